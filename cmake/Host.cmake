@@ -1,0 +1,20 @@
+# Modules that include no Windows header, built for this machine under the sanitizers.
+find_package(GTest REQUIRED)
+
+set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_compile_options(-Wall -Wextra -Werror ${sanitize})
+add_link_options(${sanitize})
+
+add_library(sljy_portable STATIC
+  platform/PathText.cpp)
+target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+
+add_executable(portable_tests
+  tests/common/PortalAddressesTests.cpp
+  tests/common/PortalAddressesSecondUnit.cpp
+  tests/platform/PathTextTests.cpp)
+target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)
+target_compile_definitions(portable_tests PRIVATE
+  SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")
+include(GoogleTest)
+gtest_discover_tests(portable_tests)

@@ -1,0 +1,80 @@
+# sljy.exe and its tests, cross-built with MinGW-w64; tests run under Wine through the emulator.
+enable_language(RC)
+
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601)
+add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
+# Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32)
+
+add_library(sljy_core STATIC
+  platform/CodePage.cpp
+  platform/PathText.cpp
+  platform/Shell.cpp
+  ui/Application.cpp
+  ui/Exception.cpp
+  ui/Form.cpp
+  app/Install.cpp
+  app/Shortcut.cpp
+  hostwindows/Unit3.cpp
+  hostwindows/Unit6.cpp
+  launcher/LoginView.cpp
+  game/GameView.cpp)
+target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(sljy_core PUBLIC ${win32_libs})
+
+add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc)
+target_link_libraries(sljy PRIVATE sljy_core)
+target_link_options(sljy PRIVATE -municode)  # wWinMain
+set_source_files_properties(res/sljy.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/sljy.ico;${CMAKE_SOURCE_DIR}/res/sljy.manifest")
+
+# GoogleTest from Debian's sources, built by this toolchain.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_library(test_support STATIC
+  tests/support/Processes.cpp
+  tests/support/Windows.cpp)
+target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(test_support PUBLIC sljy_core gtest)
+
+include(GoogleTest)
+
+add_executable(windows_tests
+  tests/app/ShortcutTests.cpp
+  tests/ui/ApplicationTests.cpp)
+target_link_libraries(windows_tests PRIVATE test_support gtest_main)
+gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
+set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
+
+# The shortcut's name passes through the ANSI code page, which Wine takes from the locale.
+add_executable(codepage_tests tests/app/ShortcutCodePageTests.cpp)
+target_link_libraries(codepage_tests PRIVATE test_support gtest_main)
+add_test(NAME ShortcutCodePage.Cp950 COMMAND codepage_tests --gtest_filter=ShortcutCodePage.Cp950*)
+set_tests_properties(ShortcutCodePage.Cp950 PROPERTIES ENVIRONMENT "LC_ALL=zh_TW.UTF-8" TIMEOUT 60)
+add_test(NAME ShortcutCodePage.Cp1252 COMMAND codepage_tests --gtest_filter=ShortcutCodePage.Cp1252*)
+set_tests_properties(ShortcutCodePage.Cp1252 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 60)
+
+# Each start-up case runs the real sljy.exe in a profile of its own: Wine names the profile
+# folder after the Unix user.
+add_executable(startup_tests tests/app/StartupTests.cpp)
+target_link_libraries(startup_tests PRIVATE test_support gtest_main)
+target_compile_definitions(startup_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
+add_dependencies(startup_tests sljy)
+foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
+             UnreadableProfile ProfileTooDeep WindowsAndOwners)
+  string(TOLOWER "sljy_${case}" user)
+  if(case STREQUAL "ProfileTooDeep")
+    string(REPEAT "d" 240 user)
+  endif()
+  add_test(NAME Startup.${case} COMMAND startup_tests --gtest_filter=Startup.${case})
+  set_tests_properties(Startup.${case} PROPERTIES
+    ENVIRONMENT "USER=${user};LOGNAME=${user};LC_ALL=zh_TW.UTF-8" TIMEOUT 90)
+endforeach()
+
+add_test(NAME Executable.PortableGuiStatic
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)

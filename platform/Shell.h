@@ -1,0 +1,20 @@
+// File-system and shell queries used at start-up, with the failures made explicit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Path of a shell special folder (a CSIDL_ value), or nothing when the shell cannot name it
+// or it does not fit in MAX_PATH.
+std::optional<std::wstring> SpecialFolderPath(int csidl);
+
+// Attribute tests; a link counts as what it points to.
+bool FolderExists(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+
+// Full path of the running executable, however long; empty if the system cannot tell.
+std::wstring ModuleFileName();
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+// Runs the real sljy.exe in a profile of its own (Wine names the profile after the Unix user the
+// test runs as) and checks what it installed, the shortcut it wrote and the windows it made.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/Shell.h"
+#include "support/Processes.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::ChildProcess;
+using testing_support::ReadFileBytes;
+using testing_support::ReadShortcut;
+using testing_support::RemoveTree;
+
+namespace {
+
+const std::wstring kShortcutFile = L"ORVELIA霜林紀元.lnk";
+
+std::wstring UserName() {
+  wchar_t buffer[512] = {};
+  ::GetEnvironmentVariableW(L"USER", buffer, 512);
+  return buffer;
+}
+
+struct RunResult {
+  HWND taskbarHost = nullptr;
+  HWND backdrop = nullptr;
+  HWND launcher = nullptr;
+  HWND game = nullptr;
+  bool taskbarHostShown = false;
+  std::optional<DWORD> exitCode;
+};
+
+// Starts the launcher, waits until its loop runs (the main form is shown), looks at its windows,
+// then closes the main form the way the taskbar would.
+RunResult RunLauncher(const std::wstring& exe, const std::function<void(const RunResult&)>& inspect = {}) {
+  ChildProcess process(exe);
+  RunResult r;
+  r.taskbarHost = testing_support::WaitForWindow(process.Id(), L"TForm6", 60s);
+  r.game = testing_support::WaitForWindow(process.Id(), L"TForm2", 60s);
+  r.backdrop = testing_support::WaitForWindow(process.Id(), L"TForm3", 1s);
+  r.launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 1s);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (r.taskbarHost && !::IsWindowVisible(r.taskbarHost) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  r.taskbarHostShown = r.taskbarHost && ::IsWindowVisible(r.taskbarHost);
+  if (inspect) inspect(r);
+  if (r.taskbarHost) ::PostMessageW(r.taskbarHost, WM_CLOSE, 0, 0);
+  r.exitCode = process.WaitForExit(60s);
+  return r;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    user_ = UserName();
+    ASSERT_FALSE(user_.empty());
+    ASSERT_NE(user_, L"root") << "each case runs as a user of its own";
+    profile_ = L"C:\\users\\" + user_;
+    RemoveTree(profile_);
+  }
+  void TearDown() override { RemoveTree(profile_); }
+
+  void MakeProfile() {
+    ASSERT_TRUE(::CreateDirectoryW(profile_.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Desktop().c_str(), nullptr));
+    ASSERT_EQ(platform::SpecialFolderPath(CSIDL_PROFILE).value_or(L"?"), profile_);
+  }
+
+  std::wstring Desktop() const { return profile_ + L"\\Desktop"; }
+  std::wstring BrandFolder() const { return profile_ + L"\\brindle"; }
+  std::wstring InstallFolder() const { return profile_ + L"\\brindle\\SLJYGame"; }
+  std::wstring InstalledCopy() const { return profile_ + L"\\brindle\\SLJYGame\\sljy.exe"; }
+  static std::wstring BuiltExe() { return testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
+
+  void ExpectStartedAndEnded(const RunResult& r) {
+    EXPECT_TRUE(r.taskbarHost && r.backdrop && r.launcher && r.game) << "all four windows";
+    EXPECT_TRUE(r.taskbarHostShown);
+    EXPECT_EQ(r.exitCode, std::optional<DWORD>(0));
+  }
+
+  void ExpectInstalledAndLinked() {
+    const auto copy = ReadFileBytes(InstalledCopy());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, ReadFileBytes(BuiltExe()).value_or("")) << "the installed copy is the running executable";
+    const auto link = ReadShortcut(Desktop() + L"\\" + kShortcutFile);
+    ASSERT_TRUE(link) << "desktop shortcut";
+    EXPECT_EQ(link->target, InstalledCopy());
+    EXPECT_EQ(link->arguments, L"/n");
+    EXPECT_EQ(link->workDir, InstallFolder() + L"\\");
+    EXPECT_EQ(link->showCmd, SW_SHOWNORMAL);
+    EXPECT_EQ(link->description, L"");
+    EXPECT_EQ(link->hotKey, 0);
+    EXPECT_EQ(link->iconFile, L"");
+  }
+
+  void ExpectNothingInstalled() {
+    EXPECT_FALSE(platform::FolderExists(InstallFolder()));
+    EXPECT_FALSE(platform::FileExists(Desktop() + L"\\" + kShortcutFile));
+  }
+
+  std::wstring user_;
+  std::wstring profile_;
+};
+
+}  // namespace
+
+TEST_F(Startup, FirstStart) {
+  MakeProfile();
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  EXPECT_TRUE(platform::FolderExists(BrandFolder()));
+  ExpectInstalledAndLinked();
+}
+
+TEST_F(Startup, BrandFolderPresent) {
+  MakeProfile();
+  ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  ExpectInstalledAndLinked();
+}
+
+TEST_F(Startup, InstallFolderPresent) {
+  MakeProfile();
+  ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
+  ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), "an older launcher"));
+  ASSERT_TRUE(testing_support::WriteFileText(Desktop() + L"\\" + kShortcutFile, "a stale shortcut"));
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  ExpectInstalledAndLinked();
+}
+
+TEST_F(Startup, FromInstalledCopy) {
+  MakeProfile();
+  ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
+  ASSERT_TRUE(::CopyFileW(BuiltExe().c_str(), InstalledCopy().c_str(), FALSE));
+  // The copy onto itself fails; the shortcut is written all the same.
+  ExpectStartedAndEnded(RunLauncher(InstalledCopy()));
+  ExpectInstalledAndLinked();
+}
+
+TEST_F(Startup, BrandPathIsAFile) {
+  MakeProfile();
+  ASSERT_TRUE(testing_support::WriteFileText(BrandFolder(), "in the way"));
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  ExpectNothingInstalled();
+  EXPECT_EQ(ReadFileBytes(BrandFolder()), std::optional<std::string>("in the way"));
+}
+
+TEST_F(Startup, UnreadableProfile) {
+  // No profile folder at all: the shell cannot name it.
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  EXPECT_FALSE(platform::FolderExists(profile_));
+}
+
+TEST_F(Startup, ProfileTooDeep) {
+  MakeProfile();
+  ASSERT_GE(InstalledCopy().size(), static_cast<size_t>(MAX_PATH));
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  EXPECT_FALSE(platform::FolderExists(BrandFolder()));
+  ExpectNothingInstalled();
+}
+
+TEST_F(Startup, WindowsAndOwners) {
+  MakeProfile();
+  const RunResult r = RunLauncher(BuiltExe(), [](const RunResult& r) {
+    ASSERT_TRUE(r.taskbarHost && r.backdrop && r.launcher && r.game);
+    EXPECT_EQ(::GetWindow(r.taskbarHost, GW_OWNER), nullptr);
+    EXPECT_TRUE(::GetWindowLongW(r.taskbarHost, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    for (HWND owned : {r.backdrop, r.launcher, r.game}) EXPECT_EQ(::GetWindow(owned, GW_OWNER), r.taskbarHost);
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(r.taskbarHost, caption, 64);
+    EXPECT_STREQ(caption, L"ORVELIA霜林紀元");
+    EXPECT_TRUE(::IsWindowVisible(r.launcher));
+    EXPECT_FALSE(::IsWindowVisible(r.game));
+  });
+  ExpectStartedAndEnded(r);
+}

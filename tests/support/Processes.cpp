@@ -1,0 +1,75 @@
+#include "support/Processes.h"
+
+#include <thread>
+
+namespace testing_support {
+
+std::wstring FromUnixPath(const std::string& unixPath) {
+  std::wstring result = L"Z:";
+  for (char c : unixPath) result += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return result;
+}
+
+ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+    return;
+  ::CloseHandle(pi.hThread);
+  process_.reset(pi.hProcess);
+  id_ = pi.dwProcessId;
+}
+
+std::optional<DWORD> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!process_) return std::nullopt;
+  if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process_.get(), 99);
+    ::WaitForSingleObject(process_.get(), 5000);
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_.get(), 99);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+HWND WaitForWindow(DWORD processId, const wchar_t* className, std::chrono::milliseconds timeout) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    Search search{processId, className, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lParam);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(hwnd, &pid);
+          wchar_t name[256] = {};
+          ::GetClassNameW(hwnd, name, 256);
+          if (pid == s->processId && ::lstrcmpW(name, s->className) == 0) {
+            s->found = hwnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return nullptr;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,72 @@
+// Reading back what the program wrote, and answering its message boxes, through the real API.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct ShortcutInfo {
+  std::wstring target;
+  std::wstring arguments;
+  std::wstring workDir;
+  std::wstring description;
+  std::wstring iconFile;
+  int iconIndex = 0;
+  WORD hotKey = 0;
+  int showCmd = 0;
+};
+
+// Loads a .lnk with the shell link object; nothing when it cannot be loaded.
+std::optional<ShortcutInfo> ReadShortcut(const std::wstring& path);
+
+// A new empty folder under the temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::wstring& name);
+  ~TempFolder();
+  const std::wstring& path() const noexcept { return path_; }
+
+ private:
+  std::wstring path_;
+};
+void RemoveTree(const std::wstring& path);
+
+bool WriteFileText(const std::wstring& path, const std::string& content);
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+
+struct SeenDialog {
+  std::wstring caption;
+  std::wstring text;
+  std::vector<int> buttons;  // control identifiers of the dialog's push buttons
+  bool errorIcon = false;
+  bool informationIcon = false;
+};
+
+// Watches this process's message boxes from another thread and presses one button on each.
+class DialogWatcher {
+ public:
+  explicit DialogWatcher(int answer = IDOK);
+  DialogWatcher(const DialogWatcher&) = delete;
+  DialogWatcher& operator=(const DialogWatcher&) = delete;
+  ~DialogWatcher();
+  std::vector<SeenDialog> Seen();
+
+ private:
+  void Watch();
+
+  int answer_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<SeenDialog> seen_;
+  std::vector<HWND> answered_;
+  std::thread thread_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,151 @@
+#include "Application.h"
+
+#include <ole2.h>
+
+#include "platform/PathText.h"
+#include "platform/Shell.h"
+
+namespace ui {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr wchar_t kMainIconName[] = L"MAINICON";
+
+HICON LoadMainIcon(int size) {
+  return static_cast<HICON>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), kMainIconName, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+TApplication::TApplication()
+    : Title(platform::ExtractFileBaseName(platform::ModuleFileName())),
+      icon_(LoadMainIcon(::GetSystemMetrics(SM_CXICON))),
+      smallIcon_(LoadMainIcon(::GetSystemMetrics(SM_CXSMICON))) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  // Last created first: owned windows go before their owner.
+  while (!forms_.empty()) {
+    OwnedForm owned = std::move(forms_.back());
+    forms_.pop_back();
+    owned.form->BeforeDestruction();
+    if (owned.form.get() == mainForm_) mainForm_ = nullptr;
+    owned.form.reset();
+    owned.clearReference();
+  }
+  if (oleInitialized_) ::OleUninitialize();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
+}
+
+HWND TApplication::OwnerForNewForm() const noexcept {
+  return MainFormOnTaskBar && mainForm_ ? mainForm_->Handle() : nullptr;
+}
+
+void TApplication::Adopt(TForm* form, std::function<void()> clearReference) {
+  std::unique_ptr<TForm> owner(form);
+  try {
+    forms_.reserve(forms_.size() + 1);
+  } catch (...) {
+    clearReference();
+    throw;
+  }
+  forms_.push_back(OwnedForm{std::move(owner), std::move(clearReference)});
+  const bool isMainForm = mainForm_ == nullptr;
+  if (isMainForm) mainForm_ = form;
+  form->AfterConstruction(isMainForm);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  if (ShowMainForm) mainForm_->Show();
+  MSG msg;
+  while (!terminated_) {
+    const BOOL result = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (result == 0 || result == -1) break;
+    ProcessMessage(msg);
+  }
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  ::PostQuitMessage(0);
+}
+
+void TApplication::ProcessMessage(MSG& msg) {
+  bool handled = false;
+  if (OnMessage) {
+    try {
+      OnMessage(msg, handled);
+    } catch (const Exception& e) {
+      ShowException(e);
+      handled = true;
+    } catch (...) {
+      ShowException(Exception(L""));
+      handled = true;
+    }
+  }
+  if (handled) return;
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    if (TForm* form = FormOf(::GetAncestor(msg.hwnd, GA_ROOT))) {
+      try {
+        if (form->PreviewKey(msg)) return;
+      } catch (const Exception& e) {
+        ShowException(e);
+        return;
+      } catch (...) {
+        ShowException(Exception(L""));
+        return;
+      }
+    }
+  }
+  ::TranslateMessage(&msg);
+  ::DispatchMessageW(&msg);
+}
+
+TForm* TApplication::FormOf(HWND hwnd) const noexcept {
+  for (const OwnedForm& owned : forms_)
+    if (owned.form->Handle() == hwnd) return owned.form.get();
+  return nullptr;
+}
+
+HWND TApplication::DialogOwner() const noexcept {
+  const HWND active = ::GetActiveWindow();
+  if (active && FormOf(active)) return active;
+  return mainForm_ && ::IsWindowVisible(mainForm_->Handle()) ? mainForm_->Handle() : nullptr;
+}
+
+int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
+  return ::MessageBoxW(DialogOwner(), text.c_str(), caption.c_str(), flags);
+}
+
+void TApplication::ShowException(const Exception& e) {
+  ::MessageBoxW(DialogOwner(), e.Message().c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void RunGuarded(const std::function<void()>& steps) noexcept {
+  try {
+    try {
+      steps();
+    } catch (const Exception&) {
+      throw;
+    } catch (...) {
+      // Anything that is not the class library's own becomes one with an empty message.
+      throw Exception(L"");
+    }
+  } catch (const Exception& e) {
+    if (Application) Application->ShowException(e);
+  } catch (...) {
+    // Not even an empty exception could be made: there is nothing left to report with.
+  }
+}
+
+}  // namespace ui

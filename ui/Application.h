@@ -1,0 +1,102 @@
+// The application object: owns the forms, runs the message loop, reports errors.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "Form.h"
+#include "platform/Handles.h"
+
+namespace ui {
+
+// Sees every message the loop takes from the queue before it is dispatched; Handled stops it.
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+
+class TApplication {
+ public:
+  std::wstring Title;  // the error box's caption; the executable's name without extension
+
+  // Becomes the global Application for its lifetime.
+  TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  // Destroys the forms, last created first, then leaves the OLE apartment.
+  ~TApplication();
+
+  // Enters the OLE apartment that browser controls need on this thread.
+  void Initialize();
+
+  // Makes the form's global reference point at the form before its constructor runs, so the
+  // constructor's callees can already reach it; a constructor that throws leaves it null again.
+  // The first form created becomes the main form.
+  template <typename T>
+  void CreateForm(T*& reference);
+
+  // Shows the main form (while ShowMainForm is true) and runs the message loop until the main
+  // form closes or Terminate is called.
+  void Run();
+  void Terminate();
+  bool Terminated() const noexcept { return terminated_; }
+
+  int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+  void ShowException(const Exception& e);
+
+  TForm* MainForm() const noexcept { return mainForm_; }
+  HICON Icon() const noexcept { return icon_.get(); }
+  HICON SmallIcon() const noexcept { return smallIcon_.get(); }
+
+  bool MainFormOnTaskBar = false;
+  bool ShowMainForm = true;
+  TMessageEvent OnMessage;
+
+  // The window that owns a form created now: the main form while MainFormOnTaskBar is on, so that
+  // it carries the only taskbar button; otherwise none, and every visible form has its own button.
+  HWND OwnerForNewForm() const noexcept;
+
+ private:
+  struct OwnedForm {
+    std::unique_ptr<TForm> form;
+    std::function<void()> clearReference;
+  };
+
+  void Adopt(TForm* form, std::function<void()> clearReference);
+  void ProcessMessage(MSG& msg);
+  TForm* FormOf(HWND hwnd) const noexcept;
+  HWND DialogOwner() const noexcept;
+
+  std::vector<OwnedForm> forms_;
+  TForm* mainForm_ = nullptr;
+  platform::UniqueIcon icon_;
+  platform::UniqueIcon smallIcon_;
+  bool oleInitialized_ = false;
+  bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+// Runs start-up steps under the top-level handler: a class-library exception is shown in the
+// standard error box; any other becomes one with an empty message. Nothing escapes.
+void RunGuarded(const std::function<void()>& steps) noexcept;
+
+template <typename T>
+void TApplication::CreateForm(T*& reference) {
+  void* memory = ::operator new(sizeof(T));
+  reference = static_cast<T*>(memory);
+  T* form = nullptr;
+  try {
+    form = ::new (memory) T(this);
+  } catch (...) {
+    reference = nullptr;
+    ::operator delete(memory);
+    throw;
+  }
+  Adopt(form, [&reference] { reference = nullptr; });
+}
+
+}  // namespace ui
