@@ -27,7 +27,7 @@ target_link_libraries(sljy_core PUBLIC ${win32_libs})
 
 add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc)
 target_link_libraries(sljy PRIVATE sljy_core)
-target_link_options(sljy PRIVATE -municode)  # wWinMain
+target_link_options(sljy PRIVATE -municode -s)  # wWinMain; no symbols in what ships
 set_source_files_properties(res/sljy.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/sljy.ico;${CMAKE_SOURCE_DIR}/res/sljy.manifest")
 

@@ -68,9 +68,10 @@ TForm::TForm(TApplication* owner, const TFormSettings& settings)
   DWORD exStyle = ownerWindow ? 0 : WS_EX_APPWINDOW;
   if (settings.TransparentColor || settings.AlphaBlend) exStyle |= WS_EX_LAYERED;
 
-  ::CreateWindowExW(exStyle, settings.ClassName, caption_.c_str(), WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                    settings.Left, settings.Top, settings.ClientWidth, settings.ClientHeight, ownerWindow,
-                    nullptr, ::GetModuleHandleW(nullptr), this);
+  ::CreateWindowExW(exStyle, settings.ClassName, caption_.c_str(),
+                    WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, settings.Left, settings.Top,
+                    settings.ClientWidth, settings.ClientHeight, ownerWindow, nullptr,
+                    ::GetModuleHandleW(nullptr), this);
   if (!handle_) throw Exception(L"Cannot create the window.");
 
   if (exStyle & WS_EX_LAYERED) {

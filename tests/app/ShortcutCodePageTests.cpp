@@ -37,7 +37,8 @@ class ShortcutCodePage : public ::testing::Test {
   void SetUp() override {
     desktop_ = platform::SpecialFolderPath(CSIDL_DESKTOP).value_or(L"");
     ASSERT_FALSE(desktop_.empty());
-    for (const auto& name : LinksStartingWith(desktop_, L"ORVELIA")) ::DeleteFileW((desktop_ + L"\\" + name).c_str());
+    for (const auto& name : LinksStartingWith(desktop_, L"ORVELIA"))
+      ::DeleteFileW((desktop_ + L"\\" + name).c_str());
   }
   void TearDown() override { SetUp(); }
   std::wstring desktop_;
@@ -48,7 +49,8 @@ class ShortcutCodePage : public ::testing::Test {
 TEST_F(ShortcutCodePage, Cp950KeepsTheChineseName) {
   ASSERT_EQ(::GetACP(), 950u);
   EXPECT_TRUE(app::CreateShortcut(LauncherShortcut(), CSIDL_DESKTOP));
-  EXPECT_EQ(LinksStartingWith(desktop_, L"ORVELIA"), std::vector<std::wstring>{std::wstring(kName) + L".lnk"});
+  EXPECT_EQ(LinksStartingWith(desktop_, L"ORVELIA"),
+            std::vector<std::wstring>{std::wstring(kName) + L".lnk"});
   const auto link = testing_support::ReadShortcut(desktop_ + L"\\" + kName + L".lnk");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->target, L"C:\\windows\\notepad.exe");

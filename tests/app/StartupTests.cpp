@@ -88,7 +88,8 @@ class Startup : public ::testing::Test {
   void ExpectInstalledAndLinked() {
     const auto copy = ReadFileBytes(InstalledCopy());
     ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, ReadFileBytes(BuiltExe()).value_or("")) << "the installed copy is the running executable";
+    EXPECT_EQ(*copy, ReadFileBytes(BuiltExe()).value_or(""))
+        << "the installed copy is the running executable";
     const auto link = ReadShortcut(Desktop() + L"\\" + kShortcutFile);
     ASSERT_TRUE(link) << "desktop shortcut";
     EXPECT_EQ(link->target, InstalledCopy());
@@ -173,7 +174,8 @@ TEST_F(Startup, WindowsAndOwners) {
     ASSERT_TRUE(r.taskbarHost && r.backdrop && r.launcher && r.game);
     EXPECT_EQ(::GetWindow(r.taskbarHost, GW_OWNER), nullptr);
     EXPECT_TRUE(::GetWindowLongW(r.taskbarHost, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    for (HWND owned : {r.backdrop, r.launcher, r.game}) EXPECT_EQ(::GetWindow(owned, GW_OWNER), r.taskbarHost);
+    for (HWND owned : {r.backdrop, r.launcher, r.game})
+      EXPECT_EQ(::GetWindow(owned, GW_OWNER), r.taskbarHost);
     wchar_t caption[64] = {};
     ::GetWindowTextW(r.taskbarHost, caption, 64);
     EXPECT_STREQ(caption, L"ORVELIA霜林紀元");

@@ -4,6 +4,6 @@
 #include "common/PortalAddresses.h"
 
 std::vector<const std::wstring*> SecondUnitAddressTable() {
-  return {&PortalHomeUrl, &PortalLogoutUrl, &PortalServerUrl, &PortalPlayUrl, &GameSiteUrl,  &PaymentUrl,
+  return {&PortalHomeUrl, &PortalLogoutUrl, &PortalServerUrl, &PortalPlayUrl,  &GameSiteUrl, &PaymentUrl,
           &CommunityUrl,  &ServiceUrl,      &PlayPathMarker,  &PlayGameMarker, &LoginUrlApi};
 }

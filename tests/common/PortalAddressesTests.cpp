@@ -6,7 +6,7 @@
 namespace {
 
 std::vector<const std::wstring*> ThisUnitAddressTable() {
-  return {&PortalHomeUrl, &PortalLogoutUrl, &PortalServerUrl, &PortalPlayUrl, &GameSiteUrl,  &PaymentUrl,
+  return {&PortalHomeUrl, &PortalLogoutUrl, &PortalServerUrl, &PortalPlayUrl,  &GameSiteUrl, &PaymentUrl,
           &CommunityUrl,  &ServiceUrl,      &PlayPathMarker,  &PlayGameMarker, &LoginUrlApi};
 }
 

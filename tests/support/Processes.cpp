@@ -16,8 +16,8 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
     return;
   ::CloseHandle(pi.hThread);
   process_.reset(pi.hProcess);

@@ -80,13 +80,15 @@ bool WriteFileText(const std::wstring& path, const std::string& content) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  platform::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string content;
   char buffer[65536];
   DWORD read = 0;
-  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+    content.append(buffer, read);
   return content;
 }
 
@@ -147,7 +149,8 @@ void DialogWatcher::Watch() {
           ::GetWindowThreadProcessId(hwnd, &pid);
           wchar_t className[16] = {};
           ::GetClassNameW(hwnd, className, 16);
-          if (pid == ::GetCurrentProcessId() && ::lstrcmpW(className, L"#32770") == 0 && ::IsWindowVisible(hwnd))
+          if (pid == ::GetCurrentProcessId() && ::lstrcmpW(className, L"#32770") == 0 &&
+              ::IsWindowVisible(hwnd))
             reinterpret_cast<Found*>(lParam)->dialogs.push_back(hwnd);
           return TRUE;
         },

@@ -117,8 +117,8 @@ TEST_F(ApplicationTest, FirstFormIsTheMainFormAndOwnsTheOthers) {
   EXPECT_FALSE(::IsWindowVisible(FormA->Handle()));
   EXPECT_TRUE(::IsWindowVisible(FormB->Handle()));
   EXPECT_FALSE(::IsWindowVisible(FormC->Handle()));
-  EXPECT_EQ(g_log, (std::vector<std::wstring>{L"construct A", L"create A", L"construct B", L"create B", L"show B",
-                                               L"construct C", L"create C"}));
+  EXPECT_EQ(g_log, (std::vector<std::wstring>{L"construct A", L"create A", L"construct B", L"create B",
+                                              L"show B", L"construct C", L"create C"}));
 }
 
 TEST_F(ApplicationTest, ReferencePointsAtTheFormWhileItsConstructorRuns) {
@@ -256,8 +256,8 @@ TEST_F(ApplicationTest, AnErrorInAHandlerIsReportedAndTheLoopGoesOn) {
 TEST_F(ApplicationTest, KeyPreviewLetsTheFormSeeItsChildrensKeysFirst) {
   app_.CreateForm(FormA);
   app_.CreateForm(Preview);
-  const HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Preview->Handle(),
-                                       nullptr, nullptr, nullptr);
+  const HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                       Preview->Handle(), nullptr, nullptr, nullptr);
   std::vector<std::uint16_t> keys;
   Preview->OnKeyDown = [&](ui::TObject* sender, std::uint16_t& key, ui::TShiftState) {
     EXPECT_EQ(sender, Preview);
