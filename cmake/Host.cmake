@@ -18,3 +18,5 @@ target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")
 include(GoogleTest)
 gtest_discover_tests(portable_tests)
+
+include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake OPTIONAL)

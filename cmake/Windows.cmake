@@ -78,3 +78,7 @@ endforeach()
 
 add_test(NAME Executable.PortableGuiStatic
          COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)
+
+# Subsystems with builds of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/windows-browser.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake OPTIONAL)
