@@ -14,8 +14,12 @@ add_library(sljy_core STATIC
   platform/PathText.cpp
   platform/Shell.cpp
   ui/Application.cpp
+  ui/Controls.cpp
   ui/Exception.cpp
   ui/Form.cpp
+  ui/PngReader.cpp
+  ui/Premultiply.cpp
+  ui/Registry.cpp
   app/Install.cpp
   app/Shortcut.cpp
   hostwindows/Unit3.cpp
@@ -23,9 +27,14 @@ add_library(sljy_core STATIC
   launcher/LoginView.cpp
   game/GameView.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(sljy_core PUBLIC ${win32_libs})
+target_link_libraries(sljy_core PUBLIC ${win32_libs} msimg32 z)
 
-add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc)
+# The pictures go into every executable that builds windows: the program and its tests.
+file(GLOB artwork CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/art/*.png)
+add_library(sljy_pictures OBJECT res/pictures.rc)
+set_source_files_properties(res/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
+
+add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(sljy PRIVATE sljy_core)
 target_link_options(sljy PRIVATE -municode -s)  # wWinMain; no symbols in what ships
 set_source_files_properties(res/sljy.rc PROPERTIES
@@ -39,6 +48,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 add_library(test_support STATIC
   tests/support/Processes.cpp
   tests/support/Windows.cpp)
+# Resources are not pulled out of a static library: every test executable links them itself.
+target_sources(test_support INTERFACE $<TARGET_OBJECTS:sljy_pictures>)
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_support PUBLIC sljy_core gtest)
 
@@ -82,3 +93,17 @@ add_test(NAME Executable.PortableGuiStatic
 # Subsystems with builds of their own.
 include(${CMAKE_CURRENT_LIST_DIR}/windows-browser.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake OPTIONAL)
+
+# The launcher window, its backdrop and the taskbar host.
+add_executable(open_recorder WIN32 tests/fixtures/OpenRecorder.cpp)
+target_link_options(open_recorder PRIVATE -municode)
+add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp
+               tests/support/HttpServer.cpp)
+target_link_libraries(launcher_tests PRIVATE test_support gtest_main ws2_32)
+target_compile_definitions(launcher_tests PRIVATE SLJY_OPEN_RECORDER_UNIX_PATH="$<TARGET_FILE:open_recorder>")
+add_dependencies(launcher_tests open_recorder)
+gtest_add_tests(TARGET launcher_tests TEST_LIST launcher_test_list)
+set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
+# Figures, not tests: built on request, run under Wine inside a display.
+add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp $<TARGET_OBJECTS:sljy_pictures>)
+target_link_libraries(paint_bench PRIVATE sljy_core)

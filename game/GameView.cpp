@@ -1,5 +1,6 @@
 #include "GameView.h"
 
+#include "UrlCache.h"
 #include "common/PortalAddresses.h"
 
 TForm2* Form2 = nullptr;
@@ -21,4 +22,6 @@ ui::TFormSettings Form2Settings() {
 
 }  // namespace
 
-TForm2::TForm2(ui::TApplication* owner) : TForm(owner, Form2Settings()) {}
+TForm2::TForm2(ui::TApplication* owner) : TForm(owner, Form2Settings()), WebBrowser1(Handle(), 1, 90, 488, 321) {}
+
+void TForm2::PurgeCache() { PurgeUrlCache(); }

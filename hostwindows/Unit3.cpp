@@ -1,5 +1,7 @@
 #include "Unit3.h"
 
+#include "launcher/LoginView.h"
+
 TForm3* Form3 = nullptr;
 
 namespace {
@@ -18,4 +20,41 @@ ui::TFormSettings Form3Settings() {
 
 }  // namespace
 
-TForm3::TForm3(ui::TApplication* owner) : TForm(owner, Form3Settings()) {}
+TForm3::TForm3(ui::TApplication* owner) : TForm(owner, Form3Settings()) {
+  OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnHide = [this](ui::TObject* sender) { FormHide(sender); };
+  const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
+  if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLongW(Handle(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  // Nothing of it shows until the launcher's first paint gives it content.
+  Show();
+  if (Form1) Form1->Show();
+  BringToFront();
+}
+
+void TForm3::FormShow(ui::TObject*) {
+  if (Form1) Form1->Show();
+}
+
+void TForm3::FormHide(ui::TObject*) {
+  if (Form1) Form1->Hide();
+}
+
+void TForm3::WndProc(ui::TMessage& message) {
+  TForm::WndProc(message);
+  switch (message.Msg) {
+    case WM_NCHITTEST:
+      // The whole picture is a caption: dragging it moves the backdrop, and the launcher follows.
+      message.Result = HTCAPTION;
+      break;
+    case WM_WINDOWPOSCHANGING: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (!(pos->flags & SWP_NOMOVE) && Form1) {
+        Form1->SetTop(pos->y);
+        Form1->SetLeft(pos->x);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

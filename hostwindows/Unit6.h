@@ -6,6 +6,9 @@
 class TForm6 : public ui::TForm {
  public:
   explicit TForm6(ui::TApplication* owner);
+
+ protected:
+  void WndProc(ui::TMessage& message) override;
 };
 
 extern TForm6* Form6;

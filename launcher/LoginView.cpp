@@ -1,10 +1,36 @@
 #include "LoginView.h"
 
+#include <shellapi.h>
+
 #include "common/PortalAddresses.h"
+#include "game/GameView.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "platform/PathText.h"
+#include "platform/Shell.h"
+#include "ui/Registry.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+constexpr wchar_t kFeatureControlKey[] = L"Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
+constexpr wchar_t kQuestionCaption[] = L"提示";
+constexpr UINT kQuestionFlags = MB_OKCANCEL | MB_ICONINFORMATION;
+
+// The values the embedded browser reads for this program, written before it loads a page.
+struct FeatureSetting {
+  const wchar_t* feature;
+  int value;
+};
+constexpr FeatureSetting kFeatureSettings[] = {
+    {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
+    {L"FEATURE_BLOCK_LMZ_IMG", 1},
+    {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
+    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
+    {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
+    {L"FEATURE_GPU_RENDERING", 1},
+};
 
 ui::TFormSettings Form1Settings() {
   ui::TFormSettings s;
@@ -22,6 +48,164 @@ ui::TFormSettings Form1Settings() {
   return s;
 }
 
+enum ImageOption : unsigned { kStretch = 1, kAutoSize = 2, kCenter = 4, kTransparent = 8 };
+
+ui::TImageArgs Image(const wchar_t* picture, int left, int top, int width, int height, bool visible,
+                     unsigned options) {
+  ui::TImageArgs a;
+  a.Left = left;
+  a.Top = top;
+  a.Width = width;
+  a.Height = height;
+  a.Visible = visible;
+  a.Picture = ui::TPicture::FromResource(picture);
+  a.Stretch = options & kStretch;
+  a.AutoSize = options & kAutoSize;
+  a.Center = options & kCenter;
+  a.Transparent = options & kTransparent;
+  return a;
+}
+
+bool Confirmed(const wchar_t* question) {
+  return ui::Application->MessageBox(question, kQuestionCaption, kQuestionFlags) == IDOK;
+}
+
+// Pages outside the game open in the user's default browser, never in ours.
+void OpenInDefaultBrowser(const std::wstring& address) {
+  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+// The value name is the running executable's file name, so it follows a renamed file.
+std::wstring FeatureValueName() { return platform::ExtractFileName(platform::ModuleFileName()); }
+
 }  // namespace
 
-TForm1::TForm1(ui::TApplication* owner) : TForm(owner, Form1Settings()) {}
+TForm1::TForm1(ui::TApplication* owner)
+    : TForm(owner, Form1Settings()),
+      BgImage32(this, Image(L"BgImage32", 0, 0, 1200, 700, false, kAutoSize | kCenter | kStretch)),
+      OffWebSetBtnHL(this, Image(L"OffWebSetBtnHL", 175, 115, 131, 41, true, kStretch)),
+      OffWebSetBtn(this, Image(L"OffWebSetBtn", 175, 115, 131, 41, true, kStretch)),
+      CloseButtonImageHL(this, Image(L"CloseButtonImageHL", 1058, 71, 44, 29, false,
+                                     kAutoSize | kStretch | kTransparent)),
+      CloseButtonImage(this,
+                       Image(L"CloseButtonImage", 1058, 71, 44, 29, true, kAutoSize | kStretch | kTransparent)),
+      MinimizeButtonImageHL(this, Image(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false, kAutoSize | kStretch)),
+      MinimizeButtonImage(this, Image(L"MinimizeButtonImage", 1000, 71, 44, 29, true, kAutoSize | kStretch)),
+      PayWebButtonHL(this, Image(L"PayWebButtonHL", 306, 115, 131, 41, true, kStretch)),
+      PayWebButton(this, Image(L"PayWebButton", 306, 115, 131, 41, true, kStretch)),
+      CustCtrBtnHL(this, Image(L"CustCtrBtnHL", 981, 115, 131, 41, true, kStretch)),
+      CustCtrBtn(this, Image(L"CustCtrBtn", 981, 115, 131, 41, true, kStretch)),
+      BackHomeBtnHL(this, Image(L"BackHomeBtnHL", 1015, 604, 76, 21, true, 0)),
+      BackHomeBtn(this, Image(L"BackHomeBtn", 1015, 604, 76, 21, true, 0)),
+      ClearCacheBtnHL(this, Image(L"ClearCacheBtnHL", 927, 604, 76, 21, true, 0)),
+      ClearCacheBtn(this, Image(L"ClearCacheBtn", 927, 604, 76, 21, true, 0)),
+      GameWebButtonHL(this, Image(L"GameWebButtonHL", 850, 115, 131, 41, true, kStretch)),
+      GameWebBtn(this, Image(L"GameWebBtn", 850, 115, 131, 41, true, kStretch)),
+      WebBrowser1(Handle(), 463, 177, 636, 418) {
+  OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnHide = [this](ui::TObject* sender) { FormHide(sender); };
+  OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
+  auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
+    return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
+  };
+  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, bind(&TForm1::CloseButtonImageClick));
+  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL, bind(&TForm1::MinimizeButtonImageClick));
+  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, bind(&TForm1::OffWebSetBtnClick));
+  ui::BindHoverPair(PayWebButton, PayWebButtonHL, bind(&TForm1::PayWebButtonClick));
+  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, bind(&TForm1::GameWebBtnClick));
+  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, bind(&TForm1::CustCtrBtnClick));
+  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, bind(&TForm1::BackHomeBtnClick));
+  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, bind(&TForm1::ClearCacheBtnClick));
+
+  HomeUrl.clear();
+  PlayPathText.clear();
+  PlayGameText.clear();
+  WebBrowser1.Navigate(L"about:blank");
+  for (const FeatureSetting& setting : kFeatureSettings) SetPermissions(setting.feature, setting.value);
+  PlayPathText = PlayPathMarker;
+  PlayGameText = PlayGameMarker;
+  HomeUrl = PortalHomeUrl;
+  WebBrowser1.Navigate(HomeUrl);
+  WebBrowser1.SetBounds(463, 177, 636, 418);
+}
+
+void TForm1::SetPermissions(const std::wstring& feature, int value) {
+  const std::wstring name = FeatureValueName();
+  // The keys close when reg goes, before an error leaves.
+  ui::TRegistry reg(KEY_ALL_ACCESS);
+  reg.RootKey = HKEY_CURRENT_USER;
+  if (!reg.OpenKey(L"SOFTWARE", true)) return;
+  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
+  if (!reg.ValueExists(name) || reg.ReadInteger(name) != value) reg.WriteInteger(name, value);
+}
+
+int TForm1::GetPermissions(const std::wstring& feature) {
+  const std::wstring name = FeatureValueName();
+  ui::TRegistry reg(KEY_ALL_ACCESS);
+  reg.RootKey = HKEY_CURRENT_USER;
+  if (reg.OpenKey(L"SOFTWARE", true) && reg.OpenKey(kFeatureControlKey + feature, true) &&
+      reg.ValueExists(name))
+    return reg.ReadInteger(name);
+  return DefaultEmulation;
+}
+
+void TForm1::UpdateBackdrop() {
+  const auto& skin = BgImage32.Picture();
+  if (skin && Form3 && Form3->Handle()) {
+    // The picture is kept premultiplied, so each paint only hands it to the window system.
+    const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
+    const HGDIOBJ previous = ::SelectObject(source.get(), skin->Bitmap());
+    POINT destination{Left(), Top()};
+    SIZE size{Width(), Height()};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(Form3->Handle(), nullptr, &destination, &size, source.get(), &origin, 0, &blend,
+                          ULW_ALPHA);
+    ::SelectObject(source.get(), previous);
+  }
+  BringToFront();
+  if (!Form3) return;
+  platform::UniqueRgn region(::CreateRectRgn(0, 0, 1200, 700));
+  const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
+                         WebBrowser1.Top() + WebBrowser1.Height()};
+  for (const RECT hole : {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
+                          OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
+                          CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}) {
+    const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
+    ::CombineRgn(region.get(), region.get(), cut.get(), RGN_XOR);
+  }
+  // The window system owns the region from here on.
+  if (::SetWindowRgn(Form3->Handle(), region.get(), TRUE)) static_cast<void>(region.release());
+}
+
+void TForm1::FormShow(ui::TObject*) {
+  if (Form3) Form3->Show();
+}
+
+void TForm1::FormHide(ui::TObject*) {
+  if (Form3) Form3->Hide();
+}
+
+void TForm1::FormPaint(ui::TObject*) { UpdateBackdrop(); }
+
+void TForm1::CloseButtonImageClick(ui::TObject*) {
+  if (!Confirmed(L"此操作將退出游戲，是否繼續？")) return;
+  Close();
+  if (Form6) Form6->Close();
+}
+
+void TForm1::MinimizeButtonImageClick(ui::TObject*) {
+  if (Form6) Form6->SetWindowState(ui::TWindowState::wsMinimized);
+}
+
+void TForm1::OffWebSetBtnClick(ui::TObject*) { OpenInDefaultBrowser(GameSiteUrl); }
+void TForm1::PayWebButtonClick(ui::TObject*) { OpenInDefaultBrowser(PaymentUrl); }
+void TForm1::GameWebBtnClick(ui::TObject*) { OpenInDefaultBrowser(CommunityUrl); }
+void TForm1::CustCtrBtnClick(ui::TObject*) { OpenInDefaultBrowser(ServiceUrl); }
+
+void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
+
+void TForm1::ClearCacheBtnClick(ui::TObject*) {
+  if (!Confirmed(L"確認清除游戲快取資料嗎？")) return;
+  if (Form2) Form2->PurgeCache();
+}

@@ -1,11 +1,61 @@
 // The launcher window: the portal's mini home page in a skinned 1200x700 window.
 #pragma once
 
+#include <string>
+
+#include "browser/WebBrowser.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 
 class TForm1 : public ui::TForm {
  public:
   explicit TForm1(ui::TApplication* owner);
+
+  // Controls, in the form's order: a later one lies above an earlier one.
+  ui::TImage BgImage32;  // never shown: it holds the skin picture for the backdrop
+  ui::TImage OffWebSetBtnHL;
+  ui::TImage OffWebSetBtn;
+  ui::TImage CloseButtonImageHL;
+  ui::TImage CloseButtonImage;
+  ui::TImage MinimizeButtonImageHL;
+  ui::TImage MinimizeButtonImage;
+  ui::TImage PayWebButtonHL;
+  ui::TImage PayWebButton;
+  ui::TImage CustCtrBtnHL;
+  ui::TImage CustCtrBtn;
+  ui::TImage BackHomeBtnHL;
+  ui::TImage BackHomeBtn;
+  ui::TImage ClearCacheBtnHL;
+  ui::TImage ClearCacheBtn;
+  ui::TImage GameWebButtonHL;
+  ui::TImage GameWebBtn;
+  browser::TWebBrowser WebBrowser1;
+
+  std::wstring HomeUrl;
+  std::wstring PlayPathText;
+  std::wstring PlayGameText;
+
+  // The feature-control value of a browser feature for this executable's file name.
+  static void SetPermissions(const std::wstring& feature, int value);
+  static int GetPermissions(const std::wstring& feature);
+  static constexpr int DefaultEmulation = 7000;
+
+  // Fills the backdrop with the skin, puts it under this window and cuts holes for the browser
+  // and the buttons. Runs on every paint.
+  void UpdateBackdrop();
+
+  void FormShow(ui::TObject* Sender);
+  void FormHide(ui::TObject* Sender);
+  void FormPaint(ui::TObject* Sender);
+
+  void CloseButtonImageClick(ui::TObject* Sender);
+  void MinimizeButtonImageClick(ui::TObject* Sender);
+  void OffWebSetBtnClick(ui::TObject* Sender);
+  void PayWebButtonClick(ui::TObject* Sender);
+  void GameWebBtnClick(ui::TObject* Sender);
+  void CustCtrBtnClick(ui::TObject* Sender);
+  void BackHomeBtnClick(ui::TObject* Sender);
+  void ClearCacheBtnClick(ui::TObject* Sender);
 };
 
 extern TForm1* Form1;

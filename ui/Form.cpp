@@ -8,6 +8,10 @@
 namespace ui {
 namespace {
 
+// Posted when a control under the mouse may have appeared or gone: the hover is worked out
+// again once the handler that changed it has returned.
+constexpr UINT kRecheckHover = WM_APP + 0x3F00;
+
 void ReportException() noexcept {
   try {
     throw;
@@ -228,19 +232,25 @@ void TForm::Paint() {
     ::FillRect(scope.dc, &client, background.get());
     paintDc_ = scope.dc;
     if (OnPaint) OnPaint(this);
+    PaintControls(scope.dc, scope.ps.rcPaint);
     return;
   }
-  // Drawn off screen first and shown in one copy, so nothing flickers.
+  // Drawn off screen first and shown in one copy, so nothing flickers. The buffer is kept for the
+  // next paint while the size stays.
+  if (!backBuffer_ || backBufferSize_.cx != client.right || backBufferSize_.cy != client.bottom) {
+    backBuffer_.reset(::CreateCompatibleBitmap(scope.dc, client.right, client.bottom));
+    backBufferSize_ = SIZE{client.right, client.bottom};
+  }
   const platform::UniqueHdc memoryDc(::CreateCompatibleDC(scope.dc));
-  const platform::UniqueBitmap bitmap(::CreateCompatibleBitmap(scope.dc, client.right, client.bottom));
   struct Selection {
     HDC dc;
     HGDIOBJ previous;
     ~Selection() { ::SelectObject(dc, previous); }
-  } selection{memoryDc.get(), ::SelectObject(memoryDc.get(), bitmap.get())};
+  } selection{memoryDc.get(), ::SelectObject(memoryDc.get(), backBuffer_.get())};
   ::FillRect(memoryDc.get(), &client, background.get());
   paintDc_ = memoryDc.get();
   if (OnPaint) OnPaint(this);
+  PaintControls(memoryDc.get(), scope.ps.rcPaint);
   ::BitBlt(scope.dc, 0, 0, client.right, client.bottom, memoryDc.get(), 0, 0, SRCCOPY);
 }
 
@@ -269,8 +279,108 @@ bool TForm::PreviewKey(const MSG& msg) {
   return DispatchKey(msg.message, key, msg.lParam);
 }
 
+void TForm::InsertControl(TControl* control) { controls_.push_back(control); }
+
+void TForm::RemoveControl(TControl* control) noexcept {
+  std::erase(controls_, control);
+  if (hover_ == control) hover_ = nullptr;
+  if (pressed_ == control) pressed_ = nullptr;
+}
+
+void TForm::ControlVisibilityChanged(TControl*) {
+  if (handle_) ::PostMessageW(handle_, kRecheckHover, 0, 0);
+}
+
+void TForm::PaintControls(HDC dc, const RECT& area) const {
+  for (const TControl* control : controls_) {
+    RECT overlap;
+    const RECT bounds = control->BoundsRect();
+    if (control->Visible() && ::IntersectRect(&overlap, &bounds, &area)) control->Paint(dc);
+  }
+}
+
+TControl* TForm::ControlAt(int x, int y) const noexcept {
+  const POINT point{x, y};
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    const RECT bounds = (*it)->BoundsRect();
+    if ((*it)->Visible() && ::PtInRect(&bounds, point)) return *it;
+  }
+  return nullptr;
+}
+
+void TForm::SetHover(TControl* control) {
+  if (control == hover_) return;
+  TControl* previous = std::exchange(hover_, control);
+  if (previous && previous->OnMouseLeave) previous->OnMouseLeave(previous);
+  // The leave handler may have changed what is under the mouse; a recheck follows if so.
+  if (control == hover_ && control && control->OnMouseEnter) control->OnMouseEnter(control);
+}
+
+void TForm::MouseMoved(int x, int y) {
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+    trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+  }
+  SetHover(ControlAt(x, y));
+  TControl* target = pressed_ ? pressed_ : hover_;
+  if (target && target->OnMouseMove) target->OnMouseMove(target, CurrentShiftState(), x - target->Left(), y - target->Top());
+}
+
+void TForm::MouseButton(UINT msg, int x, int y) {
+  const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+  const TMouseButton button = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)   ? TMouseButton::mbLeft
+                              : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP) ? TMouseButton::mbRight
+                                                                               : TMouseButton::mbMiddle;
+  if (down) {
+    TControl* control = ControlAt(x, y);
+    if (!control) return;
+    pressed_ = control;
+    ::SetCapture(handle_);
+    if (control->OnMouseDown) control->OnMouseDown(control, button, CurrentShiftState(), x - control->Left(), y - control->Top());
+    return;
+  }
+  TControl* control = std::exchange(pressed_, nullptr);
+  if (::GetCapture() == handle_) ::ReleaseCapture();
+  // A click is a left press and release on the same visible control.
+  const POINT point{x, y};
+  const RECT bounds = control ? control->BoundsRect() : RECT{};
+  if (control && button == TMouseButton::mbLeft && control->Visible() && ::PtInRect(&bounds, point) &&
+      control->OnClick)
+    control->OnClick(control);
+}
+
+void TForm::RecheckHover() {
+  POINT screen{};
+  ::GetCursorPos(&screen);
+  POINT client = screen;
+  ::ScreenToClient(handle_, &client);
+  // Only while the form's own surface is under the mouse, not a child window or another window.
+  SetHover(::WindowFromPoint(screen) == handle_ ? ControlAt(client.x, client.y) : nullptr);
+}
+
 void TForm::WndProc(TMessage& message) {
   switch (message.Msg) {
+    case kRecheckHover:
+      RecheckHover();
+      return;
+    case WM_MOUSEMOVE:
+      MouseMoved(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+      break;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      SetHover(nullptr);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      MouseButton(message.Msg, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+      break;
+    case WM_CAPTURECHANGED:
+      pressed_ = nullptr;
+      break;
     case WM_ERASEBKGND:
       message.Result = 1;  // the paint fills the background
       return;
@@ -278,6 +388,16 @@ void TForm::WndProc(TMessage& message) {
       Paint();
       return;
     case WM_SIZE:
+      // The main form takes the others off the screen with it and brings back those that were
+      // up: Windows does that for owned windows, and this makes sure of it everywhere.
+      if (owner_ && owner_->MainFormOnTaskBar && owner_->MainForm() == this) {
+        if (message.WParam == SIZE_MINIMIZED) {
+          ::ShowOwnedPopups(handle_, FALSE);
+        } else if (wasMinimized_) {
+          ::ShowOwnedPopups(handle_, TRUE);
+        }
+      }
+      wasMinimized_ = message.WParam == SIZE_MINIMIZED;
       if (OnResize) OnResize(this);
       break;
     case WM_SHOWWINDOW:

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Classes.h"
+#include "Controls.h"
+#include "platform/Handles.h"
 
 namespace ui {
 
@@ -97,6 +100,7 @@ class TForm : public TObject {
   bool PreviewKey(const MSG& msg);
 
  protected:
+  friend class TControl;
   // The form's handling of every message. An override calls this first and then adjusts Result.
   virtual void WndProc(TMessage& message);
 
@@ -113,6 +117,18 @@ class TForm : public TObject {
   void Paint();
   bool DispatchKey(UINT msg, WPARAM& key, LPARAM lParam);
 
+  // Windowless controls: painted in creation order, the later above the earlier; the topmost
+  // visible one under the mouse gets its events.
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control) noexcept;
+  void ControlVisibilityChanged(TControl* control);
+  void PaintControls(HDC dc, const RECT& area) const;
+  TControl* ControlAt(int x, int y) const noexcept;
+  void SetHover(TControl* control);
+  void RecheckHover();
+  void MouseMoved(int x, int y);
+  void MouseButton(UINT msg, int x, int y);
+
   TApplication* owner_;
   HWND handle_ = nullptr;
   std::wstring caption_;
@@ -124,6 +140,13 @@ class TForm : public TObject {
   bool visible_ = false;
   bool shownOnce_ = false;
   HDC paintDc_ = nullptr;
+  platform::UniqueBitmap backBuffer_;  // the double buffer
+  SIZE backBufferSize_{};
+  std::vector<TControl*> controls_;
+  TControl* hover_ = nullptr;    // the control under the mouse
+  TControl* pressed_ = nullptr;  // the control a button went down on, while the mouse is captured
+  bool trackingLeave_ = false;
+  bool wasMinimized_ = false;
 };
 
 // Turns a TColor into the COLORREF to paint with.

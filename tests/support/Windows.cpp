@@ -92,7 +92,8 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
   return content;
 }
 
-DialogWatcher::DialogWatcher(int answer) : answer_(answer), thread_([this] { Watch(); }) {}
+DialogWatcher::DialogWatcher(int answer, DWORD processId)
+    : answer_(answer), processId_(processId), thread_([this] { Watch(); }) {}
 
 DialogWatcher::~DialogWatcher() {
   stop_ = true;
@@ -141,8 +142,9 @@ SeenDialog Describe(HWND dialog) {
 void DialogWatcher::Watch() {
   while (!stop_) {
     struct Found {
+      DWORD processId;
       std::vector<HWND> dialogs;
-    } found;
+    } found{processId_, {}};
     ::EnumWindows(
         [](HWND hwnd, LPARAM lParam) -> BOOL {
           DWORD pid = 0;

@@ -49,10 +49,11 @@ struct SeenDialog {
   bool informationIcon = false;
 };
 
-// Watches this process's message boxes from another thread and presses one button on each.
+// Watches a process's message boxes (this process's by default) from another thread and presses
+// one button on each.
 class DialogWatcher {
  public:
-  explicit DialogWatcher(int answer = IDOK);
+  explicit DialogWatcher(int answer = IDOK, DWORD processId = ::GetCurrentProcessId());
   DialogWatcher(const DialogWatcher&) = delete;
   DialogWatcher& operator=(const DialogWatcher&) = delete;
   ~DialogWatcher();
@@ -62,6 +63,7 @@ class DialogWatcher {
   void Watch();
 
   int answer_;
+  DWORD processId_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<SeenDialog> seen_;

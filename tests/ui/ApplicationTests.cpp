@@ -285,6 +285,7 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
   app_.CreateForm(Form1);
   app_.CreateForm(Form2);
   EXPECT_EQ(app_.MainForm(), Form6);
+  ::UpdateWindow(Form1->Handle());
 
   struct Expected {
     TForm* form;
@@ -292,14 +293,16 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
     const wchar_t* caption;
     int width, height;
     bool visible;
-    DWORD layeredFlags;
+    bool layered;
+    DWORD layeredFlags;  // those set through SetLayeredWindowAttributes
     COLORREF key;
   };
   const Expected table[] = {
-      {Form6, L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, LWA_COLORKEY, RGB(0, 0, 0)},
-      {Form3, L"TForm3", L"Form3", 488, 281, false, 0, 0},
-      {Form1, L"TForm1", L"ORVELIA霜林紀元", 1200, 700, true, LWA_COLORKEY, RGB(255, 0, 255)},
-      {Form2, L"TForm2", L"", 1200, 700, false, LWA_ALPHA, 0},
+      {Form6, L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, true, LWA_COLORKEY, RGB(0, 0, 0)},
+      // The backdrop shows itself and takes its size and content from the launcher's first paint.
+      {Form3, L"TForm3", L"Form3", 1200, 700, true, true, 0, 0},
+      {Form1, L"TForm1", L"ORVELIA霜林紀元", 1200, 700, true, true, LWA_COLORKEY, RGB(255, 0, 255)},
+      {Form2, L"TForm2", L"", 1200, 700, false, true, LWA_ALPHA, 0},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.className);
@@ -320,9 +323,8 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
     COLORREF key = 0;
     BYTE alpha = 0;
     DWORD flags = 0;
-    const bool layered = ExStyle(e.form) & WS_EX_LAYERED;
-    EXPECT_EQ(layered, e.layeredFlags != 0);
-    if (!layered) continue;
+    EXPECT_EQ((ExStyle(e.form) & WS_EX_LAYERED) != 0, e.layered);
+    if (e.layeredFlags == 0) continue;
     ASSERT_TRUE(::GetLayeredWindowAttributes(e.form->Handle(), &key, &alpha, &flags));
     EXPECT_EQ(flags, e.layeredFlags);
     if (flags & LWA_COLORKEY) {

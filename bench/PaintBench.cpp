@@ -1,0 +1,54 @@
+// Paints the launcher again and again under the real window system and reports the time per
+// paint and whether GDI or USER objects grow. Usage: paint_bench [paints, default 10000]
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/GameView.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+#include "ui/Application.h"
+
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int paints = argc > 1 ? std::atoi(argv[1]) : 10000;
+  ui::TApplication app;
+  app.Initialize();
+  app.MainFormOnTaskBar = true;
+  app.CreateForm(Form6);
+  app.CreateForm(Form3);
+  app.CreateForm(Form1);
+  app.CreateForm(Form2);
+  Form6->Show();
+  for (int i = 0; i < 20; ++i) Form1->Refresh();
+
+  const HANDLE process = ::GetCurrentProcess();
+  const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < paints; ++i) Form1->Refresh();
+  const double paint = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
+  const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
+
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < paints; ++i) Form1->UpdateBackdrop();
+  const double backdrop = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
+
+  std::printf("paints: %d\n", paints);
+  std::printf("GDI objects: %lu before, %lu after\n", gdiBefore, gdiAfter);
+  std::printf("USER objects: %lu before, %lu after\n", userBefore, userAfter);
+  std::printf("whole paint: %.3f ms; backdrop update alone: %.3f ms (%.2f of the paint)\n", paint, backdrop,
+              backdrop / paint);
+  return gdiAfter == gdiBefore && userAfter == userBefore ? 0 : 1;
+}

@@ -1,0 +1,147 @@
+#include "browser/EventSink.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+
+#include "browser/WebBrowser.h"
+#include "ui/Application.h"
+
+namespace browser::detail {
+
+namespace {
+
+// DISPPARAMS holds the arguments last first; position counts from the first.
+const VARIANT* Argument(const DISPPARAMS& params, UINT position) noexcept {
+  return position < params.cArgs ? &params.rgvarg[params.cArgs - 1 - position] : nullptr;
+}
+
+// The variant a by-reference variant points at, as the handlers' signatures promise.
+const VARIANT& Referenced(const VARIANT* argument) noexcept {
+  static const VARIANT empty{};
+  if (!argument) return empty;
+  if (V_VT(argument) == (VT_BYREF | VT_VARIANT))
+    return V_VARIANTREF(argument) ? *V_VARIANTREF(argument) : empty;
+  return *argument;
+}
+
+IDispatch* DispatchOf(const VARIANT* argument) noexcept {
+  if (!argument) return nullptr;
+  if (V_VT(argument) == VT_DISPATCH) return V_DISPATCH(argument);
+  if (V_VT(argument) == (VT_BYREF | VT_DISPATCH) && V_DISPATCHREF(argument)) return *V_DISPATCHREF(argument);
+  return nullptr;
+}
+
+// Called from a catch block: a handler failed. The error box shows it, as for any other handler.
+void ReportHandlerError() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const ui::Exception&) {
+      throw;
+    } catch (...) {
+      throw ui::Exception(L"");
+    }
+  } catch (const ui::Exception& e) {
+    try {
+      if (ui::Application) ui::Application->ShowException(e);
+    } catch (...) {
+      // The box itself failed: nothing is left to report with.
+    }
+  } catch (...) {
+    // Not even an empty exception could be made.
+  }
+}
+
+}  // namespace
+
+platform::ComPtr<EventSink> EventSink::Create(TWebBrowser& owner) {
+  return platform::ComPtr<EventSink>::Attach(new EventSink(owner));
+}
+
+HRESULT EventSink::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG EventSink::AddRef() noexcept { return ++references_; }
+
+ULONG EventSink::Release() noexcept {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT EventSink::GetTypeInfoCount(UINT* count) noexcept {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT EventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT EventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept { return E_NOTIMPL; }
+
+HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                          UINT*) noexcept {
+  // A handler may destroy the wrapper, which unadvises and releases us while we still run.
+  const auto self = platform::ComPtr<EventSink>::Copy(this);
+  if (!params) return E_INVALIDARG;
+  try {
+    switch (id) {
+      case DISPID_BEFORENAVIGATE2:
+        return BeforeNavigate2(*params);
+      case DISPID_DOCUMENTCOMPLETE:
+        return DocumentComplete(*params);
+      default:
+        return S_OK;
+    }
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT EventSink::BeforeNavigate2(const DISPPARAMS& params) {
+  if (params.cArgs != 7) return DISP_E_BADPARAMCOUNT;
+  const VARIANT* cancelArgument = Argument(params, 6);
+  if (V_VT(cancelArgument) != (VT_BYREF | VT_BOOL) || !V_BOOLREF(cancelArgument)) return DISP_E_TYPEMISMATCH;
+  if (!owner_ || !owner_->OnBeforeNavigate2) return S_OK;
+  // A copy, so that the handler may destroy the wrapper and with it the original.
+  const TBeforeNavigate2Event handler = owner_->OnBeforeNavigate2;
+  bool cancel = *V_BOOLREF(cancelArgument) != VARIANT_FALSE;
+  HRESULT result = S_OK;
+  try {
+    handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)),
+            Referenced(Argument(params, 2)), Referenced(Argument(params, 3)), Referenced(Argument(params, 4)),
+            Referenced(Argument(params, 5)), cancel);
+  } catch (...) {
+    ReportHandlerError();
+    result = E_UNEXPECTED;
+  }
+  // By reference, like the handler's own bool: what it set before failing stands.
+  *V_BOOLREF(cancelArgument) = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+  return result;
+}
+
+HRESULT EventSink::DocumentComplete(const DISPPARAMS& params) {
+  if (params.cArgs != 2) return DISP_E_BADPARAMCOUNT;
+  if (!owner_ || !owner_->OnDocumentComplete) return S_OK;
+  const TDocumentCompleteEvent handler = owner_->OnDocumentComplete;
+  try {
+    handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)));
+  } catch (...) {
+    ReportHandlerError();
+    return E_UNEXPECTED;
+  }
+  return S_OK;
+}
+
+}  // namespace browser::detail

@@ -1,0 +1,140 @@
+#include "browser/OleContainer.h"
+
+#include "browser/WebBrowser.h"
+
+namespace browser::detail {
+
+template <typename Interface>
+HRESULT ContainerPart<Interface>::QueryInterface(REFIID iid, void** object) noexcept {
+  return container_.QueryInterface(iid, object);
+}
+
+template <typename Interface>
+ULONG ContainerPart<Interface>::AddRef() noexcept {
+  return container_.AddRef();
+}
+
+template <typename Interface>
+ULONG ContainerPart<Interface>::Release() noexcept {
+  return container_.Release();
+}
+
+platform::ComPtr<OleContainer> OleContainer::Create(TWebBrowser& owner, HWND parent) {
+  return platform::ComPtr<OleContainer>::Attach(new OleContainer(owner, parent));
+}
+
+OleContainer::OleContainer(TWebBrowser& owner, HWND parent) noexcept : owner_(&owner), parent_(parent) {}
+
+HRESULT OleContainer::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *object = static_cast<IUnknown*>(this);
+  } else if (iid == IID_IOleClientSite) {
+    *object = static_cast<IOleClientSite*>(&clientSite_);
+  } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
+    *object = static_cast<IOleInPlaceSite*>(&inPlaceSite_);
+  } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
+    *object = static_cast<IOleInPlaceFrame*>(&frame_);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG OleContainer::AddRef() noexcept { return ++references_; }
+
+ULONG OleContainer::Release() noexcept {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+// IOleClientSite: the control is never saved and lives in no compound document.
+
+HRESULT ClientSite::SaveObject() noexcept { return E_NOTIMPL; }
+
+HRESULT ClientSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) noexcept {
+  if (moniker) *moniker = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ClientSite::GetContainer(IOleContainer** container) noexcept {
+  if (container) *container = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT ClientSite::ShowObject() noexcept { return S_OK; }
+HRESULT ClientSite::OnShowWindow(BOOL) noexcept { return S_OK; }
+HRESULT ClientSite::RequestNewObjectLayout() noexcept { return E_NOTIMPL; }
+
+// IOleInPlaceSite
+
+HRESULT InPlaceSite::GetWindow(HWND* window) noexcept {
+  if (!window) return E_POINTER;
+  *window = container_.owner_ ? container_.parent_ : nullptr;
+  return container_.owner_ ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT InPlaceSite::ContextSensitiveHelp(BOOL) noexcept { return E_NOTIMPL; }
+HRESULT InPlaceSite::CanInPlaceActivate() noexcept { return container_.owner_ ? S_OK : S_FALSE; }
+HRESULT InPlaceSite::OnInPlaceActivate() noexcept { return S_OK; }
+HRESULT InPlaceSite::OnUIActivate() noexcept { return S_OK; }
+
+HRESULT InPlaceSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                      RECT* position, RECT* clip, OLEINPLACEFRAMEINFO* frameInfo) noexcept {
+  if (frame) *frame = nullptr;
+  if (document) *document = nullptr;
+  if (!frame || !document || !position || !clip || !frameInfo) return E_POINTER;
+  const TWebBrowser* owner = container_.owner_;
+  if (!owner) return E_UNEXPECTED;
+  *frame = &container_.frame_;
+  (*frame)->AddRef();
+  *position =
+      RECT{owner->Left(), owner->Top(), owner->Left() + owner->Width(), owner->Top() + owner->Height()};
+  *clip = *position;
+  frameInfo->fMDIApp = FALSE;
+  frameInfo->hwndFrame = container_.parent_;
+  frameInfo->haccel = nullptr;
+  frameInfo->cAccelEntries = 0;
+  return S_OK;
+}
+
+HRESULT InPlaceSite::Scroll(SIZE) noexcept { return S_FALSE; }
+HRESULT InPlaceSite::OnUIDeactivate(BOOL) noexcept { return S_OK; }
+HRESULT InPlaceSite::OnInPlaceDeactivate() noexcept { return S_OK; }
+HRESULT InPlaceSite::DiscardUndoState() noexcept { return S_OK; }
+HRESULT InPlaceSite::DeactivateAndUndo() noexcept { return S_OK; }
+
+HRESULT InPlaceSite::OnPosRectChange(const RECT* position) noexcept {
+  if (!position) return E_POINTER;
+  TWebBrowser* owner = container_.owner_;
+  if (!owner) return E_UNEXPECTED;
+  owner->SetBounds(position->left, position->top, position->right - position->left,
+                   position->bottom - position->top);
+  return S_OK;
+}
+
+// IOleInPlaceFrame
+
+HRESULT InPlaceFrame::GetWindow(HWND* window) noexcept {
+  if (!window) return E_POINTER;
+  *window = container_.owner_ ? container_.parent_ : nullptr;
+  return container_.owner_ ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT InPlaceFrame::ContextSensitiveHelp(BOOL) noexcept { return E_NOTIMPL; }
+HRESULT InPlaceFrame::GetBorder(RECT*) noexcept { return INPLACE_E_NOTOOLSPACE; }
+HRESULT InPlaceFrame::RequestBorderSpace(const BORDERWIDTHS*) noexcept { return INPLACE_E_NOTOOLSPACE; }
+HRESULT InPlaceFrame::SetBorderSpace(const BORDERWIDTHS*) noexcept { return OLE_E_INVALIDRECT; }
+HRESULT InPlaceFrame::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) noexcept { return S_OK; }
+HRESULT InPlaceFrame::InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) noexcept { return E_NOTIMPL; }
+HRESULT InPlaceFrame::SetMenu(HMENU, HOLEMENU, HWND) noexcept { return S_OK; }
+HRESULT InPlaceFrame::RemoveMenus(HMENU) noexcept { return E_NOTIMPL; }
+HRESULT InPlaceFrame::SetStatusText(LPCOLESTR) noexcept { return S_OK; }
+HRESULT InPlaceFrame::EnableModeless(BOOL) noexcept { return S_OK; }
+// Keys are the window's own business: the control gets none through the frame.
+HRESULT InPlaceFrame::TranslateAccelerator(MSG*, WORD) noexcept { return S_FALSE; }
+
+}  // namespace browser::detail

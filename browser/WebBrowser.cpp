@@ -1,0 +1,151 @@
+#include "browser/WebBrowser.h"
+
+#include <oleauto.h>
+
+#include <new>
+
+#include "browser/EventSink.h"
+#include "browser/OleContainer.h"
+#include "ui/Exception.h"
+
+namespace browser {
+
+namespace {
+
+class UniqueBstr {
+ public:
+  explicit UniqueBstr(const std::wstring& text)
+      : value_(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+    if (!value_) throw std::bad_alloc();
+  }
+  explicit UniqueBstr(BSTR owned) noexcept : value_(owned) {}
+  UniqueBstr(const UniqueBstr&) = delete;
+  UniqueBstr& operator=(const UniqueBstr&) = delete;
+  ~UniqueBstr() { ::SysFreeString(value_); }
+  BSTR get() const noexcept { return value_; }
+
+ private:
+  BSTR value_;
+};
+
+std::wstring Hex(HRESULT hr) {
+  wchar_t text[16];
+  ::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+void Check(HRESULT hr, const wchar_t* what) {
+  if (FAILED(hr)) throw ui::Exception(std::wstring(what) + L" (" + Hex(hr) + L")");
+}
+
+}  // namespace
+
+TWebBrowser::TWebBrowser(HWND parent, int left, int top, int width, int height)
+    : bounds_{left, top, left + width, top + height} {
+  try {
+    Create(parent);
+  } catch (...) {
+    Teardown();
+    throw;
+  }
+}
+
+TWebBrowser::~TWebBrowser() { Teardown(); }
+
+void TWebBrowser::Create(HWND parent) {
+  if (!::IsWindow(parent)) throw ui::Exception(L"The browser control needs a parent window");
+  Check(
+      ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object_.put_void()),
+      L"The browser control cannot be created");
+  container_ = detail::OleContainer::Create(*this, parent);
+  Check(object_->SetClientSite(container_->Site()), L"The browser control refused its site");
+  Check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container_->Site(), 0, parent, &bounds_),
+        L"The browser control cannot be placed in its window");
+  inPlace_ = object_.query<IOleInPlaceObject>();
+  browser_ = object_.query<IWebBrowser2>();
+  if (!inPlace_ || !browser_) throw ui::Exception(L"The browser control lacks its interfaces");
+
+  const auto points = object_.query<IConnectionPointContainer>();
+  if (!points) throw ui::Exception(L"The browser control has no events");
+  Check(points->FindConnectionPoint(DIID_DWebBrowserEvents2, eventPoint_.put()),
+        L"The browser control has no navigation events");
+  events_ = detail::EventSink::Create(*this);
+  Check(eventPoint_->Advise(events_.get(), &eventCookie_),
+        L"The browser control's events cannot be received");
+}
+
+// Each step undoes one of Create's; any of them may be missing when creation stopped half-way.
+void TWebBrowser::Teardown() noexcept {
+  (void)object_.detach();
+  if (container_) container_->Detach();
+  (void)browser_.detach(); (void)inPlace_.detach(); (void)container_.detach(); eventPoint_.reset(); events_.reset();
+}
+void Unused() noexcept {
+  if (eventPoint_ && eventCookie_) eventPoint_->Unadvise(eventCookie_);
+  eventCookie_ = 0;
+  eventPoint_.reset();
+  if (events_) events_->Detach();
+  events_.reset();
+  if (inPlace_) inPlace_->InPlaceDeactivate();
+  if (object_) {
+    object_->Close(OLECLOSE_NOSAVE);
+    object_->SetClientSite(nullptr);
+  }
+  if (container_) container_->Detach();
+  browser_.reset();
+  inPlace_.reset();
+  object_.reset();
+  container_.reset();
+}
+
+void TWebBrowser::Navigate(const std::wstring& url) {
+  const UniqueBstr address(url);
+  VARIANT empty;
+  ::VariantInit(&empty);
+  Check(browser_->Navigate(address.get(), &empty, &empty, &empty, &empty), L"Navigation failed");
+}
+
+void TWebBrowser::Refresh() {
+  if (Document()) {
+    Check(browser_->Refresh(), L"The page cannot be reloaded");
+    return;
+  }
+  // No document to reload, as after a load that failed: ask for the address again.
+  BSTR location = nullptr;
+  if (FAILED(browser_->get_LocationURL(&location))) return;
+  const UniqueBstr owner(location);
+  if (::SysStringLen(location) > 0) Navigate(std::wstring(location, ::SysStringLen(location)));
+}
+
+void TWebBrowser::SetFullScreen(bool value) {
+  Check(browser_->put_FullScreen(value ? VARIANT_TRUE : VARIANT_FALSE), L"FullScreen cannot be set");
+}
+
+bool TWebBrowser::Busy() const {
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  return SUCCEEDED(browser_->get_Busy(&busy)) && busy != VARIANT_FALSE;
+}
+
+platform::ComPtr<IDispatch> TWebBrowser::Application() const {
+  platform::ComPtr<IDispatch> application;
+  if (FAILED(browser_->get_Application(application.put()))) return nullptr;
+  return application;
+}
+
+platform::ComPtr<IDispatch> TWebBrowser::Document() const {
+  platform::ComPtr<IDispatch> document;
+  if (FAILED(browser_->get_Document(document.put()))) return nullptr;
+  return document;
+}
+
+HWND TWebBrowser::Handle() const {
+  HWND window = nullptr;
+  return SUCCEEDED(inPlace_->GetWindow(&window)) ? window : nullptr;
+}
+
+void TWebBrowser::SetBounds(int left, int top, int width, int height) noexcept {
+  bounds_ = RECT{left, top, left + width, top + height};
+  if (inPlace_) inPlace_->SetObjectRects(&bounds_, &bounds_);
+}
+
+}  // namespace browser

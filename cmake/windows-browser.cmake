@@ -1,0 +1,13 @@
+# The embedded browser control, and its tests against the real control under Wine.
+target_sources(sljy_core PRIVATE
+  browser/EventSink.cpp
+  browser/OleContainer.cpp
+  browser/WebBrowser.cpp)
+
+add_executable(browser_tests
+  tests/browser/HttpServerTests.cpp
+  tests/browser/WebBrowserTests.cpp
+  tests/support/HttpServer.cpp)
+target_link_libraries(browser_tests PRIVATE test_support gtest_main ws2_32)
+gtest_add_tests(TARGET browser_tests TEST_LIST browser_test_list)
+set_tests_properties(${browser_test_list} PROPERTIES TIMEOUT 60)

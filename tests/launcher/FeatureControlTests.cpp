@@ -1,0 +1,130 @@
+// The browser's feature-control values for this executable, read back from the real registry.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "launcher/LoginView.h"
+#include "platform/PathText.h"
+#include "platform/Shell.h"
+#include "support/Processes.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::wstring kFeatureRoot = L"SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
+const wchar_t* const kFeatures[] = {L"FEATURE_BROWSER_EMULATION",
+                                    L"FEATURE_BLOCK_LMZ_IMG",
+                                    L"FEATURE_BLOCK_LMZ_OBJECT",
+                                    L"FEATURE_BLOCK_LMZ_SCRIPT",
+                                    L"FEATURE_Cross_Domain_Redirect_Mitigation",
+                                    L"FEATURE_GPU_RENDERING"};
+
+std::wstring ThisExecutable() { return platform::ExtractFileName(platform::ModuleFileName()); }
+
+struct Stored {
+  DWORD type = REG_NONE;
+  DWORD value = 0;
+  bool exists = false;
+};
+
+Stored Read(const std::wstring& feature, const std::wstring& name) {
+  Stored stored;
+  DWORD size = sizeof stored.value;
+  stored.exists = ::RegGetValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str(), RRF_RT_ANY,
+                                 &stored.type, &stored.value, &size) == ERROR_SUCCESS;
+  return stored;
+}
+
+void Remove(const std::wstring& feature, const std::wstring& name) {
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str());
+}
+
+FILETIME LastWrite(const std::wstring& feature) {
+  platform::UniqueRegKey key;
+  FILETIME time{};
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), 0, KEY_READ, key.put()) ==
+      ERROR_SUCCESS)
+    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &time);
+  return time;
+}
+
+class FeatureControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const wchar_t* feature : kFeatures) Remove(feature, ThisExecutable());
+    Remove(L"FEATURE_SLJY_TEST", ThisExecutable());
+  }
+  void TearDown() override { SetUp(); }
+};
+
+}  // namespace
+
+// Also run by another test from a renamed copy of this executable.
+TEST_F(FeatureControl, FirstRunCreatesEveryValueAsADword) {
+  const int values[] = {10000, 1, 1, 1, 1, 1};
+  for (size_t i = 0; i < std::size(kFeatures); ++i) TForm1::SetPermissions(kFeatures[i], values[i]);
+  for (size_t i = 0; i < std::size(kFeatures); ++i) {
+    SCOPED_TRACE(i);
+    const Stored stored = Read(kFeatures[i], ThisExecutable());
+    EXPECT_TRUE(stored.exists);
+    EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(stored.value, static_cast<DWORD>(values[i]));
+    EXPECT_EQ(TForm1::GetPermissions(kFeatures[i]), values[i]);
+  }
+}
+
+TEST_F(FeatureControl, AnEqualValueIsNotWrittenAgainAndAnotherIsReplaced) {
+  TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
+  const FILETIME first = LastWrite(L"FEATURE_BROWSER_EMULATION");
+  std::this_thread::sleep_for(50ms);
+  TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
+  const FILETIME unchanged = LastWrite(L"FEATURE_BROWSER_EMULATION");
+  EXPECT_EQ(::CompareFileTime(&first, &unchanged), 0);
+
+  std::this_thread::sleep_for(50ms);
+  TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 11001);
+  const FILETIME rewritten = LastWrite(L"FEATURE_BROWSER_EMULATION");
+  EXPECT_EQ(::CompareFileTime(&first, &rewritten), -1);
+  EXPECT_EQ(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).value, 11001u);
+}
+
+TEST_F(FeatureControl, NoStoredValueReadsAsTheDefaultEmulation) {
+  EXPECT_EQ(TForm1::GetPermissions(L"FEATURE_SLJY_TEST"), 7000);
+  EXPECT_FALSE(Read(L"FEATURE_SLJY_TEST", ThisExecutable()).exists);
+}
+
+TEST_F(FeatureControl, AValueOfAnotherTypeIsARegistryError) {
+  const std::wstring text = L"10000";
+  ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_SLJY_TEST").c_str(),
+                              ThisExecutable().c_str(), REG_SZ, text.c_str(),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  for (auto call : {+[] { TForm1::SetPermissions(L"FEATURE_SLJY_TEST", 1); },
+                    +[] { TForm1::GetPermissions(L"FEATURE_SLJY_TEST"); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "no registry error";
+    } catch (const ui::ERegistryException& e) {
+      EXPECT_NE(e.Message().find(ThisExecutable()), std::wstring::npos);
+    }
+  }
+  EXPECT_EQ(Read(L"FEATURE_SLJY_TEST", ThisExecutable()).type, static_cast<DWORD>(REG_SZ));
+}
+
+TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
+  testing_support::TempFolder folder(L"renamed");
+  const std::wstring renamed = folder.path() + L"\\orvelia-renamed.exe";
+  ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), renamed.c_str(), FALSE));
+  TForm1::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
+
+  // The copy checks that every value appears under its own name.
+  testing_support::ChildProcess child(renamed, L"--gtest_filter=FeatureControl.FirstRunCreatesEveryValueAsADword");
+  EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
+  EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
+  EXPECT_FALSE(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).exists);
+}

@@ -1,0 +1,361 @@
+// The launcher window with its backdrop and taskbar host, built as the program builds them and
+// driven through window messages under Wine.
+#include <winsock2.h>
+#include <windows.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/PortalAddresses.h"
+#include "game/GameView.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+#include "support/HttpServer.h"
+#include "support/Processes.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::DialogWatcher;
+using testing_support::PumpMessagesFor;
+using testing_support::PumpMessagesUntil;
+
+namespace {
+
+bool Shown(HWND hwnd) { return ::IsWindowVisible(hwnd) != FALSE; }
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return r;
+}
+
+POINT CentreOf(const ui::TControl& control) {
+  return {control.Left() + control.Width() / 2, control.Top() + control.Height() / 2};
+}
+
+void Click(TForm1* form, POINT at) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  ::SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, where);
+  ::SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+  ::SendMessageW(form->Handle(), WM_LBUTTONUP, 0, where);
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.Initialize();
+    app_.MainFormOnTaskBar = true;
+    app_.CreateForm(Form6);
+    app_.CreateForm(Form3);
+    app_.CreateForm(Form1);
+    app_.CreateForm(Form2);
+    Form6->Show();
+    PumpMessagesFor(200ms);
+  }
+  ui::TApplication app_;
+};
+
+}  // namespace
+
+TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
+  struct Expected {
+    const ui::TImage& image;
+    int left, top, width, height;
+    bool visible;
+    int pictureWidth, pictureHeight;
+    bool pictureAlpha;
+  };
+  const TForm1& f = *Form1;
+  const Expected table[] = {
+      {f.BgImage32, 0, 0, 1200, 700, false, 1200, 700, true},
+      {f.OffWebSetBtnHL, 175, 115, 131, 41, true, 130, 41, false},
+      {f.OffWebSetBtn, 175, 115, 131, 41, true, 130, 41, false},
+      {f.CloseButtonImageHL, 1058, 71, 44, 29, false, 44, 29, true},
+      {f.CloseButtonImage, 1058, 71, 44, 29, true, 44, 29, true},
+      {f.MinimizeButtonImageHL, 1000, 71, 44, 29, false, 44, 29, true},
+      {f.MinimizeButtonImage, 1000, 71, 44, 29, true, 44, 29, true},
+      {f.PayWebButtonHL, 306, 115, 131, 41, true, 131, 41, false},
+      {f.PayWebButton, 306, 115, 131, 41, true, 131, 41, false},
+      {f.CustCtrBtnHL, 981, 115, 131, 41, true, 129, 41, false},
+      {f.CustCtrBtn, 981, 115, 131, 41, true, 129, 41, false},
+      {f.BackHomeBtnHL, 1015, 604, 76, 21, true, 76, 21, false},
+      {f.BackHomeBtn, 1015, 604, 76, 21, true, 76, 21, false},
+      {f.ClearCacheBtnHL, 927, 604, 76, 21, true, 76, 21, false},
+      {f.ClearCacheBtn, 927, 604, 76, 21, true, 76, 21, false},
+      {f.GameWebButtonHL, 850, 115, 131, 41, true, 129, 41, false},
+      {f.GameWebBtn, 850, 115, 131, 41, true, 129, 41, false},
+  };
+  for (size_t i = 0; i < std::size(table); ++i) {
+    const Expected& e = table[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(e.image.Left(), e.left);
+    EXPECT_EQ(e.image.Top(), e.top);
+    EXPECT_EQ(e.image.Width(), e.width);
+    EXPECT_EQ(e.image.Height(), e.height);
+    EXPECT_EQ(e.image.Visible(), e.visible);
+    ASSERT_TRUE(e.image.Picture());
+    EXPECT_EQ(e.image.Picture()->Width(), e.pictureWidth);
+    EXPECT_EQ(e.image.Picture()->Height(), e.pictureHeight);
+    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.pictureAlpha);
+  }
+  EXPECT_EQ(f.WebBrowser1.Left(), 463);
+  EXPECT_EQ(f.WebBrowser1.Top(), 177);
+  EXPECT_EQ(f.WebBrowser1.Width(), 636);
+  EXPECT_EQ(f.WebBrowser1.Height(), 418);
+  EXPECT_EQ(::GetParent(f.WebBrowser1.Handle()), f.Handle());
+}
+
+TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
+  EXPECT_EQ(Form1->HomeUrl, PortalHomeUrl);
+  EXPECT_EQ(Form1->PlayPathText, L"mini/play/");
+  EXPECT_EQ(Form1->PlayGameText, L"playgame_ddd");
+  for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
+    EXPECT_NE(TForm1::GetPermissions(feature), TForm1::DefaultEmulation) << feature;
+
+  EXPECT_TRUE(Shown(Form1->Handle()));
+  EXPECT_TRUE(Shown(Form3->Handle()));
+  const RECT launcher = ScreenRect(Form1->Handle());
+  EXPECT_EQ(launcher.left, (::GetSystemMetrics(SM_CXSCREEN) - 1200) / 2);
+  EXPECT_EQ(launcher.top, (::GetSystemMetrics(SM_CYSCREEN) - 700) / 2);
+  const RECT backdrop = ScreenRect(Form3->Handle());
+  EXPECT_TRUE(::EqualRect(&launcher, &backdrop));
+  EXPECT_TRUE(::GetWindowLongW(Form3->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
+  Form1->UpdateBackdrop();
+  const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(::GetWindowRgn(Form3->Handle(), region.get()), ERROR);
+
+  const platform::UniqueRgn expected(::CreateRectRgn(0, 0, 1200, 700));
+  const RECT holes[] = {{463, 177, 1099, 595},  {1000, 71, 1044, 100}, {1058, 71, 1102, 100},
+                        {175, 115, 306, 156},   {306, 115, 437, 156},  {850, 115, 981, 156},
+                        {981, 115, 1112, 156},  {927, 604, 1003, 625}, {1015, 604, 1091, 625}};
+  for (const RECT& hole : holes) {
+    const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
+    ::CombineRgn(expected.get(), expected.get(), cut.get(), RGN_DIFF);
+    EXPECT_FALSE(::PtInRegion(region.get(), hole.left, hole.top));
+    EXPECT_FALSE(::PtInRegion(region.get(), hole.right - 1, hole.bottom - 1));
+  }
+  EXPECT_TRUE(::EqualRgn(region.get(), expected.get()));
+  EXPECT_TRUE(::PtInRegion(region.get(), 0, 0));
+  EXPECT_TRUE(::PtInRegion(region.get(), 1199, 699));
+}
+
+TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
+  const HANDLE process = ::GetCurrentProcess();
+  for (int i = 0; i < 20; ++i) Form1->Refresh();  // warm up any lazily made objects
+  const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
+  for (int i = 0; i < 200; ++i) Form1->Refresh();
+  EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdi);
+  EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), user);
+}
+
+TEST_F(Launcher, HidingEitherWindowHidesTheOtherAndShowingShowsBoth) {
+  Form1->Hide();
+  EXPECT_FALSE(Shown(Form3->Handle()));
+  Form1->Show();
+  EXPECT_TRUE(Shown(Form3->Handle()));
+  Form3->Hide();
+  EXPECT_FALSE(Shown(Form1->Handle()));
+  Form3->Show();
+  EXPECT_TRUE(Shown(Form1->Handle()));
+}
+
+TEST_F(Launcher, TheBackdropIsACaptionAndTheLauncherFollowsItsMoves) {
+  for (POINT p : {POINT{5, 5}, POINT{600, 400}})
+    EXPECT_EQ(::SendMessageW(Form3->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCAPTION);
+
+  ::SetWindowPos(Form3->Handle(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT launcher = ScreenRect(Form1->Handle());
+  EXPECT_EQ(launcher.left, 40);
+  EXPECT_EQ(launcher.top, 30);
+
+  // A change that is not a move leaves the launcher where it is.
+  ::SetWindowPos(Form3->Handle(), nullptr, 90, 90, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  launcher = ScreenRect(Form1->Handle());
+  EXPECT_EQ(launcher.left, 40);
+}
+
+TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
+  const POINT centre = CentreOf(Form1->PayWebButton);
+  POINT screen = centre;
+  ::ClientToScreen(Form1->Handle(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::SendMessageW(Form1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+  PumpMessagesFor(100ms);
+  EXPECT_FALSE(Form1->PayWebButton.Visible());
+  EXPECT_TRUE(Form1->PayWebButtonHL.Visible());
+
+  ::SetCursorPos(screen.x, screen.y + 300);
+  ::SendMessageW(Form1->Handle(), WM_MOUSELEAVE, 0, 0);
+  PumpMessagesFor(100ms);
+  EXPECT_TRUE(Form1->PayWebButton.Visible());
+  EXPECT_FALSE(Form1->PayWebButtonHL.Visible());
+}
+
+class LauncherOpens : public Launcher {
+ protected:
+  void SetUp() override {
+    Launcher::SetUp();
+    // Point the system's http handler at the recorder, as a browser would be registered.
+    const std::wstring command = L"\"" + recorder_ + L"\" \"%1\"";
+    platform::UniqueRegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::DeleteFileW(record_.c_str());
+  }
+  void TearDown() override { ::DeleteFileW(record_.c_str()); }
+
+  std::string WaitForOpened() {
+    std::string opened;
+    PumpMessagesUntil(
+        [&] {
+          opened = testing_support::ReadFileBytes(record_).value_or("");
+          return !opened.empty();
+        },
+        20s);
+    return opened;
+  }
+
+  const std::wstring recorder_ = testing_support::FromUnixPath(SLJY_OPEN_RECORDER_UNIX_PATH);
+  const std::wstring record_ = recorder_.substr(0, recorder_.find_last_of(L'\\') + 1) + L"opened.txt";
+};
+
+TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
+  struct Case {
+    ui::TImage* button;
+    ui::TImage* above;  // the plain twin, hidden when the highlighted picture takes the click
+    std::wstring address;
+  };
+  const Case cases[] = {
+      {&Form1->OffWebSetBtn, nullptr, GameSiteUrl},
+      {&Form1->PayWebButton, nullptr, PaymentUrl},
+      {&Form1->GameWebBtn, nullptr, CommunityUrl},
+      {&Form1->CustCtrBtnHL, &Form1->CustCtrBtn, ServiceUrl},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
+    ::DeleteFileW(record_.c_str());
+    if (c.above) c.above->Hide();
+    c.button->Show();
+    const POINT at = CentreOf(*c.button);
+    ::SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(WaitForOpened(), std::string(c.address.begin(), c.address.end()) + "\n");
+  }
+}
+
+TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
+  {
+    DialogWatcher watcher(IDCANCEL);
+    Click(Form1, CentreOf(Form1->CloseButtonImage));
+    const auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"提示");
+    EXPECT_EQ(seen[0].text, L"此操作將退出游戲，是否繼續？");
+    EXPECT_TRUE(seen[0].informationIcon);
+    EXPECT_EQ(seen[0].buttons, (std::vector<int>{IDOK, IDCANCEL}));
+  }
+  EXPECT_FALSE(app_.Terminated());
+  EXPECT_TRUE(Shown(Form1->Handle()));
+
+  DialogWatcher watcher(IDOK);
+  Click(Form1, CentreOf(Form1->CloseButtonImageHL));
+  EXPECT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_TRUE(app_.Terminated());
+  EXPECT_FALSE(Shown(Form1->Handle()));
+}
+
+TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
+  Form2->Show();
+  Click(Form1, CentreOf(Form1->MinimizeButtonImage));
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsIconic(Form6->Handle()));
+  for (HWND owned : {Form1->Handle(), Form3->Handle(), Form2->Handle()}) EXPECT_FALSE(Shown(owned));
+
+  ::ShowWindow(Form6->Handle(), SW_RESTORE);
+  PumpMessagesFor(200ms);
+  for (HWND owned : {Form1->Handle(), Form3->Handle(), Form2->Handle()}) EXPECT_TRUE(Shown(owned));
+}
+
+TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
+  std::vector<std::wstring> navigations;
+  Form1->WebBrowser1.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url, const VARIANT&,
+                                             const VARIANT&, const VARIANT&, const VARIANT&, bool& cancel) {
+    navigations.push_back(url.vt == VT_BSTR ? url.bstrVal : L"?");
+    cancel = true;
+  };
+  Click(Form1, CentreOf(Form1->BackHomeBtn));
+  PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
+  EXPECT_EQ(navigations, std::vector<std::wstring>{PortalHomeUrl});
+}
+
+TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
+  const std::wstring url = L"http://cache.test/launcher-page.html";
+  auto addEntry = [&] {
+    wchar_t file[MAX_PATH] = {};
+    ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"html", file, 0));
+    ASSERT_TRUE(testing_support::WriteFileText(file, "<html></html>"));
+    FILETIME none{};
+    ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                       nullptr));
+  };
+  auto cached = [&] {
+    DWORD size = 0;
+    ::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size);
+    return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  };
+  addEntry();
+  ASSERT_TRUE(cached());
+  {
+    DialogWatcher watcher(IDCANCEL);
+    Click(Form1, CentreOf(Form1->ClearCacheBtn));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, L"確認清除游戲快取資料嗎？");
+  }
+  EXPECT_TRUE(cached());
+
+  DialogWatcher watcher(IDOK);
+  Click(Form1, CentreOf(Form1->ClearCacheBtnHL));
+  PumpMessagesFor(300ms);
+  EXPECT_FALSE(cached());
+  EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
+}
+
+TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePagesGameFirst) {
+  testing_support::HttpServer server;
+  Form1->WebBrowser1.Navigate(server.Url("/launcher"));
+  Form2->WebBrowser1.Navigate(server.Url("/game"));
+  ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
+  ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
+
+  // Hidden game window: only the launcher's page.
+  ::SendMessageW(Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  ASSERT_TRUE(server.WaitForRequests("/launcher", 2, 20s));
+  PumpMessagesFor(500ms);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+
+  Form2->Show();
+  ::SendMessageW(Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);  // a press alone does nothing
+  ::SendMessageW(Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  ASSERT_TRUE(server.WaitForRequests("/game", 2, 20s));
+  ASSERT_TRUE(server.WaitForRequests("/launcher", 3, 20s));
+  EXPECT_LT(server.RequestsFor("/game")[1].received, server.RequestsFor("/launcher")[2].received);
+}
+
+TEST_F(Launcher, TheTaskbarHostOffersMinimiseAndRestore) {
+  const LONG style = ::GetWindowLongW(Form6->Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_CAPTION);
+}

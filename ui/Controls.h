@@ -1,0 +1,161 @@
+// Windowless controls drawn on their form: the picture control and the label.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "platform/Handles.h"
+
+namespace ui {
+
+class TForm;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// A decoded PNG, kept as a premultiplied 32-bit DIB so that drawing it costs one blend.
+class TPicture {
+ public:
+  // Throws Exception when the data is not a PNG the reader accepts.
+  static std::shared_ptr<const TPicture> FromPng(const unsigned char* data, size_t size);
+  // A PNG stored as an RCDATA resource of the executable.
+  static std::shared_ptr<const TPicture> FromResource(const wchar_t* name);
+
+  int Width() const noexcept { return width_; }
+  int Height() const noexcept { return height_; }
+  bool HasAlpha() const noexcept { return hasAlpha_; }
+  // Top-down BGRA, premultiplied by alpha.
+  HBITMAP Bitmap() const noexcept { return bitmap_.get(); }
+  const unsigned char* Bits() const noexcept { return bits_; }
+
+  // Draws the picture into dest, scaled to it, blending by its alpha.
+  void Draw(HDC dc, const RECT& dest) const;
+
+ private:
+  TPicture() = default;
+  int width_ = 0;
+  int height_ = 0;
+  bool hasAlpha_ = false;
+  platform::UniqueBitmap bitmap_;
+  unsigned char* bits_ = nullptr;  // owned by bitmap_
+};
+
+struct TControlArgs {
+  int Left = 0;
+  int Top = 0;
+  int Width = 105;
+  int Height = 105;
+  bool Visible = true;
+};
+
+class TControl : public TObject {
+ public:
+  // Joins the parent's controls on top of those created before.
+  TControl(TForm* parent, const TControlArgs& args);
+  ~TControl() override;
+
+  TForm* Parent() const noexcept { return parent_; }
+  int Left() const noexcept { return rect_.left; }
+  int Top() const noexcept { return rect_.top; }
+  int Width() const noexcept { return rect_.right - rect_.left; }
+  int Height() const noexcept { return rect_.bottom - rect_.top; }
+  RECT BoundsRect() const noexcept { return rect_; }
+  void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+  void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+  void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+  void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+  void SetBounds(int left, int top, int width, int height);
+
+  bool Visible() const noexcept { return visible_; }
+  void SetVisible(bool value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  void Invalidate() const;
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+
+ protected:
+  friend class TForm;
+  virtual void Paint(HDC dc) const = 0;
+
+ private:
+  TForm* parent_;
+  RECT rect_;
+  bool visible_;
+};
+
+struct TImageArgs : TControlArgs {
+  std::shared_ptr<const TPicture> Picture;
+  bool Stretch = false;
+  bool AutoSize = false;  // the control takes the picture's size
+  bool Center = false;
+  bool Transparent = false;
+};
+
+class TImage : public TControl {
+ public:
+  TImage(TForm* parent, const TImageArgs& args);
+
+  const std::shared_ptr<const TPicture>& Picture() const noexcept { return picture_; }
+  void SetPicture(std::shared_ptr<const TPicture> picture);
+  bool Stretch() const noexcept { return stretch_; }
+  bool AutoSize() const noexcept { return autoSize_; }
+  bool Center() const noexcept { return center_; }
+  bool Transparent() const noexcept { return transparent_; }
+
+ protected:
+  void Paint(HDC dc) const override;
+
+ private:
+  std::shared_ptr<const TPicture> picture_;
+  bool stretch_;
+  bool autoSize_;
+  bool center_;
+  bool transparent_;
+};
+
+// A picture button made of a plain picture and its highlighted twin at the same place: entering
+// the plain one swaps in the twin, leaving the twin swaps back, and both run the same click.
+void BindHoverPair(TImage& plain, TImage& highlighted, const TNotifyEvent& click);
+
+struct TFontArgs {
+  std::wstring Name = L"Tahoma";
+  int Height = 11;  // pixels
+  TColor Color = clBlack;
+};
+
+struct TLabelArgs : TControlArgs {
+  std::wstring Caption;
+  TFontArgs Font;
+  TColor Color = clBtnFace;
+  bool Transparent = false;
+};
+
+class TLabel : public TControl {
+ public:
+  TLabel(TForm* parent, const TLabelArgs& args);
+
+  const std::wstring& Caption() const noexcept { return caption_; }
+  void SetCaption(const std::wstring& caption);
+
+ protected:
+  void Paint(HDC dc) const override;
+
+ private:
+  std::wstring caption_;
+  TColor fontColor_;
+  TColor color_;
+  bool transparent_;
+  platform::UniqueFont font_;
+};
+
+}  // namespace ui
