@@ -76,11 +76,6 @@ void TWebBrowser::Create(HWND parent) {
 
 // Each step undoes one of Create's; any of them may be missing when creation stopped half-way.
 void TWebBrowser::Teardown() noexcept {
-  (void)object_.detach();
-  if (container_) container_->Detach();
-  (void)browser_.detach(); (void)inPlace_.detach(); (void)container_.detach(); eventPoint_.reset(); events_.reset();
-}
-void Unused() noexcept {
   if (eventPoint_ && eventCookie_) eventPoint_->Unadvise(eventCookie_);
   eventCookie_ = 0;
   eventPoint_.reset();

@@ -20,3 +20,4 @@ include(GoogleTest)
 gtest_discover_tests(portable_tests)
 
 include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/host-login.cmake OPTIONAL)

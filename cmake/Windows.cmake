@@ -17,6 +17,7 @@ add_library(sljy_core STATIC
   ui/Controls.cpp
   ui/Exception.cpp
   ui/Form.cpp
+  ui/WinControl.cpp
   ui/PngReader.cpp
   ui/Premultiply.cpp
   ui/Registry.cpp
@@ -107,3 +108,4 @@ set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
 # Figures, not tests: built on request, run under Wine inside a display.
 add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(paint_bench PRIVATE sljy_core)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake OPTIONAL)

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "Exception.h"
-#include "Form.h"
+#include "WinControl.h"
 #include "PngReader.h"
 #include "Premultiply.h"
 
@@ -70,7 +70,7 @@ void TPicture::Draw(HDC dc, const RECT& dest) const {
                   width_, height_, blend);
 }
 
-TControl::TControl(TForm* parent, const TControlArgs& args)
+TControl::TControl(TWinControl* parent, const TControlArgs& args)
     : parent_(parent),
       rect_{args.Left, args.Top, args.Left + args.Width, args.Top + args.Height},
       visible_(args.Visible) {
@@ -96,7 +96,7 @@ void TControl::SetVisible(bool value) {
 
 void TControl::Invalidate() const { ::InvalidateRect(parent_->Handle(), &rect_, FALSE); }
 
-TImage::TImage(TForm* parent, const TImageArgs& args)
+TImage::TImage(TWinControl* parent, const TImageArgs& args)
     : TControl(parent, args),
       stretch_(args.Stretch),
       autoSize_(args.AutoSize),
@@ -149,7 +149,7 @@ void BindHoverPair(TImage& plain, TImage& highlighted, const TNotifyEvent& click
   highlighted.OnClick = click;
 }
 
-TLabel::TLabel(TForm* parent, const TLabelArgs& args)
+TLabel::TLabel(TWinControl* parent, const TLabelArgs& args)
     : TControl(parent, args),
       caption_(args.Caption),
       fontColor_(args.Font.Color),

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-class TForm;
+class TWinControl;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
@@ -56,10 +56,10 @@ struct TControlArgs {
 class TControl : public TObject {
  public:
   // Joins the parent's controls on top of those created before.
-  TControl(TForm* parent, const TControlArgs& args);
+  TControl(TWinControl* parent, const TControlArgs& args);
   ~TControl() override;
 
-  TForm* Parent() const noexcept { return parent_; }
+  TWinControl* Parent() const noexcept { return parent_; }
   int Left() const noexcept { return rect_.left; }
   int Top() const noexcept { return rect_.top; }
   int Width() const noexcept { return rect_.right - rect_.left; }
@@ -84,11 +84,11 @@ class TControl : public TObject {
   TMouseMoveEvent OnMouseMove;
 
  protected:
-  friend class TForm;
+  friend class TWinControl;
   virtual void Paint(HDC dc) const = 0;
 
  private:
-  TForm* parent_;
+  TWinControl* parent_;
   RECT rect_;
   bool visible_;
 };
@@ -103,7 +103,7 @@ struct TImageArgs : TControlArgs {
 
 class TImage : public TControl {
  public:
-  TImage(TForm* parent, const TImageArgs& args);
+  TImage(TWinControl* parent, const TImageArgs& args);
 
   const std::shared_ptr<const TPicture>& Picture() const noexcept { return picture_; }
   void SetPicture(std::shared_ptr<const TPicture> picture);
@@ -142,7 +142,7 @@ struct TLabelArgs : TControlArgs {
 
 class TLabel : public TControl {
  public:
-  TLabel(TForm* parent, const TLabelArgs& args);
+  TLabel(TWinControl* parent, const TLabelArgs& args);
 
   const std::wstring& Caption() const noexcept { return caption_; }
   void SetCaption(const std::wstring& caption);

@@ -1,0 +1,28 @@
+# The game start through the login-address service: key, request, reply and the conversions.
+target_sources(sljy_core PRIVATE
+  launcher/LoginKey.cpp
+  launcher/LoginReply.cpp
+  platform/AnsiText.cpp
+  platform/HttpClient.cpp)
+target_link_libraries(sljy_core PUBLIC winhttp)
+
+# nlohmann-json is header-only; a copy in the build tree keeps the rest of the host's /usr/include out of
+# the cross compiler's search path.
+file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/third_party/include)
+target_include_directories(sljy_core PRIVATE ${CMAKE_BINARY_DIR}/third_party/include)
+
+add_executable(login_tests
+  tests/launcher/LoginKeyTests.cpp
+  tests/launcher/LoginReplyTests.cpp
+  tests/platform/AnsiTextTests.cpp
+  tests/platform/HttpClientTests.cpp
+  tests/support/HttpServer.cpp)
+target_link_libraries(login_tests PRIVATE test_support gtest_main ws2_32)
+gtest_add_tests(TARGET login_tests TEST_LIST login_test_list)
+set_tests_properties(${login_test_list} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;SLJY_TEST_ACP=1252" TIMEOUT 60)
+# Wine takes the ANSI code page from the locale: the conversions once more under code page 950, and
+# under UTF-8 (a locale without an ANSI code page), the only one where a byte-order mark is a character.
+add_test(NAME AnsiText.Cp950 COMMAND login_tests --gtest_filter=AnsiText.*)
+set_tests_properties(AnsiText.Cp950 PROPERTIES ENVIRONMENT "LC_ALL=zh_TW.UTF-8;SLJY_TEST_ACP=950" TIMEOUT 60)
+add_test(NAME AnsiText.Utf8 COMMAND login_tests --gtest_filter=AnsiText.*)
+set_tests_properties(AnsiText.Utf8 PROPERTIES ENVIRONMENT "LC_ALL=hi_IN.UTF-8;SLJY_TEST_ACP=65001" TIMEOUT 60)

@@ -1,0 +1,21 @@
+// Any input must read without a sanitizer finding, and a reply that reads must read the same with
+// control bytes before it or any text after it: what comes after the root object is never parsed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "launcher/LoginReply.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const launcher::LoginReply reply = launcher::ReadLoginReply(text);
+  if (!reply.code && !reply.url) return 0;
+
+  const auto same = [&reply](const launcher::LoginReply& other) {
+    return other.code == reply.code && other.url == reply.url;
+  };
+  if (!same(launcher::ReadLoginReply("\x01\t " + std::string(text)))) __builtin_trap();
+  if (!same(launcher::ReadLoginReply(std::string(text) + "\"\\u07\xFF]"))) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,121 @@
+// A control with a window of its own: it paints its background and its windowless controls and
+// routes the mouse to them. Forms and panels are built on it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Controls.h"
+#include "platform/Handles.h"
+
+namespace ui {
+
+struct TMessage {
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+  LRESULT Result;
+};
+
+class TWinControl : public TObject {
+ public:
+  ~TWinControl() override;
+
+  HWND Handle() const noexcept { return handle_; }
+
+  // Left and Top are in the parent's client area (the screen for a top-level window).
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetLeft(int value);
+  void SetTop(int value);
+  void SetWidth(int value);
+  void SetHeight(int value);
+  virtual void SetBounds(int left, int top, int width, int height);
+
+  TColor Color() const noexcept { return color_; }
+  void SetColor(TColor color);
+  bool DoubleBuffered() const noexcept { return doubleBuffered_; }
+
+  void Invalidate();
+  void Refresh();  // repaints now, children included
+
+  TNotifyEvent OnPaint;
+  TNotifyEvent OnResize;
+
+ protected:
+  friend class TControl;
+
+  TWinControl(TColor color, bool doubleBuffered) noexcept : color_(color), doubleBuffered_(doubleBuffered) {}
+
+  // Creates the window; its messages come to WndProc from the first one on.
+  void CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption, DWORD style, int left,
+                    int top, int width, int height, HWND parent);
+  static ATOM RegisterClassFor(const wchar_t* className, HICON icon, HICON smallIcon);
+
+  // The handling of every message. An override calls its base first and then adjusts Result.
+  virtual void WndProc(TMessage& message);
+
+  // The device context of the paint in progress, for OnPaint handlers; null outside a paint.
+  HDC PaintDC() const noexcept { return paintDc_; }
+
+ private:
+  static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  RECT BoundsInParent() const;
+  void Paint();
+
+  // Windowless controls: painted in creation order, the later above the earlier; the topmost
+  // visible one under the mouse gets its events.
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control) noexcept;
+  void ControlVisibilityChanged(TControl* control);
+  void PaintControls(HDC dc, const RECT& area) const;
+  TControl* ControlAt(int x, int y) const noexcept;
+  void SetHover(TControl* control);
+  void RecheckHover();
+  void MouseMoved(int x, int y);
+  void MouseButton(UINT msg, int x, int y);
+
+  HWND handle_ = nullptr;
+  TColor color_;
+  bool doubleBuffered_;
+  HDC paintDc_ = nullptr;
+  platform::UniqueBitmap backBuffer_;  // the double buffer, kept while the size stays
+  SIZE backBufferSize_{};
+  std::vector<TControl*> controls_;
+  TControl* hover_ = nullptr;    // the control under the mouse
+  TControl* pressed_ = nullptr;  // the control a button went down on, while the mouse is captured
+  bool trackingLeave_ = false;
+};
+
+struct TPanelArgs {
+  int Left = 0;
+  int Top = 0;
+  int Width = 185;
+  int Height = 41;
+  TColor Color = clBtnFace;
+  bool DoubleBuffered = false;
+};
+
+// A child window with a background of its own colour, holding windowless controls.
+class TPanel : public TWinControl {
+ public:
+  TPanel(TWinControl* parent, const TPanelArgs& args);
+};
+
+// Turns a TColor into the COLORREF to paint with.
+COLORREF ColorToRGB(TColor color);
+
+// The Shift, Alt and Ctrl keys as they are now.
+TShiftState CurrentShiftState();
+
+// Hands an exception caught in a window procedure or COM method to the application's error box.
+void ReportCurrentException() noexcept;
+
+}  // namespace ui
