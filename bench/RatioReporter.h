@@ -31,8 +31,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatio(const std::string& ours, const std::string& theirs) {
     const double a = MedianMs(ours), b = MedianMs(theirs);
     if (a <= 0 || b <= 0) return;
-    std::printf("%-28s %9.3f ms\n%-28s %9.3f ms\nratio %s / %s = %.3f\n", ours.c_str(), a, theirs.c_str(), b,
-                ours.c_str(), theirs.c_str(), a / b);
+    std::printf("\n%-28s %9.3f ms CPU\n%-28s %9.3f ms CPU\nratio %s / %s = %.3f\n", ours.c_str(), a,
+                theirs.c_str(), b, ours.c_str(), theirs.c_str(), a / b);
   }
 
  private:

@@ -26,7 +26,9 @@ add_library(sljy_core STATIC
   hostwindows/Unit3.cpp
   hostwindows/Unit6.cpp
   launcher/LoginView.cpp
-  game/GameView.cpp)
+  game/GameView.cpp
+  game/Placement.cpp
+  browser/HtmlDocument.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(sljy_core PUBLIC ${win32_libs} msimg32 z)
 

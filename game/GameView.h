@@ -1,17 +1,74 @@
 // The game window: the game page under a title bar of its own, over the screen's work area.
 #pragma once
 
+#include <cstdint>
+
 #include "browser/WebBrowser.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 
 class TForm2 : public ui::TForm {
  public:
   explicit TForm2(ui::TApplication* owner);
 
+  // The title bar and what lies on it, in the form's order.
+  ui::TPanel GridPanel1;
+  ui::TImage TitleBarBGImage;
+  ui::TImage Image2;
+  ui::TLabel TitleLb;
+  ui::TLabel VLb;
+  ui::TImage PayBtnHL;
+  ui::TImage PayBtn;
+  ui::TImage ComBtnHL;
+  ui::TImage ComBtn;
+  ui::TImage SerBtnHL;
+  ui::TImage SerBtn;
+  ui::TImage ClearBtnHL;
+  ui::TImage ClearBtn;
+  ui::TImage RufBtnHL;
+  ui::TImage RufBtn;
+  ui::TImage BossKeyImageHL;
+  ui::TImage BossKeyImage;
+  ui::TImage MinImageHL;
+  ui::TImage MinImage;
+  ui::TImage NormalImageHL;
+  ui::TImage NormalImage;
+  ui::TImage NmlFullImageHL;
+  ui::TImage NmlFullImage;
+  ui::TImage CloseImageHL;
+  ui::TImage CloseImage;
   browser::TWebBrowser WebBrowser1;
+
+  bool FullMode = false;  // over the work area, with or without the title bar
+  std::int32_t NormalLeft = 0;
+  std::int32_t NormalTop = 0;
+  bool CloseButtonHidden = false;  // the page asked to hide the close button
+  std::int32_t BossHotKeyId = 0;
+  std::int32_t FullScreenHotKeyId = 0;
+
+  static constexpr int kTitleBarHeight = 30;
+  static constexpr int kNormalWidth = 1000;
+  static constexpr int kNormalHeight = 700;
+
+  void FormResize(ui::TObject* Sender);
+  void LayoutTitleBar();
+  void HideCloseButton();
+  void ShowCloseButton();
+  void NormalImageClick(ui::TObject* Sender);
+  void FullScreenToggle();
+  // Covers the work area; the current place becomes the normal place.
+  void WorkAreaPlacement();
+  void FormShow(ui::TObject* Sender);
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
 
   // The launcher's way to the cache purge.
   void PurgeCache();
+
+ protected:
+  void WndProc(ui::TMessage& message) override;
+
+ private:
+  bool built_ = false;  // messages that arrive while the controls are being made are not ours yet
 };
 
 extern TForm2* Form2;

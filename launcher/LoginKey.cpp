@@ -17,7 +17,7 @@ bool LowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // both builds read the same units alike.
 char32_t NextCodePoint(std::wstring_view text, size_t& at) {
   const char32_t first = static_cast<char32_t>(text[at++]);
-  if (false && at < text.size() && LowSurrogate(static_cast<char32_t>(text[at]))) {
+  if (HighSurrogate(first) && at < text.size() && LowSurrogate(static_cast<char32_t>(text[at]))) {
     const char32_t second = static_cast<char32_t>(text[at++]);
     return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
   }

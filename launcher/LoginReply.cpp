@@ -48,8 +48,7 @@ void AppendRaw(std::string& out, unsigned char byte) {
   out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-// `text` starts at the root's "{". Outside strings, bytes 1-32 become spaces: the reply's white space
-// is wider than JSON's.
+// Outside strings, bytes 1-32 become spaces: the reply's white space is wider than JSON's.
 std::string ToParserText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
@@ -209,11 +208,9 @@ class ReplyHandler : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 LoginReply ReadLoginReply(std::string_view narrowText) {
-  size_t start = 0;
-  while (start < narrowText.size() && narrowText[start] >= 1 && narrowText[start] <= 32) ++start;
-  if (start == narrowText.size() || narrowText[start] != '{') return {};
-
-  const std::string text = ToParserText(narrowText.substr(start));
+  // A byte-order mark needs no check of its own: its bytes are mapped like any others and are then
+  // no JSON. Neither does a root that is no object: only an object's members are read.
+  const std::string text = ToParserText(narrowText);
   LoginReply reply;
   ReplyHandler handler(reply);
   // Not strict: the parse ends with the root object, and what follows it is never looked at.

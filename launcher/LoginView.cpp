@@ -1,11 +1,18 @@
 #include "LoginView.h"
 
 #include <shellapi.h>
+#include <mshtml.h>
 
+#include "LoginKey.h"
+#include "LoginReply.h"
+#include "browser/HtmlDocument.h"
 #include "common/PortalAddresses.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
+#include "platform/AnsiText.h"
+#include "platform/CodePage.h"
+#include "platform/HttpClient.h"
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 #include "ui/Registry.h"
@@ -48,24 +55,6 @@ ui::TFormSettings Form1Settings() {
   return s;
 }
 
-enum ImageOption : unsigned { kStretch = 1, kAutoSize = 2, kCenter = 4, kTransparent = 8 };
-
-ui::TImageArgs Image(const wchar_t* picture, int left, int top, int width, int height, bool visible,
-                     unsigned options) {
-  ui::TImageArgs a;
-  a.Left = left;
-  a.Top = top;
-  a.Width = width;
-  a.Height = height;
-  a.Visible = visible;
-  a.Picture = ui::TPicture::FromResource(picture);
-  a.Stretch = options & kStretch;
-  a.AutoSize = options & kAutoSize;
-  a.Center = options & kCenter;
-  a.Transparent = options & kTransparent;
-  return a;
-}
-
 bool Confirmed(const wchar_t* question) {
   return ui::Application->MessageBox(question, kQuestionCaption, kQuestionFlags) == IDOK;
 }
@@ -75,36 +64,55 @@ void OpenInDefaultBrowser(const std::wstring& address) {
   ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-// The value name is the running executable's file name, so it follows a renamed file.
-std::wstring FeatureValueName() { return platform::ExtractFileName(platform::ModuleFileName()); }
+// The running executable's file name: the feature values' name, and the carrier of a login key.
+std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
+
+std::wstring VariantText(const VARIANT& value) {
+  if (value.vt == VT_BSTR) return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
+  VARIANT text;
+  ::VariantInit(&text);
+  std::wstring result;
+  if (SUCCEEDED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) && text.bstrVal)
+    result.assign(text.bstrVal, ::SysStringLen(text.bstrVal));
+  ::VariantClear(&text);
+  return result;
+}
 
 }  // namespace
 
 TForm1::TForm1(ui::TApplication* owner)
     : TForm(owner, Form1Settings()),
-      BgImage32(this, Image(L"BgImage32", 0, 0, 1200, 700, false, kAutoSize | kCenter | kStretch)),
-      OffWebSetBtnHL(this, Image(L"OffWebSetBtnHL", 175, 115, 131, 41, true, kStretch)),
-      OffWebSetBtn(this, Image(L"OffWebSetBtn", 175, 115, 131, 41, true, kStretch)),
-      CloseButtonImageHL(this, Image(L"CloseButtonImageHL", 1058, 71, 44, 29, false,
-                                     kAutoSize | kStretch | kTransparent)),
+      BgImage32(this, ui::ImageArgs(L"BgImage32", 0, 0, 1200, 700, false, ui::ioAutoSize | ui::ioCenter | ui::ioStretch)),
+      OffWebSetBtnHL(this, ui::ImageArgs(L"OffWebSetBtnHL", 175, 115, 131, 41, true, ui::ioStretch)),
+      OffWebSetBtn(this, ui::ImageArgs(L"OffWebSetBtn", 175, 115, 131, 41, true, ui::ioStretch)),
+      CloseButtonImageHL(this, ui::ImageArgs(L"CloseButtonImageHL", 1058, 71, 44, 29, false,
+                                     ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
       CloseButtonImage(this,
-                       Image(L"CloseButtonImage", 1058, 71, 44, 29, true, kAutoSize | kStretch | kTransparent)),
-      MinimizeButtonImageHL(this, Image(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false, kAutoSize | kStretch)),
-      MinimizeButtonImage(this, Image(L"MinimizeButtonImage", 1000, 71, 44, 29, true, kAutoSize | kStretch)),
-      PayWebButtonHL(this, Image(L"PayWebButtonHL", 306, 115, 131, 41, true, kStretch)),
-      PayWebButton(this, Image(L"PayWebButton", 306, 115, 131, 41, true, kStretch)),
-      CustCtrBtnHL(this, Image(L"CustCtrBtnHL", 981, 115, 131, 41, true, kStretch)),
-      CustCtrBtn(this, Image(L"CustCtrBtn", 981, 115, 131, 41, true, kStretch)),
-      BackHomeBtnHL(this, Image(L"BackHomeBtnHL", 1015, 604, 76, 21, true, 0)),
-      BackHomeBtn(this, Image(L"BackHomeBtn", 1015, 604, 76, 21, true, 0)),
-      ClearCacheBtnHL(this, Image(L"ClearCacheBtnHL", 927, 604, 76, 21, true, 0)),
-      ClearCacheBtn(this, Image(L"ClearCacheBtn", 927, 604, 76, 21, true, 0)),
-      GameWebButtonHL(this, Image(L"GameWebButtonHL", 850, 115, 131, 41, true, kStretch)),
-      GameWebBtn(this, Image(L"GameWebBtn", 850, 115, 131, 41, true, kStretch)),
+                       ui::ImageArgs(L"CloseButtonImage", 1058, 71, 44, 29, true, ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
+      MinimizeButtonImageHL(this, ui::ImageArgs(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false, ui::ioAutoSize | ui::ioStretch)),
+      MinimizeButtonImage(this, ui::ImageArgs(L"MinimizeButtonImage", 1000, 71, 44, 29, true, ui::ioAutoSize | ui::ioStretch)),
+      PayWebButtonHL(this, ui::ImageArgs(L"PayWebButtonHL", 306, 115, 131, 41, true, ui::ioStretch)),
+      PayWebButton(this, ui::ImageArgs(L"PayWebButton", 306, 115, 131, 41, true, ui::ioStretch)),
+      CustCtrBtnHL(this, ui::ImageArgs(L"CustCtrBtnHL", 981, 115, 131, 41, true, ui::ioStretch)),
+      CustCtrBtn(this, ui::ImageArgs(L"CustCtrBtn", 981, 115, 131, 41, true, ui::ioStretch)),
+      BackHomeBtnHL(this, ui::ImageArgs(L"BackHomeBtnHL", 1015, 604, 76, 21, true)),
+      BackHomeBtn(this, ui::ImageArgs(L"BackHomeBtn", 1015, 604, 76, 21, true)),
+      ClearCacheBtnHL(this, ui::ImageArgs(L"ClearCacheBtnHL", 927, 604, 76, 21, true)),
+      ClearCacheBtn(this, ui::ImageArgs(L"ClearCacheBtn", 927, 604, 76, 21, true)),
+      GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
+      GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
       WebBrowser1(Handle(), 463, 177, 636, 418) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
+  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                         const VARIANT& headers, bool& cancel) {
+    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  };
+  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    WebBrowser1DocumentComplete(sender, disp, url);
+  };
   auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
@@ -130,7 +138,7 @@ TForm1::TForm1(ui::TApplication* owner)
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
-  const std::wstring name = FeatureValueName();
+  const std::wstring name = ExecutableFileName();
   // The keys close when reg goes, before an error leaves.
   ui::TRegistry reg(KEY_ALL_ACCESS);
   reg.RootKey = HKEY_CURRENT_USER;
@@ -140,7 +148,7 @@ void TForm1::SetPermissions(const std::wstring& feature, int value) {
 }
 
 int TForm1::GetPermissions(const std::wstring& feature) {
-  const std::wstring name = FeatureValueName();
+  const std::wstring name = ExecutableFileName();
   ui::TRegistry reg(KEY_ALL_ACCESS);
   reg.RootKey = HKEY_CURRENT_USER;
   if (reg.OpenKey(L"SOFTWARE", true) && reg.OpenKey(kFeatureControlKey + feature, true) &&
@@ -176,6 +184,55 @@ void TForm1::UpdateBackdrop() {
   }
   // The window system owns the region from here on.
   if (::SetWindowRgn(Form3->Handle(), region.get(), TRUE)) static_cast<void>(region.release());
+}
+
+void TForm1::GameWindowHandOff(const std::wstring& address) {
+  ui::Application->ShowMainForm = false;
+  Form2->Show();
+  Form2->WorkAreaPlacement();
+  Form2->WebBrowser1.Navigate(address);
+  Form2->WebBrowser1.SetFullScreen(true);
+  Hide();
+}
+
+void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+  const std::wstring address = VariantText(URL);
+  // The play page never opens here: it goes to the game window.
+  if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos) return;
+  if (!Form2) return;
+  Cancel = true;
+  GameWindowHandOff(address);
+}
+
+void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
+  // Always the top-level document, whichever frame completed.
+  const auto document = WebBrowser1.Document();
+  const auto html = browser::QueryDual(document.get(), IID_IHTMLDocument2);
+  const auto body = browser::GetObjectProperty(html.get(), L"body");
+  const auto style = browser::GetObjectProperty(body.get(), L"style");
+  if (!style) return;
+  if (const auto title = browser::GetTextProperty(html.get(), L"title"); title && Form2)
+    Form2->TitleLb.SetCaption(*title);
+  VARIANT zero;
+  ::VariantInit(&zero);
+  zero.vt = VT_I4;
+  zero.lVal = 0;
+  for (const wchar_t* margin : {L"marginTop", L"marginLeft", L"marginBottom", L"marginRight"})
+    browser::PutProperty(style.get(), margin, zero);
+}
+
+void TForm1::StartGameByKey() {
+  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(ExecutableFileName());
+  if (!key) return;
+  const std::string body = platform::HttpGet(launcher::LoginRequestAddress(LoginUrlApi, *key));
+  // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
+  const std::string text = platform::UnicodeToAnsi(platform::AnsiToWide(body).c_str());
+  const launcher::LoginReply reply = launcher::ReadLoginReply(text);
+  std::wstring loginAddress;
+  if (reply.code == 1 && reply.url)
+    loginAddress = platform::AnsiToUnicode(reply.url->data(), static_cast<int>(reply.url->size()));
+  if (!loginAddress.empty()) GameWindowHandOff(loginAddress);
 }
 
 void TForm1::FormShow(ui::TObject*) {

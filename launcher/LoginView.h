@@ -44,6 +44,18 @@ class TForm1 : public ui::TForm {
   // and the buttons. Runs on every paint.
   void UpdateBackdrop();
 
+  // Opens the address in the game window over the work area and hides this window.
+  void GameWindowHandOff(const std::wstring& address);
+
+  // With a login key in this executable's file name, asks the portal's service for the login
+  // address and opens it in the game window. A failed request raises ui::Exception.
+  void StartGameByKey();
+
+  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL, const VARIANT& Flags,
+                                  const VARIANT& TargetFrameName, const VARIANT& PostData, const VARIANT& Headers,
+                                  bool& Cancel);
+  void WebBrowser1DocumentComplete(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL);
+
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);
   void FormPaint(ui::TObject* Sender);

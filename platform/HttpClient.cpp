@@ -86,8 +86,11 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
   if (!request) ThrowLastError();
   DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
   DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+  // The wait for the whole head has a limit of its own, 90 s unless set.
+  DWORD headTimeout = static_cast<DWORD>(options.receiveTimeout);
   if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled) ||
-      !::WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof logon))
+      !::WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof logon) ||
+      !::WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof headTimeout))
     ThrowLastError();
 
   if (!::WinHttpSendRequest(request.get(), kAcceptHeader, static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0,

@@ -96,6 +96,22 @@ void TControl::SetVisible(bool value) {
 
 void TControl::Invalidate() const { ::InvalidateRect(parent_->Handle(), &rect_, FALSE); }
 
+TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int height, bool visible,
+                     unsigned options) {
+  TImageArgs a;
+  a.Left = left;
+  a.Top = top;
+  a.Width = width;
+  a.Height = height;
+  a.Visible = visible;
+  a.Picture = TPicture::FromResource(picture);
+  a.Stretch = options & ioStretch;
+  a.AutoSize = options & ioAutoSize;
+  a.Center = options & ioCenter;
+  a.Transparent = options & ioTransparent;
+  return a;
+}
+
 TImage::TImage(TWinControl* parent, const TImageArgs& args)
     : TControl(parent, args),
       stretch_(args.Stretch),
@@ -155,14 +171,30 @@ TLabel::TLabel(TWinControl* parent, const TLabelArgs& args)
       fontColor_(args.Font.Color),
       color_(args.Color),
       transparent_(args.Transparent),
+      autoSize_(args.AutoSize),
       font_(::CreateFontW(-args.Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                          args.Font.Name.c_str())) {}
+                          args.Font.Name.c_str())) {
+  FitCaption();
+}
 
 void TLabel::SetCaption(const std::wstring& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   Invalidate();
+  FitCaption();
+}
+
+void TLabel::FitCaption() {
+  if (!autoSize_) return;
+  const HDC screen = ::GetDC(nullptr);
+  SIZE extent{};
+  {
+    const SelectScope select(screen, font_.get());
+    ::GetTextExtentPoint32W(screen, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
+  }
+  ::ReleaseDC(nullptr, screen);
+  SetBounds(Left(), Top(), extent.cx, Height());
 }
 
 void TLabel::Paint(HDC dc) const {

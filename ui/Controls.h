@@ -101,6 +101,13 @@ struct TImageArgs : TControlArgs {
   bool Transparent = false;
 };
 
+enum TImageOption : unsigned { ioStretch = 1, ioAutoSize = 2, ioCenter = 4, ioTransparent = 8 };
+
+// A picture control as a form file lists it: the picture by resource name, place, size, whether it
+// starts visible, and TImageOption flags.
+TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int height, bool visible,
+                     unsigned options = 0);
+
 class TImage : public TControl {
  public:
   TImage(TWinControl* parent, const TImageArgs& args);
@@ -138,6 +145,7 @@ struct TLabelArgs : TControlArgs {
   TFontArgs Font;
   TColor Color = clBtnFace;
   bool Transparent = false;
+  bool AutoSize = false;  // the width follows the caption
 };
 
 class TLabel : public TControl {
@@ -151,10 +159,13 @@ class TLabel : public TControl {
   void Paint(HDC dc) const override;
 
  private:
+  void FitCaption();
+
   std::wstring caption_;
   TColor fontColor_;
   TColor color_;
   bool transparent_;
+  bool autoSize_;
   platform::UniqueFont font_;
 };
 

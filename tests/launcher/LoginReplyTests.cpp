@@ -41,6 +41,8 @@ TEST(LoginReply, CodeIsANumberTruncatedTowardZero) {
       // Beyond long long: the member counts as absent, the rest of the reply still reads.
       {R"({"code":9223372036854775808,"url":"u"})", {}, "u"},
       {R"({"code":1e19,"url":"u"})", {}, "u"},
+      {R"({"code":9223372036854775808.0})", {}, {}},  // 2^63 exactly
+      {R"({"code":-9223372036854775808.0})", -9223372036854775807LL - 1, {}},
       {R"({"code":-1e19})", {}, {}},
       // Beyond double the text is not valid JSON.
       {R"({"code":1e400,"url":"u"})", {}, {}},

@@ -43,7 +43,9 @@ TEST(AnsiText, RoundTripsInTheSystemCodePage) {
       break;
     case 950:
       cases = {{name, "ORVELIA\xC1\xF7\xAA\x4C\xAC\xF6\xA4\xB8", name},
-               {L"caf\u00e9", "caf?", L"caf?"},
+               {L"caf\u00e9", "cafe", L"cafe"},  // the nearest character where there is one
+               {L"\u00e9\u00e8\u00ea", "eee", L"eee"},
+               {L"\u0101\u0444", "a\xC7\xDA", L"a\u0444"},
                // A trail byte that is "\" in ASCII: "功" is A5 5C.
                {L"\u529F", "\xA5\x5C", L"\u529F"}};
       break;
@@ -86,16 +88,21 @@ TEST(AnsiText, ZeroEndsTheText) {
 TEST(AnsiText, OnlyALeadingByteOrderMarkIsDropped) {
   ASSERT_EQ(::GetACP(), ExpectedCodePage());
   const std::string bom = "\xEF\xBB\xBF";
-  // The mark is a character only where the code page is UTF-8; elsewhere its bytes are text.
-  const std::wstring asText = FromAnsi(bom);
-  if (::GetACP() == CP_UTF8) {
-    EXPECT_EQ(FromAnsi(bom + "{\"code\":1}"), L"{\"code\":1}");
-    EXPECT_EQ(FromAnsi(bom + bom + "x"), L"\uFEFFx");
-    EXPECT_EQ(FromAnsi("x" + bom), L"x\uFEFF");
-    EXPECT_EQ(FromAnsi(bom), L"");
-  } else {
-    ASSERT_FALSE(asText.empty());
-    EXPECT_NE(asText[0], L'\uFEFF');
-    EXPECT_EQ(FromAnsi(bom + "x"), asText + L"x");
+  switch (::GetACP()) {
+    case CP_UTF8:
+      EXPECT_EQ(FromAnsi(bom + "{\"code\":1}"), L"{\"code\":1}");
+      EXPECT_EQ(FromAnsi(bom + bom + "x"), L"\uFEFFx");
+      EXPECT_EQ(FromAnsi("x" + bom), L"x\uFEFF");
+      EXPECT_EQ(FromAnsi(bom), L"");
+      break;
+    // Elsewhere the mark's bytes are text like any other.
+    case 1252:
+      EXPECT_EQ(FromAnsi(bom + "x"), L"\u00EF\u00BB\u00BFx");
+      break;
+    case 950:
+      EXPECT_EQ(FromAnsi(bom + "x"), L"\u569C\u7BDB");
+      break;
+    default:
+      FAIL() << "no cases for code page " << ::GetACP();
   }
 }

@@ -1,0 +1,51 @@
+// The game window's geometry as plain arithmetic: where it goes over the work area and where the
+// title-bar buttons stand. No Windows header, so it is tested on its own.
+#pragma once
+
+#include <array>
+
+namespace game {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Over the work area. With the taskbar along the bottom edge the height runs to the taskbar's
+// top edge; without a taskbar there, or with one along another edge, the work area's own height.
+Bounds WorkAreaPlacement(const Rect& workArea, const Rect* taskbar);
+
+// The place that centres a window of the given size in the work area, the area's origin left out.
+int CentredOffset(int areaExtent, int windowExtent);
+
+// Widths of the title-bar picture groups, right to left.
+struct TitleBarWidths {
+  int close = 28;
+  int toggle = 27;
+  int minimise = 28;
+  int bossKey = 27;
+  int refresh = 38;
+  int clearCache = 38;
+  int service = 38;
+  int community = 38;
+  int payment = 38;
+};
+
+// Left edges, in the order of TitleBarWidths, from a running position that starts at the client
+// width and moves left (single precision, truncated). A hidden close button takes no room and
+// keeps its last place.
+struct TitleBarLefts {
+  int close, toggle, minimise, bossKey, refresh, clearCache, service, community, payment;
+};
+TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft);
+
+}  // namespace game
