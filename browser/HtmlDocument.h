@@ -12,6 +12,10 @@
 
 namespace browser {
 
+// ICustomDoc, the document's UI-handler slot; MinGW's uuid library does not carry its identifier.
+inline constexpr IID kIidCustomDoc = {
+    0x3050F3F0, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+
 // The object's face for the given dual interface, held as IDispatch; null when it has none.
 platform::ComPtr<IDispatch> QueryDual(IUnknown* object, REFIID iid);
 

@@ -6,6 +6,7 @@ add_compile_options(-Wall -Wextra -Werror ${sanitize})
 add_link_options(${sanitize})
 
 add_library(sljy_portable STATIC
+  game/KeyRouting.cpp
   game/Placement.cpp
   platform/PathText.cpp)
 target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -13,6 +14,7 @@ target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINA
 add_executable(portable_tests
   tests/common/PortalAddressesTests.cpp
   tests/common/PortalAddressesSecondUnit.cpp
+  tests/game/KeyRoutingTests.cpp
   tests/game/PlacementTests.cpp
   tests/platform/PathTextTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)

@@ -27,7 +27,10 @@ add_library(sljy_core STATIC
   hostwindows/Unit6.cpp
   launcher/LoginView.cpp
   game/GameView.cpp
+  game/KeyRouting.cpp
   game/Placement.cpp
+  game/WebBrowserDispatch.cpp
+  ui/Menus.cpp
   browser/HtmlDocument.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(sljy_core PUBLIC ${win32_libs} msimg32 z)
@@ -80,7 +83,8 @@ target_link_libraries(startup_tests PRIVATE test_support gtest_main)
 target_compile_definitions(startup_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
-             UnreadableProfile ProfileTooDeep WindowsAndOwners)
+             UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
+             AHotKeyTakenElsewhereStaysWithoutEffect)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)
@@ -111,3 +115,26 @@ set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
 add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(paint_bench PRIVATE sljy_core)
 include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake OPTIONAL)
+
+# The game window: placement, states and the hand-off from the launcher.
+add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp tests/game/ScriptBridgeTests.cpp
+                          tests/support/FakeDocument.cpp tests/support/HttpServer.cpp)
+target_link_libraries(game_tests PRIVATE test_support gtest_main ws2_32)
+gtest_add_tests(TARGET game_tests TEST_LIST game_test_list)
+set_tests_properties(${game_test_list} PROPERTIES TIMEOUT 90)
+
+# The game start through the login-address service, end to end: the portal's host names resolve
+# to 127.0.0.1 inside a network namespace of the test's own, where the test plays the service.
+add_executable(login_service_tests tests/app/LoginServiceTests.cpp tests/support/HttpServer.cpp)
+target_link_libraries(login_service_tests PRIVATE test_support gtest_main ws2_32)
+target_compile_definitions(login_service_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
+add_dependencies(login_service_tests sljy)
+set(portal_hosts www.${SLJY_PORTAL_DOMAIN} ${SLJY_PORTAL_DOMAIN} ${SLJY_GAME_SITE_HOST} ${SLJY_SOCIAL_HOST})
+foreach(case AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow RepliesWithoutAnAddressChangeNothing
+             FailedRequestsEndStartUpWithTheErrorBox AStalledServiceEndsStartUpWithinTheTimeOut
+             ANameWithoutAHyphenSendsNothing ARefusedConnectionEndsStartUpWithTheErrorBox)
+  add_test(NAME LoginService.${case}
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/portal-netns ${portal_hosts} --
+                   ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:login_service_tests> --gtest_filter=*.${case})
+  set_tests_properties(LoginService.${case} PROPERTIES TIMEOUT 240)
+endforeach()

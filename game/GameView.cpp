@@ -1,6 +1,13 @@
 #include "GameView.h"
 
+#include <mshtml.h>
+#include <shellapi.h>
+
+#include "KeyRouting.h"
 #include "Placement.h"
+#include "WebBrowserDispatch.h"
+#include "browser/HtmlDocument.h"
+#include "platform/Shell.h"
 #include "UrlCache.h"
 #include "common/PortalAddresses.h"
 #include "hostwindows/Unit6.h"
@@ -56,6 +63,29 @@ ui::TLabelArgs BarLabelArgs() {
   return a;
 }
 
+constexpr wchar_t kQuestionCaption[] = L"提示";
+constexpr UINT kQuestionFlags = MB_OKCANCEL | MB_ICONINFORMATION;
+
+bool Confirmed(const wchar_t* question) {
+  return ui::Application->MessageBox(question, kQuestionCaption, kQuestionFlags) == IDOK;
+}
+
+// Pages outside the game open in the user's default browser, never in ours.
+void OpenInDefaultBrowser(const std::wstring& address) {
+  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
+  auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
+    return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
+  };
+  return {{L"MenuItem1", L"刷新", bind(&TForm2::MenuItem1Click)},
+          {L"N1", L"-", nullptr},
+          {L"MenuItem2", L"清理缓存", bind(&TForm2::MenuItem2Click)},
+          {L"N2", L"-", nullptr},
+          {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
+}
+
 RECT WorkArea() {
   RECT area{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -91,13 +121,24 @@ TForm2::TForm2(ui::TApplication* owner)
       NmlFullImage(&GridPanel1, ui::ImageArgs(L"NmlFullImage", 627, 1, 27, 27, true)),
       CloseImageHL(&GridPanel1, ui::ImageArgs(L"CloseImageHL", 660, 1, 28, 27, false)),
       CloseImage(&GridPanel1, ui::ImageArgs(L"CloseImage", 660, 1, 28, 27, true)),
-      WebBrowser1(Handle(), 1, 90, 488, 321) {
+      WebBrowser1(Handle(), 1, 90, 488, 321),
+      PopupMenu1(MenuItems(this)) {
   built_ = true;
+  OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
+  OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnResize = [this](ui::TObject* sender) { FormResize(sender); };
   OnClose = [this](ui::TObject* sender, ui::TCloseAction& action) { FormClose(sender, action); };
-  for (ui::TImage* face : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL})
-    face->OnClick = [this](ui::TObject* sender) { NormalImageClick(sender); };
+  OnKeyDown = [this](ui::TObject* sender, std::uint16_t& key, ui::TShiftState shift) {
+    FormKeyDown(sender, key, shift);
+  };
+  OnKeyPress = [this](ui::TObject* sender, wchar_t& key) { FormKeyPress(sender, key); };
+  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    WebBrowser1DocumentComplete(sender, disp, url);
+  };
+  if (ui::Application)
+    ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  BindTitleBar();
 
   FullMode = true;
   SetWidth(1200);
@@ -144,14 +185,15 @@ void TForm2::FormResize(ui::TObject*) {
 }
 
 void TForm2::LayoutTitleBar() {
-  const game::TitleBarWidths widths{CloseImage.Width(), NormalImage.Width(), MinImage.Width(),
-                                    BossKeyImage.Width(), RufBtn.Width(),    ClearBtn.Width(),
-                                    SerBtn.Width(),       ComBtn.Width(),    PayBtn.Width()};
+  const game::TitleBarWidths widths{CloseImage.Width(),   NormalImage.Width(), MinImage.Width(),
+                                    BossKeyImage.Width(), RufBtn.Width(),      ClearBtn.Width(),
+                                    SerBtn.Width(),       ComBtn.Width(),      PayBtn.Width()};
   if (CloseButtonHidden) {
     CloseImage.Hide();
     CloseImageHL.Hide();
   }
-  const game::TitleBarLefts x = game::LayOutTitleBar(ClientWidth(), widths, CloseButtonHidden, CloseImage.Left());
+  const game::TitleBarLefts x =
+      game::LayOutTitleBar(ClientWidth(), widths, CloseButtonHidden, CloseImage.Left());
   for (ui::TImage* p : {&CloseImage, &CloseImageHL}) p->SetLeft(x.close);
   for (ui::TImage* p : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL}) p->SetLeft(x.toggle);
   for (ui::TImage* p : {&MinImage, &MinImageHL}) p->SetLeft(x.minimise);
@@ -215,6 +257,233 @@ void TForm2::FormClose(ui::TObject*, ui::TCloseAction&) {
 
 void TForm2::PurgeCache() { PurgeUrlCache(); }
 
+void TForm2::BindTitleBar() {
+  auto bind = [this](void (TForm2::*handler)(ui::TObject*)) {
+    return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
+  };
+  auto reset = [this](ui::TObject*) { ResetHoverImages(); };
+  // Entering a plain picture swaps in its highlighted twin; leaving the twin puts every button back.
+  auto pair = [&](ui::TImage& plain, ui::TImage& highlighted, const ui::TNotifyEvent& click) {
+    plain.OnMouseEnter = [&plain, &highlighted](ui::TObject*) {
+      plain.Hide();
+      highlighted.Show();
+    };
+    highlighted.OnMouseLeave = reset;
+    plain.OnClick = click;
+    highlighted.OnClick = click;
+  };
+  pair(PayBtn, PayBtnHL, bind(&TForm2::PayBtnClick));
+  pair(ComBtn, ComBtnHL, bind(&TForm2::ComBtnClick));
+  pair(SerBtn, SerBtnHL, bind(&TForm2::SerBtnClick));
+  pair(ClearBtn, ClearBtnHL, bind(&TForm2::MenuItem2Click));
+  pair(RufBtn, RufBtnHL, bind(&TForm2::MenuItem1Click));
+  pair(MinImage, MinImageHL, bind(&TForm2::MinImageClick));
+  pair(CloseImage, CloseImageHL, bind(&TForm2::CloseImageClick));
+  // The boss key's click sits on its highlighted picture alone.
+  pair(BossKeyImage, BossKeyImageHL, nullptr);
+  BossKeyImageHL.OnClick = bind(&TForm2::BossKeyImageHLClick);
+  for (ui::TImage* face : {&NormalImage, &NmlFullImage})
+    face->OnMouseEnter = [this](ui::TObject*) { HoverToggle(); };
+  for (ui::TImage* face : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL})
+    face->OnClick = bind(&TForm2::NormalImageClick);
+  NormalImageHL.OnMouseLeave = reset;
+  NmlFullImageHL.OnMouseLeave = reset;
+  TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
+                                       int x,
+                                       int y) { TitleBarBGImageMouseDown(sender, button, shift, x, y); };
+  TitleBarBGImage.OnMouseMove = [this](ui::TObject*, ui::TShiftState, int, int) { ResetHoverImages(); };
+  TitleBarBGImage.OnMouseLeave = reset;
+}
+
+void TForm2::HoverToggle() {
+  // The highlighted face shows what a click does: back to normal while full, to full while normal.
+  NormalImage.Hide();
+  NmlFullImage.Hide();
+  if (FullMode) {
+    NmlFullImageHL.Hide();
+    NormalImageHL.Show();
+  } else {
+    NormalImageHL.Hide();
+    NmlFullImageHL.Show();
+  }
+}
+
+void TForm2::ResetHoverImages() {
+  if (FullMode) {
+    NmlFullImage.Hide();
+    NmlFullImageHL.Hide();
+    NormalImage.Show();
+  } else {
+    NmlFullImage.Show();
+    NmlFullImageHL.Hide();
+    NormalImage.Hide();
+  }
+  NormalImageHL.Hide();
+  MinImage.Show();
+  MinImageHL.Hide();
+  if (!CloseButtonHidden) CloseImage.Show();
+  CloseImageHL.Hide();
+  BossKeyImage.Show();
+  BossKeyImageHL.Hide();
+  for (auto [plain, highlighted] :
+       {std::pair{&PayBtn, &PayBtnHL}, std::pair{&ComBtn, &ComBtnHL}, std::pair{&SerBtn, &SerBtnHL},
+        std::pair{&ClearBtn, &ClearBtnHL}, std::pair{&RufBtn, &RufBtnHL}}) {
+    plain->Show();
+    highlighted->Hide();
+  }
+}
+
+void TForm2::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+  // Any button on the title bar's background moves the window, as its caption would.
+  ::ReleaseCapture();
+  ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void TForm2::PayBtnClick(ui::TObject*) { OpenInDefaultBrowser(PaymentUrl); }
+void TForm2::ComBtnClick(ui::TObject*) { OpenInDefaultBrowser(CommunityUrl); }
+void TForm2::SerBtnClick(ui::TObject*) { OpenInDefaultBrowser(ServiceUrl); }
+
+void TForm2::MenuItem1Click(ui::TObject*) {
+  if (Confirmed(L"即將重新加載游戲，是否繼續？")) WebBrowser1.Refresh();
+}
+
+void TForm2::MenuItem2Click(ui::TObject*) {
+  if (Confirmed(L"即將清理緩存，是否繼續？")) PurgeUrlCache();
+}
+
+void TForm2::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
+
+void TForm2::CloseImageClick(ui::TObject*) {
+  if (!Confirmed(L"您正在游戲中，確認退出？")) return;
+  Hide();
+  WebBrowser1.Navigate(L"about:blank");  // ends the game page
+  if (!Form1) return;
+  Form1->Show();
+  Form1->WebBrowser1.Navigate(PortalHomeUrl);
+}
+
+void TForm2::MinImageClick(ui::TObject*) {
+  if (Form6) Form6->SetWindowState(ui::TWindowState::wsMinimized);
+}
+
+void TForm2::EnableAutoRun() {
+  platform::UniqueRegKey run;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_ALL_ACCESS, run.put()) != ERROR_SUCCESS)
+    return;
+  // The whole path, however long: a cut one would start nothing.
+  const std::wstring path = platform::ModuleFileName();
+  const LSTATUS written =
+      ::RegSetValueExW(run.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+  run.reset();
+  ui::Application->ShowMessage(written == ERROR_SUCCESS ? L"打开开机启动成功"
+                                                        : L"系统参数错误,不能完成开机启动设置");
+}
+
+void TForm2::FormCreate(ui::TObject*) {
+  bossAtom_ = ::GlobalAddAtomW(L"MyHotKey");
+  BossHotKeyId = static_cast<std::int32_t>(bossAtom_) - 0xC000;
+  ::RegisterHotKey(Handle(), BossHotKeyId, 0, VK_F10);
+  fullScreenAtom_ = ::GlobalAddAtomW(L"MyHotKey2");
+  FullScreenHotKeyId = static_cast<std::int32_t>(fullScreenAtom_) - 0xC000;
+  ::RegisterHotKey(Handle(), FullScreenHotKeyId, 0, VK_F11);
+}
+
+void TForm2::FormDestroy(ui::TObject*) {
+  RemoveTrayIcon(Handle());
+  // Give the keys back, so that no key stays taken after the program ends.
+  ::UnregisterHotKey(Handle(), BossHotKeyId);
+  ::UnregisterHotKey(Handle(), FullScreenHotKeyId);
+  if (bossAtom_) ::GlobalDeleteAtom(bossAtom_);
+  if (fullScreenAtom_) ::GlobalDeleteAtom(fullScreenAtom_);
+  bossAtom_ = fullScreenAtom_ = 0;
+  if (ui::Application) ui::Application->OnMessage = nullptr;
+}
+
+void TForm2::BossKeyImageHLClick(ui::TObject*) {
+  if (Form6) Form6->Hide();
+  Hide();
+  AddTrayIcon(Handle());
+}
+
+void TForm2::AddTrayIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TrayIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = TrayCallbackMessage;
+  data.hIcon = ui::Application ? ui::Application->Icon() : nullptr;
+  ::Shell_NotifyIconW(NIM_ADD, &data);
+  data.uVersion = NOTIFYICON_VERSION_4;
+  ::Shell_NotifyIconW(NIM_SETVERSION, &data);
+}
+
+void TForm2::RemoveTrayIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TrayIconId;
+  ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void TForm2::RestoreFromTray() {
+  Show();
+  if (Form6) Form6->Show();
+  RemoveTrayIcon(Handle());
+  FormResize(nullptr);
+}
+
+void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
+  // Always the top document, whichever frame completed.
+  TakeOverDocument(WebBrowser1.Document().get());
+}
+
+void TForm2::TakeOverDocument(IDispatch* document) {
+  if (!document) return;
+  platform::ComPtr<ICustomDoc> custom;
+  document->QueryInterface(browser::kIidCustomDoc, custom.put_void());
+  if (!custom) return;
+  // The document keeps the handler alive; this window keeps no reference of its own.
+  WebBrowserDispatch* handler = new WebBrowserDispatch;
+  custom->SetUIHandler(handler);
+  handler->Release();
+
+  const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
+  if (!html) return;
+  if (const auto title = browser::GetTextProperty(html.get(), L"title")) TitleLb.SetCaption(*title);
+  const auto body = browser::GetObjectProperty(html.get(), L"body");
+  const auto bodyElement = browser::QueryDual(body.get(), IID_IHTMLBodyElement);
+  if (!bodyElement) return;
+  VARIANT no;
+  no.vt = VT_BSTR;
+  no.bstrVal = ::SysAllocString(L"no");
+  browser::PutProperty(bodyElement.get(), L"scroll", no);
+  ::VariantClear(&no);
+}
+
+void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  const HWND control = WebBrowser1.Handle();
+  if (!control || !::IsChild(control, Msg.hwnd)) return;
+  Handled = ::IsDialogMessageW(control, &Msg) != FALSE;
+  if (!Handled) return;
+  if (WebBrowser1.Busy()) return;
+  if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return;
+  if (!game::GoesToPageAccelerators(Msg.wParam, Msg.lParam, ::GetKeyState(VK_CONTROL) < 0)) return;
+  platform::ComPtr<IOleInPlaceActiveObject> active;
+  if (const auto application = WebBrowser1.Application())
+    application->QueryInterface(IID_IOleInPlaceActiveObject, active.put_void());
+  Handled = true;
+  if (active && active->TranslateAccelerator(&Msg) == S_OK) return;
+  ::TranslateMessage(&Msg);
+  ::DispatchMessageW(&Msg);
+}
+
+// Backspace reaches the page: these handlers see keys first and leave them alone.
+void TForm2::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
+void TForm2::FormKeyPress(ui::TObject*, wchar_t&) {}
+
 void TForm2::WndProc(ui::TMessage& message) {
   TForm::WndProc(message);
   if (!built_) return;
@@ -228,6 +497,27 @@ void TForm2::WndProc(ui::TMessage& message) {
       break;
     case WM_WINDOWPOSCHANGING:
       FormResize(nullptr);
+      break;
+    case WM_HOTKEY:
+      // By the key, not the identifier.
+      if (HIWORD(message.LParam) == VK_F10) {
+        if (Visible()) {
+          BossKeyImageHLClick(nullptr);
+        } else {
+          RestoreFromTray();
+        }
+      } else if (HIWORD(message.LParam) == VK_F11) {
+        FullScreenToggle();
+      }
+      break;
+    case TrayCallbackMessage:
+      if (LOWORD(message.LParam) == WM_LBUTTONDBLCLK) {
+        RestoreFromTray();
+      } else if (LOWORD(message.LParam) == WM_RBUTTONDOWN) {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
+      }
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include "browser/WebBrowser.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/Menus.h"
 
 class TForm2 : public ui::TForm {
  public:
@@ -38,6 +39,7 @@ class TForm2 : public ui::TForm {
   ui::TImage CloseImageHL;
   ui::TImage CloseImage;
   browser::TWebBrowser WebBrowser1;
+  ui::TPopupMenu PopupMenu1;  // refresh, clear cache, start with Windows; opened from the tray icon
 
   bool FullMode = false;  // over the work area, with or without the title bar
   std::int32_t NormalLeft = 0;
@@ -64,11 +66,50 @@ class TForm2 : public ui::TForm {
   // The launcher's way to the cache purge.
   void PurgeCache();
 
+  static constexpr UINT TrayCallbackMessage = WM_APP + 1;
+  static constexpr UINT TrayIconId = 1002;
+
+  // Title bar and menu.
+  void ResetHoverImages();
+  void TitleBarBGImageMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                                int Y);
+  void PayBtnClick(ui::TObject* Sender);
+  void ComBtnClick(ui::TObject* Sender);
+  void SerBtnClick(ui::TObject* Sender);
+  void MenuItem1Click(ui::TObject* Sender);  // refresh
+  void MenuItem2Click(ui::TObject* Sender);  // clear cache
+  void MenuItem3Click(ui::TObject* Sender);  // start with Windows
+  void CloseImageClick(ui::TObject* Sender);
+  void MinImageClick(ui::TObject* Sender);
+  void EnableAutoRun();
+
+  // Boss key, hot keys and tray.
+  void FormCreate(ui::TObject* Sender);
+  void FormDestroy(ui::TObject* Sender);
+  void BossKeyImageHLClick(ui::TObject* Sender);
+  void AddTrayIcon(HWND window);
+  void RemoveTrayIcon(HWND window);
+  void RestoreFromTray();
+
+  // The page: its UI handler, title and scroll bars, and the keys meant for it.
+  void WebBrowser1DocumentComplete(ui::TObject* Sender, IDispatch* pDisp, const VARIANT& URL);
+  // Gives the document a new UI handler and external object, takes its title, turns its scroll
+  // bars off.
+  void TakeOverDocument(IDispatch* document);
+  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void FormKeyPress(ui::TObject* Sender, wchar_t& Key);
+
  protected:
   void WndProc(ui::TMessage& message) override;
 
  private:
+  void BindTitleBar();
+  void HoverToggle();
+
   bool built_ = false;  // messages that arrive while the controls are being made are not ours yet
+  ATOM bossAtom_ = 0;
+  ATOM fullScreenAtom_ = 0;
 };
 
 extern TForm2* Form2;

@@ -57,7 +57,8 @@ std::optional<std::wstring> LoginKeyFromFileName(std::wstring_view fileName) {
   if (hyphen == std::wstring_view::npos) return std::nullopt;
   const size_t dot = fileName.find(L'.');
   // The stem before the first dot; none at all when there is no dot.
-  const std::wstring_view stem = dot == std::wstring_view::npos ? std::wstring_view() : fileName.substr(0, dot);
+  const std::wstring_view stem =
+      dot == std::wstring_view::npos ? std::wstring_view() : fileName.substr(0, dot);
   if (hyphen + 1 >= stem.size()) return std::wstring();
   return std::wstring(stem.substr(hyphen + 1));
 }

@@ -81,6 +81,8 @@ std::string ToParserText(std::string_view text) {
   return out;
 }
 
+size_t SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
 // A string from the parser back to the reply's bytes. The parser hands over valid UTF-8 only.
 std::string ToReplyBytes(const std::string& parsed) {
   std::string bytes;
@@ -88,8 +90,7 @@ std::string ToReplyBytes(const std::string& parsed) {
   bool escaped = false;
   for (size_t at = 0; at < parsed.size();) {
     const unsigned char lead = static_cast<unsigned char>(parsed[at]);
-    const size_t length = std::min<size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4,
-                                           parsed.size() - at);
+    const size_t length = std::min(SequenceLength(lead), parsed.size() - at);
     if (length == 2 && !escaped) {
       const char32_t c = (char32_t{lead} & 0x1F) << 6 | (static_cast<unsigned char>(parsed[at + 1]) & 0x3F);
       if (c == kMarker) {
@@ -133,7 +134,8 @@ class ReplyHandler : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool number_unsigned(number_unsigned_t value) override {
-    if (Member() == Wanted::Code && value <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+    if (Member() == Wanted::Code &&
+        value <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
       reply_.code = static_cast<long long>(value);
     return true;
   }
@@ -213,7 +215,7 @@ LoginReply ReadLoginReply(std::string_view narrowText) {
   const std::string text = ToParserText(narrowText);
   LoginReply reply;
   ReplyHandler handler(reply);
-  // Not strict: the parse ends with the root object, and what follows it is never looked at.
+  // Not strict: the parse ends with the root value, and what follows it is never parsed.
   const bool complete = nlohmann::json::sax_parse(text.begin(), text.end(), &handler,
                                                   nlohmann::json::input_format_t::json, false);
   return complete ? reply : LoginReply();

@@ -32,10 +32,8 @@ struct FeatureSetting {
 };
 constexpr FeatureSetting kFeatureSettings[] = {
     {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
-    {L"FEATURE_BLOCK_LMZ_IMG", 1},
-    {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
-    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
-    {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
+    {L"FEATURE_BLOCK_LMZ_IMG", 1},         {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
+    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},      {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
     {L"FEATURE_GPU_RENDERING", 1},
 };
 
@@ -68,7 +66,8 @@ void OpenInDefaultBrowser(const std::wstring& address) {
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
 
 std::wstring VariantText(const VARIANT& value) {
-  if (value.vt == VT_BSTR) return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
+  if (value.vt == VT_BSTR)
+    return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
   VARIANT text;
   ::VariantInit(&text);
   std::wstring result;
@@ -82,15 +81,18 @@ std::wstring VariantText(const VARIANT& value) {
 
 TForm1::TForm1(ui::TApplication* owner)
     : TForm(owner, Form1Settings()),
-      BgImage32(this, ui::ImageArgs(L"BgImage32", 0, 0, 1200, 700, false, ui::ioAutoSize | ui::ioCenter | ui::ioStretch)),
+      BgImage32(this, ui::ImageArgs(L"BgImage32", 0, 0, 1200, 700, false,
+                                    ui::ioAutoSize | ui::ioCenter | ui::ioStretch)),
       OffWebSetBtnHL(this, ui::ImageArgs(L"OffWebSetBtnHL", 175, 115, 131, 41, true, ui::ioStretch)),
       OffWebSetBtn(this, ui::ImageArgs(L"OffWebSetBtn", 175, 115, 131, 41, true, ui::ioStretch)),
       CloseButtonImageHL(this, ui::ImageArgs(L"CloseButtonImageHL", 1058, 71, 44, 29, false,
-                                     ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
-      CloseButtonImage(this,
-                       ui::ImageArgs(L"CloseButtonImage", 1058, 71, 44, 29, true, ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
-      MinimizeButtonImageHL(this, ui::ImageArgs(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false, ui::ioAutoSize | ui::ioStretch)),
-      MinimizeButtonImage(this, ui::ImageArgs(L"MinimizeButtonImage", 1000, 71, 44, 29, true, ui::ioAutoSize | ui::ioStretch)),
+                                             ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
+      CloseButtonImage(this, ui::ImageArgs(L"CloseButtonImage", 1058, 71, 44, 29, true,
+                                           ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
+      MinimizeButtonImageHL(this, ui::ImageArgs(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false,
+                                                ui::ioAutoSize | ui::ioStretch)),
+      MinimizeButtonImage(this, ui::ImageArgs(L"MinimizeButtonImage", 1000, 71, 44, 29, true,
+                                              ui::ioAutoSize | ui::ioStretch)),
       PayWebButtonHL(this, ui::ImageArgs(L"PayWebButtonHL", 306, 115, 131, 41, true, ui::ioStretch)),
       PayWebButton(this, ui::ImageArgs(L"PayWebButton", 306, 115, 131, 41, true, ui::ioStretch)),
       CustCtrBtnHL(this, ui::ImageArgs(L"CustCtrBtnHL", 981, 115, 131, 41, true, ui::ioStretch)),
@@ -199,7 +201,8 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
                                         const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
   const std::wstring address = VariantText(URL);
   // The play page never opens here: it goes to the game window.
-  if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos) return;
+  if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos)
+    return;
   if (!Form2) return;
   Cancel = true;
   GameWindowHandOff(address);
@@ -207,8 +210,11 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
 
 void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
   // Always the top-level document, whichever frame completed.
-  const auto document = WebBrowser1.Document();
-  const auto html = browser::QueryDual(document.get(), IID_IHTMLDocument2);
+  TidyDocument(WebBrowser1.Document().get());
+}
+
+void TForm1::TidyDocument(IDispatch* document) {
+  const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
   const auto body = browser::GetObjectProperty(html.get(), L"body");
   const auto style = browser::GetObjectProperty(body.get(), L"style");
   if (!style) return;

@@ -51,10 +51,12 @@ class TForm1 : public ui::TForm {
   // address and opens it in the game window. A failed request raises ui::Exception.
   void StartGameByKey();
 
-  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL, const VARIANT& Flags,
-                                  const VARIANT& TargetFrameName, const VARIANT& PostData, const VARIANT& Headers,
-                                  bool& Cancel);
+  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
+                                  const VARIANT& Flags, const VARIANT& TargetFrameName,
+                                  const VARIANT& PostData, const VARIANT& Headers, bool& Cancel);
   void WebBrowser1DocumentComplete(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL);
+  // Takes the page body's margins away and lends the page's title to the game window.
+  void TidyDocument(IDispatch* document);
 
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);

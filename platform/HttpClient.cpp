@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/Handles.h"
@@ -17,7 +18,8 @@ inline void CloseInternetHandle(HINTERNET h) noexcept { ::WinHttpCloseHandle(h);
 using UniqueInternet = UniqueHandle<HINTERNET, CloseInternetHandle>;
 
 constexpr wchar_t kUserAgent[] = L"Mozilla/3.0 (compatible; Indy Library)";
-constexpr wchar_t kAcceptHeader[] = L"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr wchar_t kAcceptHeader[] =
+    L"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
 const wchar_t* Describe(DWORD error) {
   switch (error) {
@@ -26,6 +28,7 @@ const wchar_t* Describe(DWORD error) {
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
       return L"cannot reach the server: its name does not resolve";
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // what Wine's WinHTTP reports for a read that timed out
       return L"time-out: the server did not answer in time";
     case ERROR_WINHTTP_CONNECTION_ERROR:
       return L"the connection to the server broke off";
@@ -45,11 +48,12 @@ const wchar_t* Describe(DWORD error) {
 // The answer's first line as it came, e.g. "HTTP/1.1 404 Not Found".
 std::wstring StatusLine(HINTERNET request, DWORD status) {
   DWORD bytes = 0;
-  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes,
-                        WINHTTP_NO_HEADER_INDEX);
+  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+                        &bytes, WINHTTP_NO_HEADER_INDEX);
   std::wstring head(bytes / sizeof(wchar_t), L'\0');
-  if (head.empty() || !::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                                             head.data(), &bytes, WINHTTP_NO_HEADER_INDEX))
+  if (head.empty() ||
+      !::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                             head.data(), &bytes, WINHTTP_NO_HEADER_INDEX))
     return L"HTTP status " + std::to_wstring(status);
   return head.substr(0, head.find(L"\r\n"));
 }
@@ -74,15 +78,14 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
 
   const UniqueInternet session(::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                              WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session ||
-      !::WinHttpSetTimeouts(session.get(), options.resolveTimeout, options.connectTimeout, options.sendTimeout,
-                            options.receiveTimeout))
+  if (!session || !::WinHttpSetTimeouts(session.get(), options.resolveTimeout, options.connectTimeout,
+                                        options.sendTimeout, options.receiveTimeout))
     ThrowLastError();
   const UniqueInternet connection(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
   if (!connection) ThrowLastError();
-  const UniqueInternet request(::WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr,
-                                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                    parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
+  const UniqueInternet request(::WinHttpOpenRequest(
+      connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!request) ThrowLastError();
   DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
   DWORD logon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
@@ -90,11 +93,12 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
   DWORD headTimeout = static_cast<DWORD>(options.receiveTimeout);
   if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled) ||
       !::WinHttpSetOption(request.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &logon, sizeof logon) ||
-      !::WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof headTimeout))
+      !::WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout,
+                          sizeof headTimeout))
     ThrowLastError();
 
-  if (!::WinHttpSendRequest(request.get(), kAcceptHeader, static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                            0) ||
+  if (!::WinHttpSendRequest(request.get(), kAcceptHeader, static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
+                            0, 0) ||
       !::WinHttpReceiveResponse(request.get(), nullptr))
     ThrowLastError();
 
@@ -107,10 +111,15 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
 
   std::string body;
   char buffer[16384];
+  // Each read has its own limit; a body that trickles in must still end in bounded time.
+  const auto deadline =
+      std::chrono::steady_clock::now() + 2 * std::chrono::milliseconds(options.receiveTimeout);
   for (;;) {
     DWORD read = 0;
     if (!::WinHttpReadData(request.get(), buffer, sizeof buffer, &read)) ThrowLastError();
     if (read == 0) return body;
+    if (std::chrono::steady_clock::now() > deadline)
+      throw ui::Exception(L"time-out: the reply took too long to arrive");
     if (read > kHttpMaxBody - body.size()) throw ui::Exception(L"reply too large (more than 1 MiB)");
     body.append(buffer, read);
   }

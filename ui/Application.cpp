@@ -127,6 +127,10 @@ int TApplication::MessageBox(const std::wstring& text, const std::wstring& capti
   return ::MessageBoxW(DialogOwner(), text.c_str(), caption.c_str(), flags);
 }
 
+void TApplication::ShowMessage(const std::wstring& text) {
+  ::MessageBoxW(DialogOwner(), text.c_str(), Title.c_str(), MB_OK);
+}
+
 void TApplication::ShowException(const Exception& e) {
   ::MessageBoxW(DialogOwner(), e.Message().c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
 }

@@ -45,6 +45,8 @@ class TApplication {
   bool Terminated() const noexcept { return terminated_; }
 
   int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+  // The plain message dialog: the text, the application's title and OK.
+  void ShowMessage(const std::wstring& text);
   void ShowException(const Exception& e);
 
   TForm* MainForm() const noexcept { return mainForm_; }

@@ -144,8 +144,8 @@ void TImage::Paint(HDC dc) const {
     const unsigned char* pixel = picture_->Bits() + 4 * (picture_->Height() - 1) * picture_->Width();
     const platform::UniqueHdc source(::CreateCompatibleDC(dc));
     const SelectScope select(source.get(), picture_->Bitmap());
-    ::GdiTransparentBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(), 0,
-                        0, picture_->Width(), picture_->Height(), RGB(pixel[2], pixel[1], pixel[0]));
+    ::GdiTransparentBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(),
+                        0, 0, picture_->Width(), picture_->Height(), RGB(pixel[2], pixel[1], pixel[0]));
   } else {
     picture_->Draw(dc, dest);
   }

@@ -13,14 +13,15 @@ TForm::TForm(TApplication* owner, const TFormSettings& settings)
       visibleAtCreation_(settings.Visible) {
   const HICON icon = owner_ ? owner_->Icon() : nullptr;
   const HICON smallIcon = owner_ ? owner_->SmallIcon() : nullptr;
-  if (!RegisterClassFor(settings.ClassName, icon, smallIcon)) throw Exception(L"Cannot register the window class.");
+  if (!RegisterClassFor(settings.ClassName, icon, smallIcon))
+    throw Exception(L"Cannot register the window class.");
 
   const HWND ownerWindow = owner_ ? owner_->OwnerForNewForm() : nullptr;
   // A form without an owner is the main form: it carries the taskbar button.
   DWORD exStyle = ownerWindow ? 0 : WS_EX_APPWINDOW;
   if (settings.TransparentColor || settings.AlphaBlend) exStyle |= WS_EX_LAYERED;
-  CreateHandle(exStyle, settings.ClassName, caption_, WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, settings.Left,
-               settings.Top, settings.ClientWidth, settings.ClientHeight, ownerWindow);
+  CreateHandle(exStyle, settings.ClassName, caption_, WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+               settings.Left, settings.Top, settings.ClientWidth, settings.ClientHeight, ownerWindow);
 
   if (exStyle & WS_EX_LAYERED) {
     DWORD flags = 0;

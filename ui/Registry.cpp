@@ -7,10 +7,10 @@ namespace ui {
 bool TRegistry::OpenKey(const std::wstring& key, bool canCreate) {
   const HKEY parent = current_ ? current_.get() : RootKey;
   platform::UniqueRegKey opened;
-  const LSTATUS status =
-      canCreate ? ::RegCreateKeyExW(parent, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr,
-                                    opened.put(), nullptr)
-                : ::RegOpenKeyExW(parent, key.c_str(), 0, access_, opened.put());
+  const LSTATUS status = canCreate
+                             ? ::RegCreateKeyExW(parent, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 access_, nullptr, opened.put(), nullptr)
+                             : ::RegOpenKeyExW(parent, key.c_str(), 0, access_, opened.put());
   if (status != ERROR_SUCCESS) return false;
   current_ = std::move(opened);
   return true;
@@ -19,8 +19,8 @@ bool TRegistry::OpenKey(const std::wstring& key, bool canCreate) {
 void TRegistry::CloseKey() noexcept { current_.reset(); }
 
 bool TRegistry::ValueExists(const std::wstring& name) const {
-  return current_ &&
-         ::RegQueryValueExW(current_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return current_ && ::RegQueryValueExW(current_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                         ERROR_SUCCESS;
 }
 
 int TRegistry::ReadInteger(const std::wstring& name) const {
@@ -28,8 +28,8 @@ int TRegistry::ReadInteger(const std::wstring& name) const {
   DWORD data = 0;
   DWORD size = sizeof data;
   if (!current_ ||
-      ::RegQueryValueExW(current_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-          ERROR_SUCCESS ||
+      ::RegQueryValueExW(current_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data),
+                         &size) != ERROR_SUCCESS ||
       type != REG_DWORD || size != sizeof data)
     throw ERegistryException(L"Invalid data type for '" + name + L"'");
   return static_cast<int>(data);

@@ -53,8 +53,8 @@ ATOM TWinControl::RegisterClassFor(const wchar_t* className, HICON icon, HICON s
   return ::RegisterClassExW(&wc);
 }
 
-void TWinControl::CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption, DWORD style,
-                               int left, int top, int width, int height, HWND parent) {
+void TWinControl::CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption,
+                               DWORD style, int left, int top, int width, int height, HWND parent) {
   ::CreateWindowExW(exStyle, className, caption.c_str(), style, left, top, width, height, parent, nullptr,
                     ::GetModuleHandleW(nullptr), this);
   if (!handle_) throw Exception(L"Cannot create the window.");
@@ -199,7 +199,8 @@ void TWinControl::MouseMoved(int x, int y) {
   }
   SetHover(ControlAt(x, y));
   TControl* target = pressed_ ? pressed_ : hover_;
-  if (target && target->OnMouseMove) target->OnMouseMove(target, CurrentShiftState(), x - target->Left(), y - target->Top());
+  if (target && target->OnMouseMove)
+    target->OnMouseMove(target, CurrentShiftState(), x - target->Left(), y - target->Top());
 }
 
 void TWinControl::MouseButton(UINT msg, int x, int y) {
@@ -212,7 +213,8 @@ void TWinControl::MouseButton(UINT msg, int x, int y) {
     if (!control) return;
     pressed_ = control;
     ::SetCapture(handle_);
-    if (control->OnMouseDown) control->OnMouseDown(control, button, CurrentShiftState(), x - control->Left(), y - control->Top());
+    if (control->OnMouseDown)
+      control->OnMouseDown(control, button, CurrentShiftState(), x - control->Left(), y - control->Top());
     return;
   }
   TControl* control = std::exchange(pressed_, nullptr);
@@ -298,8 +300,8 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
 
 TPanel::TPanel(TWinControl* parent, const TPanelArgs& args) : TWinControl(args.Color, args.DoubleBuffered) {
   if (!RegisterClassFor(L"TPanel", nullptr, nullptr)) throw Exception(L"Cannot register the window class.");
-  CreateHandle(0, L"TPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, args.Left, args.Top,
-               args.Width, args.Height, parent->Handle());
+  CreateHandle(0, L"TPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, args.Left,
+               args.Top, args.Width, args.Height, parent->Handle());
 }
 
 }  // namespace ui

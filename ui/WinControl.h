@@ -55,8 +55,8 @@ class TWinControl : public TObject {
   TWinControl(TColor color, bool doubleBuffered) noexcept : color_(color), doubleBuffered_(doubleBuffered) {}
 
   // Creates the window; its messages come to WndProc from the first one on.
-  void CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption, DWORD style, int left,
-                    int top, int width, int height, HWND parent);
+  void CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption, DWORD style,
+                    int left, int top, int width, int height, HWND parent);
   static ATOM RegisterClassFor(const wchar_t* className, HICON icon, HICON smallIcon);
 
   // The handling of every message. An override calls its base first and then adjusts Result.

@@ -1,6 +1,7 @@
 // Runs the real sljy.exe in a profile of its own (Wine names the profile after the Unix user the
 // test runs as) and checks what it installed, the shortcut it wrote and the windows it made.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -157,7 +158,9 @@ TEST_F(Startup, BrandPathIsAFile) {
 TEST_F(Startup, UnreadableProfile) {
   // No profile folder at all: the shell cannot name it.
   ExpectStartedAndEnded(RunLauncher(BuiltExe()));
-  EXPECT_FALSE(platform::FolderExists(profile_));
+  // The embedded browser may make the profile's data folders; nothing of ours is there.
+  EXPECT_FALSE(platform::FolderExists(BrandFolder()));
+  EXPECT_FALSE(platform::FileExists(Desktop() + L"\\" + kShortcutFile));
 }
 
 TEST_F(Startup, ProfileTooDeep) {
@@ -182,5 +185,92 @@ TEST_F(Startup, WindowsAndOwners) {
     EXPECT_TRUE(::IsWindowVisible(r.launcher));
     EXPECT_FALSE(::IsWindowVisible(r.game));
   });
+  ExpectStartedAndEnded(r);
+}
+
+namespace {
+
+void PressKey(const wchar_t* key) {
+  testing_support::RunAndWait(std::wstring(L"/usr/bin/xdotool key ") + key, 10s);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+int TitleBarHeight(HWND game) {
+  const HWND panel = ::FindWindowExW(game, nullptr, L"TPanel", nullptr);
+  RECT r{};
+  ::GetWindowRect(panel, &r);
+  return r.bottom - r.top;
+}
+
+// Another program's window in front, so the keys are the system's hot keys, not the game's input.
+struct ForegroundWindow {
+  HWND hwnd = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0,
+                                200, 100, nullptr, nullptr, nullptr, nullptr);
+  ForegroundWindow() { ::SetForegroundWindow(hwnd); }
+  ~ForegroundWindow() { ::DestroyWindow(hwnd); }
+};
+
+}  // namespace
+
+TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
+  MakeProfile();
+  ChildProcess process(BuiltExe());
+  const HWND host = testing_support::WaitForWindow(process.Id(), L"TForm6", 60s);
+  const HWND game = testing_support::WaitForWindow(process.Id(), L"TForm2", 60s);
+  ASSERT_TRUE(host && game);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s));
+  ForegroundWindow other;
+
+  PressKey(L"F10");  // the game window is hidden: F10 brings it up
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(game) != FALSE; }));
+  RECT shown{};
+  ::GetWindowRect(game, &shown);
+
+  PressKey(L"F10");
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(game) && !::IsWindowVisible(host); }));
+
+  PressKey(L"F10");
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(game) && ::IsWindowVisible(host); }));
+  RECT back{};
+  ::GetWindowRect(game, &back);
+  EXPECT_TRUE(::EqualRect(&shown, &back)) << "same size and place";
+
+  PressKey(L"F11");
+  EXPECT_TRUE(WaitUntil([&] { return TitleBarHeight(game) == 0; }));
+  PressKey(L"F11");
+  EXPECT_TRUE(WaitUntil([&] { return TitleBarHeight(game) == 30; }));
+
+  PressKey(L"F10");
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(game); }));
+
+  // Ending the program from the tray leaves no key taken.
+  ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(process.WaitForExit(60s), std::optional<DWORD>(0));
+  EXPECT_TRUE(::RegisterHotKey(nullptr, 0x100, 0, VK_F10));
+  EXPECT_TRUE(::RegisterHotKey(nullptr, 0x101, 0, VK_F11));
+  ::UnregisterHotKey(nullptr, 0x100);
+  ::UnregisterHotKey(nullptr, 0x101);
+  EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+  EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey2"), 0);
+}
+
+TEST_F(Startup, AHotKeyTakenElsewhereStaysWithoutEffect) {
+  MakeProfile();
+  ASSERT_TRUE(::RegisterHotKey(nullptr, 0x100, 0, VK_F10));
+  const RunResult r = RunLauncher(BuiltExe(), [](const RunResult& r) {
+    PressKey(L"F10");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(::IsWindowVisible(r.game)) << "F10 is another program's";
+    EXPECT_TRUE(::IsWindowVisible(r.taskbarHost));
+  });
+  ::UnregisterHotKey(nullptr, 0x100);
   ExpectStartedAndEnded(r);
 }

@@ -14,13 +14,21 @@ TEST(Placement, WorkAreaPlacementFollowsTheTaskbarAlongTheBottomOnly) {
   };
   const Case cases[] = {
       {"bottom taskbar", {0, 0, 1920, 1040}, true, {0, 1040, 1920, 1080}, {0, 0, 1920, 1040}},
-      {"bottom taskbar wider than the area", {0, 0, 1366, 728}, true, {-2, 728, 1368, 770}, {0, 0, 1366, 728}},
+      {"bottom taskbar wider than the area",
+       {0, 0, 1366, 728},
+       true,
+       {-2, 728, 1368, 770},
+       {0, 0, 1366, 728}},
       {"no taskbar window", {0, 0, 1280, 1024}, false, {}, {0, 0, 1280, 1024}},
       {"empty taskbar rectangle", {0, 0, 1280, 1024}, true, {0, 0, 0, 0}, {0, 0, 1280, 1024}},
       {"taskbar at the top", {0, 40, 1920, 1080}, true, {0, 0, 1920, 40}, {0, 40, 1920, 1040}},
       {"taskbar at the left", {60, 0, 1920, 1080}, true, {0, 0, 60, 1080}, {60, 0, 1860, 1080}},
       {"taskbar at the right", {0, 0, 1860, 1080}, true, {1860, 0, 1920, 1080}, {0, 0, 1860, 1080}},
-      {"auto-hidden taskbar at the bottom", {0, 0, 1920, 1080}, true, {0, 1078, 1920, 1118}, {0, 0, 1920, 1080}},
+      {"auto-hidden taskbar at the bottom",
+       {0, 0, 1920, 1080},
+       true,
+       {0, 1078, 1920, 1118},
+       {0, 0, 1920, 1080}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,8 +34,8 @@ struct Stored {
 Stored Read(const std::wstring& feature, const std::wstring& name) {
   Stored stored;
   DWORD size = sizeof stored.value;
-  stored.exists = ::RegGetValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str(), RRF_RT_ANY,
-                                 &stored.type, &stored.value, &size) == ERROR_SUCCESS;
+  stored.exists = ::RegGetValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str(),
+                                 RRF_RT_ANY, &stored.type, &stored.value, &size) == ERROR_SUCCESS;
   return stored;
 }
 
@@ -48,8 +48,8 @@ FILETIME LastWrite(const std::wstring& feature) {
   FILETIME time{};
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), 0, KEY_READ, key.put()) ==
       ERROR_SUCCESS)
-    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, &time);
+    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, &time);
   return time;
 }
 
@@ -123,7 +123,8 @@ TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
   TForm1::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
 
   // The copy checks that every value appears under its own name.
-  testing_support::ChildProcess child(renamed, L"--gtest_filter=FeatureControl.FirstRunCreatesEveryValueAsADword");
+  testing_support::ChildProcess child(renamed,
+                                      L"--gtest_filter=FeatureControl.FirstRunCreatesEveryValueAsADword");
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
   EXPECT_FALSE(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).exists);

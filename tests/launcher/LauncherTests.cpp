@@ -132,9 +132,9 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   ASSERT_NE(::GetWindowRgn(Form3->Handle(), region.get()), ERROR);
 
   const platform::UniqueRgn expected(::CreateRectRgn(0, 0, 1200, 700));
-  const RECT holes[] = {{463, 177, 1099, 595},  {1000, 71, 1044, 100}, {1058, 71, 1102, 100},
-                        {175, 115, 306, 156},   {306, 115, 437, 156},  {850, 115, 981, 156},
-                        {981, 115, 1112, 156},  {927, 604, 1003, 625}, {1015, 604, 1091, 625}};
+  const RECT holes[] = {{463, 177, 1099, 595}, {1000, 71, 1044, 100}, {1058, 71, 1102, 100},
+                        {175, 115, 306, 156},  {306, 115, 437, 156},  {850, 115, 981, 156},
+                        {981, 115, 1112, 156}, {927, 604, 1003, 625}, {1015, 604, 1091, 625}};
   for (const RECT& hole : holes) {
     const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
     ::CombineRgn(expected.get(), expected.get(), cut.get(), RGN_DIFF);
@@ -206,8 +206,8 @@ class LauncherOpens : public Launcher {
     // Point the system's http handler at the recorder, as a browser would be registered.
     const std::wstring command = L"\"" + recorder_ + L"\" \"%1\"";
     platform::UniqueRegKey key;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0, nullptr, 0,
-                                KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                                static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),

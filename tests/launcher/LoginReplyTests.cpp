@@ -94,8 +94,11 @@ TEST(LoginReply, OnlyAnObjectAfterControlBytesIsRead) {
   const Case cases[] = {
       {" \t\r\n{\"code\":1}", 1, {}},
       {allControls + "{\"code\":1}", 1, {}},
-      {"{\x01\"code\"\x0b:\x1f" "1\x0c}", 1, {}},  // between tokens too
-      {"\xEF\xBB\xBF{\"code\":1}", {}, {}},         // a UTF-8 byte-order mark
+      {"{\x01\"code\"\x0b:\x1f"
+       "1\x0c}",
+       1,
+       {}},                                  // between tokens too
+      {"\xEF\xBB\xBF{\"code\":1}", {}, {}},  // a UTF-8 byte-order mark
       {" \xEF\xBB\xBF{\"code\":1}", {}, {}},
       {"\x7F{\"code\":1}", {}, {}},
       {R"([{"code":1}])", {}, {}},
@@ -153,7 +156,9 @@ TEST(LoginReply, AnsiBytesInTheUrlReadBackExactly) {
   const Case cases[] = {
       {"{\"code\":1,\"url\":\"" + every + "\"}", 1, every},
       // Code page 950: "霜林" and a trail byte that is a backslash in ASCII.
-      {"{\"url\":\"http://g.example/\xC1\xF7\xAA\x4C?n=\xA5\\\\\"}", {}, "http://g.example/\xC1\xF7\xAA\x4C?n=\xA5\\"},
+      {"{\"url\":\"http://g.example/\xC1\xF7\xAA\x4C?n=\xA5\\\\\"}",
+       {},
+       "http://g.example/\xC1\xF7\xAA\x4C?n=\xA5\\"},
       // Code page 1252: "é" as one byte, next to the same character written as an escape (UTF-8).
       {"{\"url\":\"\xE9\\u00e9\"}", {}, "\xE9\xC3\xA9"},
       // Escapes for the characters that stand for raw bytes while parsing stay characters.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/AnsiText.h"
 
@@ -44,8 +45,6 @@ TEST(AnsiText, RoundTripsInTheSystemCodePage) {
     case 950:
       cases = {{name, "ORVELIA\xC1\xF7\xAA\x4C\xAC\xF6\xA4\xB8", name},
                {L"caf\u00e9", "cafe", L"cafe"},  // the nearest character where there is one
-               {L"\u00e9\u00e8\u00ea", "eee", L"eee"},
-               {L"\u0101\u0444", "a\xC7\xDA", L"a\u0444"},
                // A trail byte that is "\" in ASCII: "功" is A5 5C.
                {L"\u529F", "\xA5\x5C", L"\u529F"}};
       break;

@@ -194,7 +194,7 @@ std::string HttpRequest::Header(const std::string& name) const {
 
 class HttpServer::Impl {
  public:
-  Impl();
+  explicit Impl(unsigned short wantedPort);
   ~Impl();
 
   unsigned short port = 0;
@@ -218,7 +218,7 @@ class HttpServer::Impl {
   std::thread acceptor_;
 };
 
-HttpServer::Impl::Impl()
+HttpServer::Impl::Impl(unsigned short wantedPort)
     : arrived(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       listener_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)),
@@ -227,7 +227,7 @@ HttpServer::Impl::Impl()
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = ::htons(wantedPort);
   int length = sizeof address;
   if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_.get(), SOMAXCONN) != 0 ||
@@ -297,7 +297,7 @@ void HttpServer::Impl::Serve(UniqueSocket client) {
   }
 }
 
-HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
+HttpServer::HttpServer(unsigned short port) : impl_(std::make_unique<Impl>(port)) {}
 
 HttpServer::~HttpServer() = default;
 

@@ -44,8 +44,9 @@ struct HttpResponse {
 
 class HttpServer {
  public:
-  // Listens on a port the system chooses. Throws std::runtime_error when it cannot.
-  HttpServer();
+  // Listens on 127.0.0.1 on the given port (the portal's port 80 inside the tests' own network namespace), or
+  // on one the system chooses. Throws std::runtime_error when it cannot.
+  explicit HttpServer(unsigned short port = 0);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   // Stops at once, also while clients hold connections or answers are stalled or delayed.

@@ -24,6 +24,10 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
   id_ = pi.dwProcessId;
 }
 
+bool ChildProcess::HasExited() const {
+  return !process_ || ::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
+}
+
 std::optional<DWORD> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
   if (!process_) return std::nullopt;
   if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
@@ -41,6 +45,22 @@ ChildProcess::~ChildProcess() {
     ::TerminateProcess(process_.get(), 99);
     ::WaitForSingleObject(process_.get(), 5000);
   }
+}
+
+std::optional<DWORD> RunAndWait(const std::wstring& commandLine, std::chrono::milliseconds timeout) {
+  std::wstring command = commandLine;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return std::nullopt;
+  platform::UniqueHandleValue process(pi.hProcess);
+  platform::UniqueHandleValue thread(pi.hThread);
+  if (::WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    return std::nullopt;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  return code;
 }
 
 HWND WaitForWindow(DWORD processId, const wchar_t* className, std::chrono::milliseconds timeout) {

@@ -151,9 +151,9 @@ void DialogWatcher::Watch() {
           ::GetWindowThreadProcessId(hwnd, &pid);
           wchar_t className[16] = {};
           ::GetClassNameW(hwnd, className, 16);
-          if (pid == ::GetCurrentProcessId() && ::lstrcmpW(className, L"#32770") == 0 &&
-              ::IsWindowVisible(hwnd))
-            reinterpret_cast<Found*>(lParam)->dialogs.push_back(hwnd);
+          auto* found = reinterpret_cast<Found*>(lParam);
+          if (pid == found->processId && ::lstrcmpW(className, L"#32770") == 0 && ::IsWindowVisible(hwnd))
+            found->dialogs.push_back(hwnd);
           return TRUE;
         },
         reinterpret_cast<LPARAM>(&found));

@@ -1,0 +1,68 @@
+#include "WebBrowserDispatch.h"
+
+#include "GameView.h"
+#include "ui/WinControl.h"
+
+HRESULT WebBrowserDispatch::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!::IsEqualIID(riid, IID_IUnknown) && !::IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
+  *object = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG WebBrowserDispatch::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+ULONG WebBrowserDispatch::Release() {
+  const LONG remaining = ::InterlockedDecrement(&references_);
+  if (remaining == 0) delete this;
+  return static_cast<ULONG>(remaining);
+}
+
+HRESULT WebBrowserDispatch::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+
+HRESULT WebBrowserDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  // Any other name gets a success with its identifier left alone, so the page sees no error.
+  if (!names || !ids || count == 0 || !names[0]) return S_OK;
+  if (::lstrcmpW(names[0], L"hideCloseBtn") == 0) ids[0] = kHideCloseButton;
+  if (::lstrcmpW(names[0], L"showCloseBtn") == 0) ids[0] = kShowCloseButton;
+  return S_OK;
+}
+
+HRESULT WebBrowserDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+  try {
+    if (id == kHideCloseButton && Form2) Form2->HideCloseButton();
+    if (id == kShowCloseButton && Form2) Form2->ShowCloseButton();
+  } catch (...) {
+    ui::ReportCurrentException();
+  }
+  return S_OK;
+}
+
+HRESULT WebBrowserDispatch::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::GetHostInfo(DOCHOSTUIINFO*) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                                   IOleInPlaceUIWindow*) {
+  return E_NOTIMPL;
+}
+HRESULT WebBrowserDispatch::HideUI() { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::UpdateUI() { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::EnableModeless(BOOL) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::OnDocWindowActivate(BOOL) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::OnFrameWindowActivate(BOOL) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::TranslateAccelerator(LPMSG, const GUID*, DWORD) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::GetOptionKeyPath(LPOLESTR*, DWORD) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::GetDropTarget(IDropTarget*, IDropTarget**) { return E_NOTIMPL; }
+
+HRESULT WebBrowserDispatch::GetExternal(IDispatch** external) {
+  if (!external) return E_POINTER;
+  *external = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT WebBrowserDispatch::TranslateUrl(DWORD, LPWSTR, LPWSTR*) { return E_NOTIMPL; }
+HRESULT WebBrowserDispatch::FilterDataObject(IDataObject*, IDataObject**) { return E_NOTIMPL; }

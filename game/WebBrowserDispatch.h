@@ -1,0 +1,58 @@
+// The game page's UI handler and its window.external: the page can hide and show the game
+// window's close button through it, and the browser keeps its own menus, keys and settings.
+#pragma once
+
+#include <windows.h>
+#include <mshtmhst.h>
+
+class WebBrowserDispatch final : public IDispatch, public IDocHostUIHandler {
+ public:
+  static constexpr DISPID kHideCloseButton = 100;
+  static constexpr DISPID kShowCloseButton = 101;
+
+  // Starts with one reference, which the creator owns.
+  WebBrowserDispatch() { ::InterlockedIncrement(&live_); }
+  WebBrowserDispatch(const WebBrowserDispatch&) = delete;
+  WebBrowserDispatch& operator=(const WebBrowserDispatch&) = delete;
+
+  // IUnknown, shared by both faces. Only IUnknown and IDispatch are answered, with the IDispatch face.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  // IDispatch: window.external.hideCloseBtn() and showCloseBtn().
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+  // IDocHostUIHandler: nothing of the host's own but the external object.
+  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* point, IUnknown* target,
+                                            IDispatch* object) override;
+  HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
+  HRESULT STDMETHODCALLTYPE ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target,
+                                   IOleInPlaceFrame* frame, IOleInPlaceUIWindow* window) override;
+  HRESULT STDMETHODCALLTYPE HideUI() override;
+  HRESULT STDMETHODCALLTYPE UpdateUI() override;
+  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
+  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) override;
+  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) override;
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                         BOOL frameWindow) override;
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg, const GUID* group, DWORD command) override;
+  HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
+  HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget* target, IDropTarget** replacement) override;
+  HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override;
+  HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD translate, LPWSTR in, LPWSTR* out) override;
+  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* object, IDataObject** replacement) override;
+
+  // How many are alive: pages hold them, and none may outlive its last reference.
+  static LONG LiveObjects() noexcept { return live_; }
+
+ private:
+  ~WebBrowserDispatch() { ::InterlockedDecrement(&live_); }  // only the last Release deletes
+  LONG references_ = 1;
+  static inline LONG live_ = 0;
+};

@@ -1,0 +1,179 @@
+// The game start through the login-address service, end to end: the real sljy.exe under a name
+// that carries a key, and the portal's service played on 127.0.0.1:80 inside a network namespace
+// of the test's own where the portal's host names resolve there (tools/portal-netns).
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/Shell.h"
+#include "support/HttpServer.h"
+#include "support/Processes.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::ChildProcess;
+using testing_support::DialogWatcher;
+using testing_support::HttpResponse;
+using testing_support::HttpServer;
+
+namespace {
+
+const std::string kServicePath = "/outapi/game_get_login_url/";
+
+HttpResponse Json(const std::string& body, int status = 200, const std::string& reason = "OK") {
+  HttpResponse r;
+  r.status = status;
+  r.reason = reason;
+  r.headers = {{"Content-Type", "application/json"}};
+  r.body = body;
+  return r;
+}
+
+struct Outcome {
+  bool gameShown = false;
+  bool launcherShown = false;
+  std::optional<DWORD> exitCode;
+  std::vector<testing_support::SeenDialog> dialogs;
+};
+
+class LoginService : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::FolderExists(folder_.path())); }
+
+  // Copies the built launcher under the given name, runs it until its loop runs (or it ends by
+  // itself), looks at its windows, then closes it.
+  Outcome Run(const std::wstring& name, std::chrono::milliseconds settle = 1500ms) {
+    const std::wstring exe = folder_.path() + L"\\" + name;
+    EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+    ChildProcess process(exe);
+    DialogWatcher watcher(IDOK, process.Id());
+    Outcome o;
+    // Up when its loop runs (the taskbar host shows) or the game has been handed over; a failed
+    // start ends the process instead.
+    HWND host = nullptr;
+    HWND game = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!process.HasExited() && std::chrono::steady_clock::now() < deadline) {
+      host = testing_support::WaitForWindow(process.Id(), L"TForm6", 0ms);
+      game = testing_support::WaitForWindow(process.Id(), L"TForm2", 0ms);
+      if (host && game && (::IsWindowVisible(host) || ::IsWindowVisible(game))) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    if (!process.HasExited() && host && game) {
+      std::this_thread::sleep_for(settle);
+      o.gameShown = ::IsWindowVisible(game);
+      const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      o.launcherShown = launcher && ::IsWindowVisible(launcher);
+      ::PostMessageW(host, WM_CLOSE, 0, 0);
+    }
+    o.exitCode = process.WaitForExit(60s);
+    o.dialogs = watcher.Seen();
+    return o;
+  }
+
+  testing_support::TempFolder folder_{L"login"};
+};
+
+class WithService : public LoginService {
+ protected:
+  HttpServer server_{80};
+};
+
+}  // namespace
+
+TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=9"})"));
+  const Outcome o = Run(L"sljy-KEY123.exe");
+  const auto asked = server_.RequestsFor(kServicePath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].method, "GET");
+  EXPECT_EQ(asked[0].target, kServicePath + "?key=KEY123");
+  EXPECT_EQ(asked[0].version, "HTTP/1.1");
+  EXPECT_EQ(asked[0].Header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+  EXPECT_EQ(asked[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_TRUE(server_.WaitForRequests("/game/enter", 1, 20s)) << "the game window loads the login address";
+  EXPECT_TRUE(o.gameShown);
+  EXPECT_FALSE(o.launcherShown);
+  EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+TEST_F(WithService, RepliesWithoutAnAddressChangeNothing) {
+  const char* replies[] = {
+      R"({"code":0,"url":"http://www.brindle.example/game/enter"})",
+      R"({"code":"1","url":"http://www.brindle.example/game/enter"})",
+      R"({"code":1})",
+      R"({"code":1,"url":""})",
+      R"({"code":1,"url":5})",
+      "\xEF\xBB\xBF{\"code\":1,\"url\":\"http://www.brindle.example/game/enter\"}",
+      "not json",
+      "",
+  };
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    server_.Set(kServicePath, Json(reply));
+    const Outcome o = Run(L"sljy-ABC.exe", 800ms);
+    EXPECT_FALSE(o.gameShown);
+    EXPECT_TRUE(o.launcherShown);
+    EXPECT_TRUE(o.dialogs.empty());
+    EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+  }
+  EXPECT_TRUE(server_.RequestsFor("/game/enter").empty());
+}
+
+TEST_F(WithService, FailedRequestsEndStartUpWithTheErrorBox) {
+  struct Case {
+    const char* what;
+    HttpResponse response;
+    const char* words;  // in the error box's text
+  };
+  HttpResponse redirect = Json("", 302, "Found");
+  redirect.headers.push_back({"Location", "http://www.brindle.example/elsewhere"});
+  HttpResponse oversized = Json(std::string(1024 * 1024 + 1, 'x'));
+  const Case cases[] = {
+      {"404", Json("missing", 404, "Not Found"), "404"},
+      {"302", redirect, "302"},
+      {"500", Json("oops", 500, "Internal Server Error"), "500"},
+      {"oversized", oversized, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Set(kServicePath, c.response);
+    const Outcome o = Run(L"sljy-K.exe");
+    ASSERT_EQ(o.dialogs.size(), 1u);
+    EXPECT_NE(std::string(o.dialogs[0].text.begin(), o.dialogs[0].text.end()).find(c.words),
+              std::string::npos);
+    EXPECT_EQ(o.dialogs[0].buttons, std::vector<int>{IDOK});
+    EXPECT_FALSE(o.gameShown);
+    EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+  }
+  EXPECT_TRUE(server_.RequestsFor("/elsewhere").empty()) << "a redirect is not followed";
+}
+
+TEST_F(WithService, AStalledServiceEndsStartUpWithinTheTimeOut) {
+  HttpResponse stall;
+  stall.behaviour = HttpResponse::Behaviour::Stall;
+  server_.Set(kServicePath, stall);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome o = Run(L"sljy-K.exe");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+  ASSERT_EQ(o.dialogs.size(), 1u);
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+TEST_F(WithService, ANameWithoutAHyphenSendsNothing) {
+  const Outcome o = Run(L"sljy.launcher.exe");
+  EXPECT_TRUE(server_.RequestsFor(kServicePath).empty());
+  EXPECT_TRUE(o.launcherShown);
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+TEST_F(LoginService, ARefusedConnectionEndsStartUpWithTheErrorBox) {
+  const Outcome o = Run(L"sljy-K.exe");
+  ASSERT_EQ(o.dialogs.size(), 1u);
+  EXPECT_FALSE(o.dialogs[0].text.empty());
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}

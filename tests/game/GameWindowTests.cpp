@@ -1,0 +1,244 @@
+// The game window's placement, title-bar layout and states, checked on real window rectangles.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "game/GameView.h"
+#include "game/Placement.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+#include "support/HttpServer.h"
+
+using namespace std::chrono_literals;
+using testing_support::PumpMessagesFor;
+
+namespace {
+
+RECT WorkArea() {
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return r;
+}
+
+void ExpectRect(const RECT& r, int left, int top, int width, int height) {
+  EXPECT_EQ(r.left, left);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+}
+
+// The height a full game window takes here: Wine's taskbar window has no extent, so the work area's.
+int FullHeight() {
+  const RECT area = WorkArea();
+  return area.bottom - area.top;
+}
+
+void PressHotKey(UINT virtualKey) {
+  ::SendMessageW(Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, virtualKey));
+}
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.Initialize();
+    app_.MainFormOnTaskBar = true;
+    app_.CreateForm(Form6);
+    app_.CreateForm(Form3);
+    app_.CreateForm(Form1);
+    app_.CreateForm(Form2);
+  }
+  ui::TApplication app_;
+};
+
+}  // namespace
+
+TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
+  const RECT area = WorkArea();
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_TRUE(Form2->FullMode);
+  EXPECT_FALSE(Form2->CloseButtonHidden);
+  EXPECT_EQ(Form2->NormalLeft, game::CentredOffset(area.right - area.left, 1200));
+  EXPECT_EQ(Form2->NormalTop, game::CentredOffset(area.bottom - area.top, 700));
+  ExpectRect(ScreenRect(Form2->Handle()), Form2->NormalLeft, Form2->NormalTop, 1200, 700);
+  EXPECT_TRUE(Form2->NormalImage.Visible());
+  EXPECT_FALSE(Form2->NormalImageHL.Visible());
+  EXPECT_FALSE(Form2->NmlFullImage.Visible());
+  EXPECT_FALSE(Form2->NmlFullImageHL.Visible());
+  EXPECT_EQ(Form2->GridPanel1.Color(), 4063488u);
+  EXPECT_EQ(Form2->GridPanel1.Height(), 30);
+  EXPECT_EQ(::GetParent(Form2->GridPanel1.Handle()), Form2->Handle());
+}
+
+TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
+  Form2->SetBounds(0, 0, 1300, 800);
+  Form2->FormResize(nullptr);
+  EXPECT_EQ(Form2->GridPanel1.Width(), 1300);
+  EXPECT_EQ(Form2->TitleBarBGImage.Width(), 1300);
+  EXPECT_EQ(Form2->WebBrowser1.Left(), 0);
+  EXPECT_EQ(Form2->WebBrowser1.Top(), 30);
+  EXPECT_EQ(Form2->WebBrowser1.Width(), 1300);
+  EXPECT_EQ(Form2->WebBrowser1.Height(), 770);
+  const int w = 1300;
+  struct Expected {
+    const ui::TImage& picture;
+    int left;
+  };
+  const Expected table[] = {
+      {Form2->CloseImage, w - 31},     {Form2->CloseImageHL, w - 31}, {Form2->NormalImage, w - 61},
+      {Form2->NmlFullImageHL, w - 61}, {Form2->MinImage, w - 92},     {Form2->BossKeyImage, w - 122},
+      {Form2->RufBtn, w - 170},        {Form2->ClearBtnHL, w - 211},  {Form2->SerBtn, w - 252},
+      {Form2->ComBtn, w - 293},        {Form2->PayBtnHL, w - 334}};
+  for (const Expected& e : table) EXPECT_EQ(e.picture.Left(), e.left);
+
+  Form2->HideCloseButton();
+  EXPECT_TRUE(Form2->CloseButtonHidden);
+  EXPECT_FALSE(Form2->CloseImage.Visible());
+  EXPECT_EQ(Form2->NormalImage.Left(), w - 30);
+  EXPECT_EQ(Form2->PayBtn.Left(), w - 303);
+  Form2->ShowCloseButton();
+  EXPECT_EQ(Form2->NormalImage.Left(), w - 61);
+  EXPECT_FALSE(Form2->CloseImage.Visible()) << "the layout only places it; a hover reset shows it";
+}
+
+TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
+  const RECT area = WorkArea();
+  Form2->Show();
+  Form2->WorkAreaPlacement();
+  ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+
+  Form2->NormalImageClick(nullptr);  // to normal size, at the place it had before going full
+  EXPECT_FALSE(Form2->FullMode);
+  ExpectRect(ScreenRect(Form2->Handle()), Form2->NormalLeft, Form2->NormalTop, 1000, 700);
+  EXPECT_TRUE(Form2->NmlFullImage.Visible());
+  EXPECT_FALSE(Form2->NormalImage.Visible());
+
+  ::SetWindowPos(Form2->Handle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Form2->NormalImageClick(nullptr);
+  EXPECT_TRUE(Form2->FullMode);
+  ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  EXPECT_TRUE(Form2->NormalImage.Visible());
+  EXPECT_FALSE(Form2->NmlFullImage.Visible());
+
+  Form2->NormalImageClick(nullptr);
+  ExpectRect(ScreenRect(Form2->Handle()), 200, 150, 1000, 700);
+}
+
+TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) {
+  const RECT area = WorkArea();
+  Form2->Show();
+  Form2->NormalImageClick(nullptr);
+  ASSERT_FALSE(Form2->FullMode);
+
+  PressHotKey(VK_F11);
+  EXPECT_TRUE(Form2->FullMode);
+  EXPECT_EQ(Form2->GridPanel1.Height(), 0);
+  ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  EXPECT_EQ(Form2->WebBrowser1.Top(), 0);
+  EXPECT_EQ(Form2->WebBrowser1.Height(), FullHeight());
+
+  PressHotKey(VK_F11);
+  EXPECT_EQ(Form2->GridPanel1.Height(), 30);
+  EXPECT_EQ(Form2->WebBrowser1.Top(), 30);
+  ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  // The toggle keeps its face until the next hover reset.
+  EXPECT_TRUE(Form2->NmlFullImage.Visible());
+}
+
+TEST_F(GameWindow, OtherHotKeysChangeNothing) {
+  const RECT before = ScreenRect(Form2->Handle());
+  PressHotKey(VK_F9);
+  const RECT after = ScreenRect(Form2->Handle());
+  EXPECT_TRUE(::EqualRect(&before, &after));
+  EXPECT_EQ(Form2->GridPanel1.Height(), 30);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+}
+
+TEST_F(GameWindow, ItsOwnSurfaceIsACaptionAndItWantsArrows) {
+  Form2->Show();
+  const RECT r = ScreenRect(Form2->Handle());
+  EXPECT_EQ(::SendMessageW(Form2->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 5)), HTCAPTION);
+  EXPECT_TRUE(::SendMessageW(Form2->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+}
+
+TEST_F(GameWindow, ClosingItClosesTheLauncherAndEndsTheApplication) {
+  Form2->Show();
+  Form2->Close();
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(app_.Terminated());
+}
+
+class HandOff : public GameWindow {
+ protected:
+  void NavigateLauncher(const std::string& target) { Form1->WebBrowser1.Navigate(server_.Url(target)); }
+  testing_support::HttpServer server_;
+};
+
+TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
+  struct Case {
+    const char* target;
+    const char* path;
+  };
+  for (const Case c : {Case{"/mini/play/91", "/mini/play/91"}, Case{"/enter?from=playgame_ddd", "/enter"}}) {
+    SCOPED_TRACE(c.target);
+    Form2->Hide();
+    Form1->Show();
+    app_.ShowMainForm = true;
+    const size_t before = server_.RequestsFor(c.path).size();
+    NavigateLauncher(c.target);
+    ASSERT_TRUE(server_.WaitForRequests(c.path, before + 1, 20s));
+    PumpMessagesFor(500ms);
+    // One request only: the game window's. The launcher's own was cancelled.
+    EXPECT_EQ(server_.RequestsFor(c.path).size(), before + 1);
+    EXPECT_FALSE(app_.ShowMainForm);
+    EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(Form1->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(Form3->Handle()));
+    const RECT area = WorkArea();
+    ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  }
+}
+
+TEST_F(HandOff, AMarkerInAnotherLetterCaseStaysInTheLauncher) {
+  NavigateLauncher("/Mini/Play/91");
+  ASSERT_TRUE(server_.WaitForRequests("/Mini/Play/91", 1, 20s));
+  PumpMessagesFor(300ms);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(app_.ShowMainForm);
+}
+
+TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
+  Form2->Show();
+  Form2->NormalImageClick(nullptr);  // normal size
+  ::SetWindowPos(Form2->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  NavigateLauncher("/mini/play/92");
+  ASSERT_TRUE(server_.WaitForRequests("/mini/play/92", 1, 20s));
+  EXPECT_EQ(Form2->NormalLeft, 120);
+  EXPECT_EQ(Form2->NormalTop, 90);
+  EXPECT_FALSE(Form2->FullMode) << "the hand-off leaves FullMode as it finds it";
+  const RECT area = WorkArea();
+  ExpectRect(ScreenRect(Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+}
+
+TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
+  testing_support::HttpServer server;
+  ui::TApplication app;
+  app.Initialize();
+  app.MainFormOnTaskBar = true;
+  app.CreateForm(Form6);
+  app.CreateForm(Form3);
+  app.CreateForm(Form1);
+  ASSERT_EQ(Form2, nullptr);
+  Form1->WebBrowser1.Navigate(server.Url("/mini/play/91"));
+  EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
+  EXPECT_TRUE(app.ShowMainForm);
+}

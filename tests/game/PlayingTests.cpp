@@ -1,0 +1,335 @@
+// What the player touches while playing: the title bar, its questions and commands, start with
+// Windows, the boss key with its tray icon, and the hot keys.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "common/PortalAddresses.h"
+#include "game/GameView.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+#include "platform/Shell.h"
+#include "support/HttpServer.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::DialogWatcher;
+using testing_support::PumpMessagesFor;
+using testing_support::PumpMessagesUntil;
+
+namespace {
+
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void MoveOver(const ui::TControl& control) {
+  const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
+  ::SendMessageW(Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, at);
+}
+
+void ClickOn(const ui::TControl& control) {
+  const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
+  ::SendMessageW(Form2->GridPanel1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(Form2->GridPanel1.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+bool TrayIconPresent(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TForm2::TrayIconId;
+  data.uFlags = NIF_TIP;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+class Playing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.Initialize();
+    app_.MainFormOnTaskBar = true;
+    app_.CreateForm(Form6);
+    app_.CreateForm(Form3);
+    app_.CreateForm(Form1);
+    app_.CreateForm(Form2);
+    Form6->Show();
+    Form2->Show();
+    Form2->WorkAreaPlacement();
+    PumpMessagesFor(100ms);
+  }
+  void TearDown() override { Form2->RemoveTrayIcon(Form2->Handle()); }
+
+  // Records the addresses a browser is sent to, and keeps it where it is.
+  static void RecordNavigations(browser::TWebBrowser& browser, std::vector<std::wstring>& into) {
+    browser.OnBeforeNavigate2 = [&into](ui::TObject*, IDispatch*, const VARIANT& url, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& cancel) {
+      into.push_back(url.vt == VT_BSTR && url.bstrVal ? url.bstrVal : L"?");
+      cancel = true;
+    };
+  }
+
+  ui::TApplication app_;
+};
+
+}  // namespace
+
+TEST_F(Playing, HoverHighlightsAndTheBackgroundPutsEveryButtonBack) {
+  MoveOver(Form2->PayBtn);
+  PumpMessagesFor(50ms);
+  EXPECT_FALSE(Form2->PayBtn.Visible());
+  EXPECT_TRUE(Form2->PayBtnHL.Visible());
+  // Over the background, where no button stands.
+  ::SendMessageW(Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_TRUE(Form2->PayBtn.Visible());
+  EXPECT_FALSE(Form2->PayBtnHL.Visible());
+}
+
+TEST_F(Playing, TheToggleHighlightsTheFaceOfWhatAClickDoes) {
+  ASSERT_TRUE(Form2->FullMode);
+  MoveOver(Form2->NormalImage);
+  EXPECT_TRUE(Form2->NormalImageHL.Visible());
+  EXPECT_FALSE(Form2->NmlFullImageHL.Visible());
+  EXPECT_FALSE(Form2->NormalImage.Visible());
+  EXPECT_FALSE(Form2->NmlFullImage.Visible());
+  Form2->ResetHoverImages();
+  EXPECT_TRUE(Form2->NormalImage.Visible());
+  EXPECT_FALSE(Form2->NmlFullImage.Visible());
+
+  Form2->NormalImageClick(nullptr);  // normal size now
+  Form2->ResetHoverImages();
+  MoveOver(Form2->NmlFullImage);
+  EXPECT_TRUE(Form2->NmlFullImageHL.Visible());
+  EXPECT_FALSE(Form2->NormalImageHL.Visible());
+}
+
+TEST_F(Playing, AHiddenCloseButtonStaysHiddenThroughResets) {
+  Form2->HideCloseButton();
+  Form2->ResetHoverImages();
+  ::SendMessageW(Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_FALSE(Form2->CloseImage.Visible());
+  EXPECT_FALSE(Form2->CloseImageHL.Visible());
+}
+
+TEST_F(Playing, ThePopupMenuHoldsItsFiveItemsInOrder) {
+  const auto& items = Form2->PopupMenu1.Items();
+  ASSERT_EQ(items.size(), 5u);
+  const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"MenuItem1", L"刷新"},
+                                                                {L"N1", L"-"},
+                                                                {L"MenuItem2", L"清理缓存"},
+                                                                {L"N2", L"-"},
+                                                                {L"MenuItem3", L"开机启动"}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].Name, expected[i].first);
+    EXPECT_EQ(items[i].Caption, expected[i].second);
+  }
+  EXPECT_EQ(::GetMenuItemCount(Form2->PopupMenu1.Handle()), 5);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE;
+  ASSERT_TRUE(::GetMenuItemInfoW(Form2->PopupMenu1.Handle(), 1, TRUE, &info));
+  EXPECT_TRUE(info.fType & MFT_SEPARATOR);
+}
+
+TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
+  std::vector<std::wstring> game, launcher;
+  RecordNavigations(Form2->WebBrowser1, game);
+  RecordNavigations(Form1->WebBrowser1, launcher);
+  Form1->Hide();
+  {
+    DialogWatcher watcher(IDCANCEL);
+    ClickOn(Form2->CloseImage);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].caption, L"提示");
+    EXPECT_EQ(watcher.Seen()[0].text, L"您正在游戲中，確認退出？");
+    EXPECT_TRUE(watcher.Seen()[0].informationIcon);
+  }
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+  const RECT before = [] {
+    RECT r{};
+    ::GetWindowRect(Form2->Handle(), &r);
+    return r;
+  }();
+
+  DialogWatcher watcher(IDOK);
+  ClickOn(Form2->CloseImage);
+  PumpMessagesUntil([&] { return !game.empty() && !launcher.empty(); }, 10s);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(Form3->Handle()));
+  EXPECT_EQ(game, std::vector<std::wstring>{L"about:blank"});
+  EXPECT_EQ(launcher, std::vector<std::wstring>{PortalHomeUrl});
+  RECT after{};
+  ::GetWindowRect(Form2->Handle(), &after);
+  EXPECT_TRUE(::EqualRect(&before, &after)) << "size and place stay for the next game";
+  EXPECT_FALSE(app_.Terminated());
+}
+
+TEST_F(Playing, RefreshAndClearCacheAskFirst) {
+  testing_support::HttpServer server;
+  Form2->WebBrowser1.Navigate(server.Url("/game"));
+  ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
+  {
+    DialogWatcher watcher(IDCANCEL);
+    Form2->MenuItem1Click(nullptr);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, L"即將重新加載游戲，是否繼續？");
+  }
+  PumpMessagesFor(300ms);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+  {
+    DialogWatcher watcher(IDOK);
+    ClickOn(Form2->RufBtn);
+  }
+  EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
+
+  const std::wstring url = L"http://cache.test/game-page.js";
+  wchar_t file[MAX_PATH] = {};
+  ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"js", file, 0));
+  ASSERT_TRUE(testing_support::WriteFileText(file, "var x;"));
+  FILETIME none{};
+  ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                     nullptr));
+  DialogWatcher watcher(IDOK);
+  ClickOn(Form2->ClearBtn);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, L"即將清理緩存，是否繼續？");
+  DWORD size = 0;
+  EXPECT_FALSE(::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Playing, MinimiseTakesTheGameAlongWithTheTaskbarHost) {
+  ClickOn(Form2->MinImage);
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsIconic(Form6->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  ::ShowWindow(Form6->Handle(), SW_RESTORE);
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+}
+
+TEST_F(Playing, StartWithWindowsWritesThePathEachTimeAndSaysSo) {
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"SLJYAutoRun");
+  platform::UniqueRegKey key;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                              nullptr),
+            ERROR_SUCCESS);
+  DialogWatcher watcher(IDOK);
+  for (int run = 0; run < 2; ++run) {
+    Form2->MenuItem3Click(nullptr);
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    ASSERT_EQ(
+        ::RegQueryValueExW(key.get(), L"SLJYAutoRun", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+        ERROR_SUCCESS);
+    const std::wstring path = platform::ModuleFileName();
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, (path.size() + 1) * 2) << "the path and its terminating null";
+    EXPECT_EQ(std::wstring(data), path);
+    ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
+  }
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& dialog : seen) {
+    EXPECT_EQ(dialog.text, L"打开开机启动成功");
+    EXPECT_EQ(dialog.caption, app_.Title);
+    EXPECT_FALSE(dialog.informationIcon || dialog.errorIcon);
+  }
+}
+
+TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
+  const std::wstring parent = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kRunKey);
+  {
+    DialogWatcher watcher(IDOK);
+    Form2->MenuItem3Click(nullptr);
+    PumpMessagesFor(300ms);
+    EXPECT_TRUE(watcher.Seen().empty());
+  }
+  platform::UniqueRegKey key;
+  EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, key.put()), ERROR_SUCCESS);
+  ::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+}
+
+TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
+  RECT before{};
+  ::GetWindowRect(Form2->Handle(), &before);
+  ClickOn(Form2->BossKeyImage);  // the plain picture has no click of its own
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+  MoveOver(Form2->BossKeyImage);  // it swaps in its twin, which takes the click
+  ClickOn(Form2->BossKeyImageHL);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(Form6->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(Form1->Handle()) == ::IsWindowVisible(Form3->Handle()));
+  EXPECT_TRUE(TrayIconPresent(Form2->Handle()));
+
+  // A single click does nothing; a double click restores.
+  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONDBLCLK, 0));
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(Form6->Handle()));
+  EXPECT_FALSE(TrayIconPresent(Form2->Handle()));
+  RECT after{};
+  ::GetWindowRect(Form2->Handle(), &after);
+  EXPECT_TRUE(::EqualRect(&before, &after));
+  EXPECT_TRUE(Form2->FullMode);
+}
+
+TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
+  ::SendMessageW(Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_TRUE(TrayIconPresent(Form2->Handle()));
+  ::SendMessageW(Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_FALSE(TrayIconPresent(Form2->Handle()));
+
+  Form2->Hide();  // as the close command leaves it
+  ::SendMessageW(Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+}
+
+TEST_F(Playing, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
+  Form2->BossKeyImageHLClick(nullptr);
+  // Close the menu from another thread as soon as it shows.
+  std::atomic<bool> sawMenu{false};
+  std::thread closer([&] {
+    for (int i = 0; i < 250 && !sawMenu; ++i) {
+      if (HWND menu = ::FindWindowW(L"#32768", nullptr); menu && ::IsWindowVisible(menu)) {
+        sawMenu = true;
+        ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        ::PostMessageW(Form2->Handle(), WM_CANCELMODE, 0, 0);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_RBUTTONDOWN, 0));
+  closer.join();
+  EXPECT_TRUE(sawMenu);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle())) << "the menu leaves the state as it is";
+}
+
+TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
+  HWND game = nullptr;
+  {
+    ui::TApplication app;
+    app.Initialize();
+    app.MainFormOnTaskBar = true;
+    app.CreateForm(Form6);
+    app.CreateForm(Form3);
+    app.CreateForm(Form1);
+    app.CreateForm(Form2);
+    Form2->Show();
+    game = Form2->Handle();
+    Form2->BossKeyImageHLClick(nullptr);
+    ASSERT_TRUE(TrayIconPresent(game));
+  }
+  EXPECT_FALSE(TrayIconPresent(game));
+  EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+}

@@ -1,0 +1,210 @@
+// The page's UI handler and external object as real COM calls, and the document hand-over of both
+// windows against stand-in documents.
+#include <winsock2.h>
+#include <windows.h>
+#include <mshtml.h>
+
+#include <gtest/gtest.h>
+
+#include "game/GameView.h"
+#include "game/WebBrowserDispatch.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+#include "browser/HtmlDocument.h"
+#include "support/FakeDocument.h"
+
+using testing_support::FakeObject;
+
+namespace {
+
+class ScriptBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.Initialize();
+    app_.MainFormOnTaskBar = true;
+    app_.CreateForm(Form6);
+    app_.CreateForm(Form3);
+    app_.CreateForm(Form1);
+    app_.CreateForm(Form2);
+    Form2->SetBounds(0, 0, 1300, 800);
+    Form2->FormResize(nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 0) << "a handler outlived its references";
+  }
+  ui::TApplication app_;
+};
+
+DISPID IdOf(IDispatch* object, std::vector<std::wstring> names, DISPID preset = -7) {
+  std::vector<LPOLESTR> raw;
+  for (auto& name : names) raw.push_back(name.data());
+  std::vector<DISPID> ids(raw.size(), preset);
+  EXPECT_EQ(object->GetIDsOfNames(IID_NULL, raw.data(), static_cast<UINT>(raw.size()), 0, ids.data()), S_OK);
+  return ids[0];
+}
+
+HRESULT InvokeId(IDispatch* object, DISPID id) {
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
+  auto* bridge = new WebBrowserDispatch;
+  IDispatch* face = nullptr;
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(bridge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&face)), S_OK);
+  ASSERT_EQ(bridge->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(static_cast<void*>(face), static_cast<void*>(unknown));
+  for (const IID& refused : {IID_IDocHostUIHandler, IID_IOleClientSite, browser::kIidCustomDoc}) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(bridge->QueryInterface(refused, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(face->Release(), 2u);
+  EXPECT_EQ(unknown->Release(), 1u);
+  EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 1);
+  EXPECT_EQ(bridge->Release(), 0u);
+  EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 0);
+}
+
+TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
+  auto* bridge = new WebBrowserDispatch;
+  EXPECT_EQ(IdOf(bridge, {L"hideCloseBtn"}), 100);
+  EXPECT_EQ(IdOf(bridge, {L"showCloseBtn"}), 101);
+  EXPECT_EQ(IdOf(bridge, {L"HideCloseBtn"}), -7);
+  EXPECT_EQ(IdOf(bridge, {L"hideclosebtn"}), -7);
+  EXPECT_EQ(IdOf(bridge, {L"somethingElse", L"hideCloseBtn"}), -7);
+  EXPECT_EQ(IdOf(bridge, {L"hideCloseBtn", L"other"}), 100);
+  bridge->Release();
+}
+
+TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
+  auto* bridge = new WebBrowserDispatch;
+  const int width = Form2->ClientWidth();
+  EXPECT_EQ(InvokeId(bridge, 100), S_OK);
+  EXPECT_EQ(InvokeId(bridge, 100), S_OK);
+  EXPECT_TRUE(Form2->CloseButtonHidden);
+  EXPECT_FALSE(Form2->CloseImage.Visible());
+  EXPECT_EQ(Form2->NormalImage.Left(), width - 30);
+
+  EXPECT_EQ(InvokeId(bridge, 7), S_OK);
+  EXPECT_TRUE(Form2->CloseButtonHidden);
+
+  EXPECT_EQ(InvokeId(bridge, 101), S_OK);
+  EXPECT_FALSE(Form2->CloseButtonHidden);
+  EXPECT_EQ(Form2->NormalImage.Left(), width - 61);
+  Form2->ResetHoverImages();
+  EXPECT_TRUE(Form2->CloseImage.Visible()) << "the next hover reset shows it";
+  bridge->Release();
+}
+
+TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) {
+  auto* bridge = new WebBrowserDispatch;
+  IDocHostUIHandler* handler = bridge;
+  EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->GetHostInfo(nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->HideUI(), E_NOTIMPL);
+  EXPECT_EQ(handler->UpdateUI(), E_NOTIMPL);
+  EXPECT_EQ(handler->EnableModeless(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->OnDocWindowActivate(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->OnFrameWindowActivate(TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->ResizeBorder(nullptr, nullptr, TRUE), E_NOTIMPL);
+  EXPECT_EQ(handler->TranslateAccelerator(nullptr, nullptr, 0), E_NOTIMPL);
+  EXPECT_EQ(handler->GetOptionKeyPath(nullptr, 0), E_NOTIMPL);
+  EXPECT_EQ(handler->GetDropTarget(nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->TranslateUrl(0, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->FilterDataObject(nullptr, nullptr), E_NOTIMPL);
+
+  // GetExternal is the thirteenth method after IUnknown's three: slot 15 of the face's table.
+  using GetExternalSlot = HRESULT(STDMETHODCALLTYPE*)(IDocHostUIHandler*, IDispatch**);
+  const auto slot = reinterpret_cast<GetExternalSlot>((*reinterpret_cast<void***>(handler))[15]);
+  IDispatch* external = nullptr;
+  EXPECT_EQ(slot(handler, &external), S_OK);
+  IDispatch* queried = nullptr;
+  ASSERT_EQ(bridge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&queried)), S_OK);
+  EXPECT_EQ(external, queried);
+  EXPECT_EQ(external->Release(), 2u);
+  EXPECT_EQ(queried->Release(), 1u);
+  EXPECT_EQ(handler->Release(), 0u);
+}
+
+TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
+  auto body = FakeObject::Make({IID_IHTMLElement, IID_IHTMLBodyElement});
+  auto document = FakeObject::Make({IID_IHTMLDocument2}, true);
+  document->Set(L"title", std::wstring(L"霜林 Frost"));
+  document->Set(L"body", platform::ComPtr<IDispatch>::Copy(body.get()));
+
+  Form2->TakeOverDocument(document.get());
+  EXPECT_EQ(document->SetUIHandlerCalls(), 1);
+  ASSERT_NE(document->UIHandler(), nullptr);
+  platform::ComPtr<IDispatch> external;
+  EXPECT_EQ(document->UIHandler()->GetExternal(external.put()), S_OK);
+  EXPECT_EQ(IdOf(external.get(), {L"hideCloseBtn"}), 100);
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"霜林 Frost");
+  EXPECT_EQ(body->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"scroll", L"BSTR:no"}}));
+
+  // A frame finishing later installs a new handler on the top document again.
+  Form2->TakeOverDocument(document.get());
+  EXPECT_EQ(document->SetUIHandlerCalls(), 2);
+  external.reset();
+  document.reset();  // the document lets go: the handlers die with it (checked in TearDown)
+}
+
+TEST_F(ScriptBridge, WhatADocumentLacksIsLeftAlone) {
+  // Not a custom document: nothing at all.
+  auto plain = FakeObject::Make({IID_IHTMLDocument2});
+  plain->Set(L"title", std::wstring(L"ignored"));
+  Form2->TakeOverDocument(plain.get());
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"    ");
+
+  // No HTML document: the handler only.
+  auto bare = FakeObject::Make({}, true);
+  bare->Set(L"title", std::wstring(L"ignored"));
+  Form2->TakeOverDocument(bare.get());
+  EXPECT_EQ(bare->SetUIHandlerCalls(), 1);
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"    ");
+
+  // A null title and a body that is no body element: handler, no title, no scroll change.
+  auto element = FakeObject::Make({IID_IHTMLElement});
+  auto untitled = FakeObject::Make({IID_IHTMLDocument2}, true);
+  untitled->Set(L"title", FakeObject::NullText{});
+  untitled->Set(L"body", platform::ComPtr<IDispatch>::Copy(element.get()));
+  Form2->TakeOverDocument(untitled.get());
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"    ");
+  EXPECT_TRUE(element->Puts().empty());
+  Form2->TakeOverDocument(nullptr);
+}
+
+TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
+  auto style = FakeObject::Make({IID_IHTMLStyle});
+  auto body = FakeObject::Make({IID_IHTMLElement});
+  body->Set(L"style", platform::ComPtr<IDispatch>::Copy(style.get()));
+  auto document = FakeObject::Make({IID_IHTMLDocument2});
+  document->Set(L"body", platform::ComPtr<IDispatch>::Copy(body.get()));
+  document->Set(L"title", std::wstring(L"Portal"));
+
+  Form1->TidyDocument(document.get());
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"Portal");
+  EXPECT_EQ(style->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"marginTop", L"I4:0"},
+                                                                               {L"marginLeft", L"I4:0"},
+                                                                               {L"marginBottom", L"I4:0"},
+                                                                               {L"marginRight", L"I4:0"}}));
+
+  // A null title leaves the label; the margins still go.
+  document->Set(L"title", FakeObject::NullText{});
+  Form2->TitleLb.SetCaption(L"kept");
+  Form1->TidyDocument(document.get());
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"kept");
+  EXPECT_EQ(style->Puts().size(), 8u);
+
+  // Without a style nothing happens, the title included.
+  auto noStyle = FakeObject::Make({IID_IHTMLDocument2});
+  noStyle->Set(L"body", platform::ComPtr<IDispatch>::Copy(FakeObject::Make({IID_IHTMLElement}).get()));
+  noStyle->Set(L"title", std::wstring(L"ignored"));
+  Form1->TidyDocument(noStyle.get());
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"kept");
+}

@@ -1,0 +1,62 @@
+// Stand-ins for the browser's document objects, which Wine cannot make here (it has no HTML
+// engine). An object answers IDispatch by property name, the dual interfaces it is told to, and
+// ICustomDoc when asked to be a document; it records what was written to it.
+#pragma once
+
+#include <windows.h>
+#include <mshtmhst.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/ComPtr.h"
+
+namespace testing_support {
+
+class FakeObject : public IDispatch, public ICustomDoc {
+ public:
+  struct NullText {};
+  using Value = std::variant<std::wstring, NullText, platform::ComPtr<IDispatch>>;
+
+  // Starts with one reference, the creator's.
+  static platform::ComPtr<FakeObject> Make(std::vector<IID> faces, bool customDoc = false);
+
+  void Set(const std::wstring& name, Value value) { properties_[name] = std::move(value); }
+
+  // What was put, in order: name and the value as text ("I4:0", "BSTR:no").
+  const std::vector<std::pair<std::wstring, std::wstring>>& Puts() const noexcept { return puts_; }
+  IDocHostUIHandler* UIHandler() const noexcept { return uiHandler_.get(); }
+  int SetUIHandlerCalls() const noexcept { return setUIHandlerCalls_; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(::InterlockedIncrement(&references_));
+  }
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override;
+
+  HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) override;
+
+ private:
+  FakeObject(std::vector<IID> faces, bool customDoc) : faces_(std::move(faces)), customDoc_(customDoc) {}
+  virtual ~FakeObject() = default;
+
+  LONG references_ = 1;
+  std::vector<IID> faces_;
+  bool customDoc_;
+  std::vector<std::wstring> names_;  // a name's DISPID is its index here
+  std::map<std::wstring, Value> properties_;
+  std::vector<std::pair<std::wstring, std::wstring>> puts_;
+  platform::ComPtr<IDocHostUIHandler> uiHandler_;
+  int setUIHandlerCalls_ = 0;
+};
+
+}  // namespace testing_support
