@@ -10,6 +10,7 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "support/Windows.h"
 #include "ui/Application.h"
 
 namespace {
@@ -35,11 +36,13 @@ int main(int argc, char** argv) {
   const HANDLE process = ::GetCurrentProcess();
   const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
+  const unsigned markBefore = testing_support::GdiHandleHighWater();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < paints; ++i) Form1->Refresh();
   const double paint = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
   const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
+  const unsigned markAfter = testing_support::GdiHandleHighWater();
 
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < paints; ++i) Form1->UpdateBackdrop();
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   std::printf("paints: %d\n", paints);
   std::printf("GDI objects: %lu before, %lu after\n", gdiBefore, gdiAfter);
   std::printf("USER objects: %lu before, %lu after\n", userBefore, userAfter);
+  std::printf("GDI handle high-water mark: %u before, %u after\n", markBefore, markAfter);
   std::printf("whole paint: %.3f ms; backdrop update alone: %.3f ms (%.2f of the paint)\n", paint, backdrop,
               backdrop / paint);
-  return gdiAfter == gdiBefore && userAfter == userBefore ? 0 : 1;
+  return gdiAfter == gdiBefore && userAfter == userBefore && markAfter < markBefore + 64 ? 0 : 1;
 }

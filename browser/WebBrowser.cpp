@@ -97,7 +97,9 @@ void TWebBrowser::Navigate(const std::wstring& url) {
   const UniqueBstr address(url);
   VARIANT empty;
   ::VariantInit(&empty);
-  Check(browser_->Navigate(address.get(), &empty, &empty, &empty, &empty), L"Navigation failed");
+  // BeforeNavigate2's handler may destroy this wrapper; the control stays until its call returns.
+  const platform::ComPtr<IWebBrowser2> control = browser_;
+  Check(control->Navigate(address.get(), &empty, &empty, &empty, &empty), L"Navigation failed");
 }
 
 void TWebBrowser::Refresh() {

@@ -20,7 +20,7 @@ class EventSink;
 }  // namespace detail
 
 // URL and the other variants are what the control passes, taken out of their by-reference wrapper.
-// Cancel is in-out: setting it true stops that navigation.
+// Cancel is in-out: setting it true stops that navigation. A handler may destroy the wrapper.
 using TBeforeNavigate2Event = std::function<void(
     ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL, const VARIANT& Flags,
     const VARIANT& TargetFrameName, const VARIANT& PostData, const VARIANT& Headers, bool& Cancel)>;

@@ -23,5 +23,5 @@ target_compile_definitions(portable_tests PRIVATE
 include(GoogleTest)
 gtest_discover_tests(portable_tests)
 
-include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/host-login.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host-login.cmake)

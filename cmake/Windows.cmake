@@ -52,12 +52,14 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_library(test_support STATIC
+  tests/support/FakeDocument.cpp
+  tests/support/HttpServer.cpp
   tests/support/Processes.cpp
   tests/support/Windows.cpp)
 # Resources are not pulled out of a static library: every test executable links them itself.
 target_sources(test_support INTERFACE $<TARGET_OBJECTS:sljy_pictures>)
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(test_support PUBLIC sljy_core gtest)
+target_link_libraries(test_support PUBLIC sljy_core gtest ws2_32)
 
 include(GoogleTest)
 
@@ -97,44 +99,44 @@ endforeach()
 add_test(NAME Executable.PortableGuiStatic
          COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)
 
-# Subsystems with builds of their own.
-include(${CMAKE_CURRENT_LIST_DIR}/windows-browser.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake OPTIONAL)
+# Subsystems with build files of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/windows-browser.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake)
 
 # The launcher window, its backdrop and the taskbar host.
 add_executable(open_recorder WIN32 tests/fixtures/OpenRecorder.cpp)
 target_link_options(open_recorder PRIVATE -municode)
-add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp
-               tests/support/HttpServer.cpp)
-target_link_libraries(launcher_tests PRIVATE test_support gtest_main ws2_32)
+add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp)
+target_link_libraries(launcher_tests PRIVATE test_support gtest_main)
 target_compile_definitions(launcher_tests PRIVATE SLJY_OPEN_RECORDER_UNIX_PATH="$<TARGET_FILE:open_recorder>")
 add_dependencies(launcher_tests open_recorder)
 gtest_add_tests(TARGET launcher_tests TEST_LIST launcher_test_list)
 set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
 # Figures, not tests: built on request, run under Wine inside a display.
-add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp $<TARGET_OBJECTS:sljy_pictures>)
-target_link_libraries(paint_bench PRIVATE sljy_core)
-include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake OPTIONAL)
+add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp)
+target_link_libraries(paint_bench PRIVATE test_support)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake)
 
 # The game window: placement, states and the hand-off from the launcher.
-add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp tests/game/ScriptBridgeTests.cpp
-                          tests/support/FakeDocument.cpp tests/support/HttpServer.cpp)
-target_link_libraries(game_tests PRIVATE test_support gtest_main ws2_32)
+add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp
+                          tests/game/ScriptBridgeTests.cpp)
+target_link_libraries(game_tests PRIVATE test_support gtest_main)
+add_executable(tray_menu_tests tests/game/TrayMenuTests.cpp)
+target_link_libraries(tray_menu_tests PRIVATE test_support gtest_main)
+gtest_add_tests(TARGET tray_menu_tests TEST_LIST tray_menu_test_list)
+set_tests_properties(${tray_menu_test_list} PROPERTIES TIMEOUT 90)
 gtest_add_tests(TARGET game_tests TEST_LIST game_test_list)
 set_tests_properties(${game_test_list} PROPERTIES TIMEOUT 90)
 
-# The game start through the login-address service, end to end: the portal's host names resolve
-# to 127.0.0.1 inside a network namespace of the test's own, where the test plays the service.
-add_executable(login_service_tests tests/app/LoginServiceTests.cpp tests/support/HttpServer.cpp)
-target_link_libraries(login_service_tests PRIVATE test_support gtest_main ws2_32)
+# The game start through the login-address service, end to end. tools/wine-ctest runs the tests
+# in a network namespace where the portal's host names resolve to 127.0.0.1; the test plays the
+# service there on port 80.
+set(portal_hosts www.${SLJY_PORTAL_DOMAIN} ${SLJY_PORTAL_DOMAIN} ${SLJY_GAME_SITE_HOST} ${SLJY_SOCIAL_HOST})
+string(REPLACE ";" " " portal_hosts_line "${portal_hosts}")
+file(WRITE ${CMAKE_BINARY_DIR}/portal-hosts.txt "${portal_hosts_line}\n")
+add_executable(login_service_tests tests/app/LoginServiceTests.cpp)
+target_link_libraries(login_service_tests PRIVATE test_support gtest_main)
 target_compile_definitions(login_service_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(login_service_tests sljy)
-set(portal_hosts www.${SLJY_PORTAL_DOMAIN} ${SLJY_PORTAL_DOMAIN} ${SLJY_GAME_SITE_HOST} ${SLJY_SOCIAL_HOST})
-foreach(case AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow RepliesWithoutAnAddressChangeNothing
-             FailedRequestsEndStartUpWithTheErrorBox AStalledServiceEndsStartUpWithinTheTimeOut
-             ANameWithoutAHyphenSendsNothing ARefusedConnectionEndsStartUpWithTheErrorBox)
-  add_test(NAME LoginService.${case}
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/portal-netns ${portal_hosts} --
-                   ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:login_service_tests> --gtest_filter=*.${case})
-  set_tests_properties(LoginService.${case} PROPERTIES TIMEOUT 240)
-endforeach()
+gtest_add_tests(TARGET login_service_tests TEST_LIST login_service_test_list)
+set_tests_properties(${login_service_test_list} PROPERTIES TIMEOUT 240)

@@ -6,8 +6,7 @@ target_sources(sljy_core PRIVATE
 
 add_executable(browser_tests
   tests/browser/HttpServerTests.cpp
-  tests/browser/WebBrowserTests.cpp
-  tests/support/HttpServer.cpp)
-target_link_libraries(browser_tests PRIVATE test_support gtest_main ws2_32)
+  tests/browser/WebBrowserTests.cpp)
+target_link_libraries(browser_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET browser_tests TEST_LIST browser_test_list)
 set_tests_properties(${browser_test_list} PROPERTIES TIMEOUT 60)

@@ -15,9 +15,8 @@ add_executable(login_tests
   tests/launcher/LoginKeyTests.cpp
   tests/launcher/LoginReplyTests.cpp
   tests/platform/AnsiTextTests.cpp
-  tests/platform/HttpClientTests.cpp
-  tests/support/HttpServer.cpp)
-target_link_libraries(login_tests PRIVATE test_support gtest_main ws2_32)
+  tests/platform/HttpClientTests.cpp)
+target_link_libraries(login_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET login_tests TEST_LIST login_test_list)
 set_tests_properties(${login_test_list} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;SLJY_TEST_ACP=1252" TIMEOUT 60)
 # Wine takes the ANSI code page from the locale: the conversions once more under code page 950, and

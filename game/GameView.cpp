@@ -136,8 +136,6 @@ TForm2::TForm2(ui::TApplication* owner)
   WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     WebBrowser1DocumentComplete(sender, disp, url);
   };
-  if (ui::Application)
-    ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
   BindTitleBar();
 
   FullMode = true;
@@ -156,6 +154,9 @@ TForm2::TForm2(ui::TApplication* owner)
   NormalImageHL.Hide();
   // May already hand a game over to this window.
   if (Form1) Form1->StartGameByKey();
+  // Bound last: a construction that fails leaves nothing pointing at this window.
+  if (ui::Application)
+    ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
 void TForm2::WorkAreaPlacement() {

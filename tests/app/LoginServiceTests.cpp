@@ -1,11 +1,12 @@
 // The game start through the login-address service, end to end: the real sljy.exe under a name
 // that carries a key, and the portal's service played on 127.0.0.1:80 inside a network namespace
-// of the test's own where the portal's host names resolve there (tools/portal-netns).
+// of the test run's own where the portal's host names resolve there (tools/wine-ctest).
 #include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "platform/Shell.h"
@@ -86,6 +87,7 @@ class WithService : public LoginService {
 
 TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
   server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=9"})"));
+  const auto start = std::chrono::steady_clock::now();
   const Outcome o = Run(L"sljy-KEY123.exe");
   const auto asked = server_.RequestsFor(kServicePath);
   ASSERT_EQ(asked.size(), 1u);
@@ -95,6 +97,12 @@ TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
   EXPECT_EQ(asked[0].Header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
   EXPECT_EQ(asked[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
   EXPECT_TRUE(server_.WaitForRequests("/game/enter", 1, 20s)) << "the game window loads the login address";
+  // A figure, not a test: how the service request stands against the launcher's first page.
+  if (const auto home = server_.RequestsFor("/mini/index/91"); !home.empty()) {
+    const auto ms = [&](auto t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
+    std::printf("figure: login-address request at %.0f ms, launcher home page at %.0f ms (ratio %.2f)\n",
+                ms(asked[0].received), ms(home[0].received), ms(asked[0].received) / ms(home[0].received));
+  }
   EXPECT_TRUE(o.gameShown);
   EXPECT_FALSE(o.launcherShown);
   EXPECT_TRUE(o.dialogs.empty());

@@ -19,7 +19,6 @@ using testing_support::DialogWatcher;
 using testing_support::HttpResponse;
 using testing_support::HttpServer;
 using testing_support::PumpMessagesFor;
-using testing_support::PumpMessagesUntil;
 
 namespace {
 
@@ -537,4 +536,23 @@ TEST_F(WebBrowserTest, NoParentWindowMeansNoControl) {
     EXPECT_THROW(TWebBrowser(parent, 0, 0, 100, 100), ui::Exception);
   }
   EXPECT_EQ(CountProcessWindows(), windowsBefore);
+}
+
+TEST_F(WebBrowserTest, ANavigationHandlerMayDestroyTheControl) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    auto browser = std::make_unique<TWebBrowser>(parent_.get(), 0, 0, 400, 300);
+    browser->OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT&, const VARIANT&, const VARIANT&,
+                                     const VARIANT&, const VARIANT&, bool& Cancel) {
+      Cancel = cancel;
+      browser.reset();
+    };
+    browser->Navigate(server_.Url("/gone"));
+    EXPECT_EQ(browser, nullptr);
+    PumpMessagesFor(300ms);
+  }
+  // The thread's OLE and the next control still work.
+  TWebBrowser next(parent_.get(), 0, 0, 400, 300);
+  next.Navigate(server_.Url("/next"));
+  EXPECT_TRUE(server_.WaitForRequests("/next", 1, 10s));
 }

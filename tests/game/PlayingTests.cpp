@@ -295,26 +295,6 @@ TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
   EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
 }
 
-TEST_F(Playing, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
-  Form2->BossKeyImageHLClick(nullptr);
-  // Close the menu from another thread as soon as it shows.
-  std::atomic<bool> sawMenu{false};
-  std::thread closer([&] {
-    for (int i = 0; i < 250 && !sawMenu; ++i) {
-      if (HWND menu = ::FindWindowW(L"#32768", nullptr); menu && ::IsWindowVisible(menu)) {
-        sawMenu = true;
-        ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-        ::PostMessageW(Form2->Handle(), WM_CANCELMODE, 0, 0);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-  });
-  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_RBUTTONDOWN, 0));
-  closer.join();
-  EXPECT_TRUE(sawMenu);
-  EXPECT_FALSE(::IsWindowVisible(Form2->Handle())) << "the menu leaves the state as it is";
-}
-
 TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   HWND game = nullptr;
   {
@@ -332,4 +312,25 @@ TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   }
   EXPECT_FALSE(TrayIconPresent(game));
   EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+}
+
+TEST_F(Playing, KeysForThePageGoThroughTheBrowserAndOthersAreLeftAlone) {
+  // A key for a window outside the browser stays with the class library.
+  MSG outside{Form2->Handle(), WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {}};
+  bool handled = false;
+  Form2->ApplicationEvents1Message(outside, handled);
+  EXPECT_FALSE(handled);
+
+  // The browser's own windows: the control takes the message as its dialog.
+  HWND inner = ::GetWindow(Form2->WebBrowser1.Handle(), GW_CHILD);
+  ASSERT_NE(inner, nullptr) << "the control has windows of its own";
+  while (HWND deeper = ::GetWindow(inner, GW_CHILD)) inner = deeper;
+  for (WPARAM key : {WPARAM{VK_TAB}, WPARAM{VK_BACK}, WPARAM{'A'}}) {
+    MSG message{inner, WM_KEYDOWN, key, 0x00000001, 0, {}};
+    handled = false;
+    Form2->ApplicationEvents1Message(message, handled);
+    EXPECT_TRUE(handled) << key;
+  }
+  // The application's loop hands every queued message to the router.
+  EXPECT_TRUE(static_cast<bool>(ui::Application->OnMessage));
 }

@@ -151,9 +151,12 @@ TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
   for (int i = 0; i < 20; ++i) Form1->Refresh();  // warm up any lazily made objects
   const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
-  for (int i = 0; i < 200; ++i) Form1->Refresh();
+  const unsigned mark = testing_support::GdiHandleHighWater();
+  for (int i = 0; i < 500; ++i) Form1->Refresh();
   EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdi);
   EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), user);
+  // One object kept per paint would raise the mark by about 500.
+  EXPECT_LT(testing_support::GdiHandleHighWater(), mark + 64);
 }
 
 TEST_F(Launcher, HidingEitherWindowHidesTheOtherAndShowingShowsBoth) {

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/ComPtr.h"
@@ -90,6 +91,18 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
   while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
     content.append(buffer, read);
   return content;
+}
+
+unsigned GdiHandleHighWater() {
+  std::vector<HBRUSH> brushes;
+  unsigned highest = 0;
+  for (int i = 0; i < 256; ++i) {
+    const HBRUSH brush = ::CreateSolidBrush(RGB(i, 0, 0));
+    brushes.push_back(brush);
+    highest = std::max(highest, static_cast<unsigned>(LOWORD(reinterpret_cast<ULONG_PTR>(brush))));
+  }
+  for (HBRUSH brush : brushes) ::DeleteObject(brush);
+  return highest;
 }
 
 DialogWatcher::DialogWatcher(int answer, DWORD processId)

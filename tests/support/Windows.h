@@ -41,6 +41,11 @@ void RemoveTree(const std::wstring& path);
 bool WriteFileText(const std::wstring& path, const std::string& content);
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
+// The highest GDI handle slot a burst of new objects takes. Objects that leak keep their slots, so
+// the mark climbs by about one per leaked object; where GetGuiResources counts nothing (Wine),
+// this is how a test sees a leak.
+unsigned GdiHandleHighWater();
+
 struct SeenDialog {
   std::wstring caption;
   std::wstring text;

@@ -1,0 +1,54 @@
+// The tray icon's menu. Wine opens a popup menu for a hidden window only when a window manager
+// handles its windows, so this runs as a program of its own that the test prefix lets Wine manage.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "game/GameView.h"
+#include "hostwindows/Unit3.h"
+#include "hostwindows/Unit6.h"
+#include "launcher/LoginView.h"
+
+using namespace std::chrono_literals;
+
+TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
+  ui::TApplication app;
+  app.Initialize();
+  app.MainFormOnTaskBar = true;
+  app.CreateForm(Form6);
+  app.CreateForm(Form3);
+  app.CreateForm(Form1);
+  app.CreateForm(Form2);
+  Form6->Show();
+  Form2->Show();
+  Form2->BossKeyImageHLClick(nullptr);
+  // Close the menu from another thread as soon as it shows.
+  std::atomic<bool> sawMenu{false};
+  std::thread closer([&] {
+    for (int i = 0; i < 250 && !sawMenu; ++i) {
+      ::EnumWindows(
+          [](HWND hwnd, LPARAM lParam) -> BOOL {
+            wchar_t name[16] = {};
+            ::GetClassNameW(hwnd, name, 16);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (pid != ::GetCurrentProcessId() || ::lstrcmpW(name, L"#32768") != 0 ||
+                !::IsWindowVisible(hwnd))
+              return TRUE;
+            *reinterpret_cast<std::atomic<bool>*>(lParam) = true;
+            ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            ::PostMessageW(Form2->Handle(), WM_CANCELMODE, 0, 0);
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&sawMenu));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_RBUTTONDOWN, 0));
+  closer.join();
+  EXPECT_TRUE(sawMenu);
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle())) << "the menu leaves the state as it is";
+}
