@@ -10,6 +10,7 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "support/ProgramWindows.h"
 #include "support/Windows.h"
 #include "ui/Application.h"
 
@@ -23,13 +24,7 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 
 int main(int argc, char** argv) {
   const int paints = argc > 1 ? std::atoi(argv[1]) : 10000;
-  ui::TApplication app;
-  app.Initialize();
-  app.MainFormOnTaskBar = true;
-  app.CreateForm(Form6);
-  app.CreateForm(Form3);
-  app.CreateForm(Form1);
-  app.CreateForm(Form2);
+  testing_support::ProgramWindows program;
   Form6->Show();
   for (int i = 0; i < 20; ++i) Form1->Refresh();
 

@@ -23,6 +23,7 @@ add_library(sljy_core STATIC
   ui/Registry.cpp
   app/Install.cpp
   app/Shortcut.cpp
+  common/UserActions.cpp
   hostwindows/Unit3.cpp
   hostwindows/Unit6.cpp
   launcher/LoginView.cpp
@@ -55,6 +56,7 @@ add_library(test_support STATIC
   tests/support/FakeDocument.cpp
   tests/support/HttpServer.cpp
   tests/support/Processes.cpp
+  tests/support/ProgramWindows.cpp
   tests/support/Windows.cpp)
 # Resources are not pulled out of a static library: every test executable links them itself.
 target_sources(test_support INTERFACE $<TARGET_OBJECTS:sljy_pictures>)

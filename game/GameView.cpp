@@ -10,6 +10,7 @@
 #include "platform/Shell.h"
 #include "UrlCache.h"
 #include "common/PortalAddresses.h"
+#include "common/UserActions.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
 
@@ -61,18 +62,6 @@ ui::TLabelArgs BarLabelArgs() {
   a.Height = 13;
   a.Color = ui::clWhite;
   return a;
-}
-
-constexpr wchar_t kQuestionCaption[] = L"提示";
-constexpr UINT kQuestionFlags = MB_OKCANCEL | MB_ICONINFORMATION;
-
-bool Confirmed(const wchar_t* question) {
-  return ui::Application->MessageBox(question, kQuestionCaption, kQuestionFlags) == IDOK;
-}
-
-// Pages outside the game open in the user's default browser, never in ours.
-void OpenInDefaultBrowser(const std::wstring& address) {
-  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 std::vector<ui::TMenuItem> MenuItems(TForm2* form) {

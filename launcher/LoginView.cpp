@@ -1,12 +1,12 @@
 #include "LoginView.h"
 
-#include <shellapi.h>
 #include <mshtml.h>
 
 #include "LoginKey.h"
 #include "LoginReply.h"
 #include "browser/HtmlDocument.h"
 #include "common/PortalAddresses.h"
+#include "common/UserActions.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
@@ -22,8 +22,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr wchar_t kFeatureControlKey[] = L"Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
-constexpr wchar_t kQuestionCaption[] = L"提示";
-constexpr UINT kQuestionFlags = MB_OKCANCEL | MB_ICONINFORMATION;
 
 // The values the embedded browser reads for this program, written before it loads a page.
 struct FeatureSetting {
@@ -52,16 +50,6 @@ ui::TFormSettings Form1Settings() {
   s.Visible = true;
   return s;
 }
-
-bool Confirmed(const wchar_t* question) {
-  return ui::Application->MessageBox(question, kQuestionCaption, kQuestionFlags) == IDOK;
-}
-
-// Pages outside the game open in the user's default browser, never in ours.
-void OpenInDefaultBrowser(const std::wstring& address) {
-  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
-}
-
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
 

@@ -10,6 +10,7 @@
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
 #include "support/HttpServer.h"
+#include "support/ProgramWindows.h"
 
 using namespace std::chrono_literals;
 using testing_support::PumpMessagesFor;
@@ -47,15 +48,8 @@ void PressHotKey(UINT virtualKey) {
 
 class GameWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app_.Initialize();
-    app_.MainFormOnTaskBar = true;
-    app_.CreateForm(Form6);
-    app_.CreateForm(Form3);
-    app_.CreateForm(Form1);
-    app_.CreateForm(Form2);
-  }
-  ui::TApplication app_;
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
 };
 
 }  // namespace
@@ -231,14 +225,9 @@ TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
 
 TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
   testing_support::HttpServer server;
-  ui::TApplication app;
-  app.Initialize();
-  app.MainFormOnTaskBar = true;
-  app.CreateForm(Form6);
-  app.CreateForm(Form3);
-  app.CreateForm(Form1);
+  testing_support::ProgramWindows program(false);
   ASSERT_EQ(Form2, nullptr);
   Form1->WebBrowser1.Navigate(server.Url("/mini/play/91"));
   EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
-  EXPECT_TRUE(app.ShowMainForm);
+  EXPECT_TRUE(program.app.ShowMainForm);
 }

@@ -17,6 +17,7 @@
 #include "launcher/LoginView.h"
 #include "platform/Shell.h"
 #include "support/HttpServer.h"
+#include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
 using namespace std::chrono_literals;
@@ -51,12 +52,6 @@ bool TrayIconPresent(HWND window) {
 class Playing : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.Initialize();
-    app_.MainFormOnTaskBar = true;
-    app_.CreateForm(Form6);
-    app_.CreateForm(Form3);
-    app_.CreateForm(Form1);
-    app_.CreateForm(Form2);
     Form6->Show();
     Form2->Show();
     Form2->WorkAreaPlacement();
@@ -73,7 +68,8 @@ class Playing : public ::testing::Test {
     };
   }
 
-  ui::TApplication app_;
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
 };
 
 }  // namespace
@@ -298,13 +294,7 @@ TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
 TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   HWND game = nullptr;
   {
-    ui::TApplication app;
-    app.Initialize();
-    app.MainFormOnTaskBar = true;
-    app.CreateForm(Form6);
-    app.CreateForm(Form3);
-    app.CreateForm(Form1);
-    app.CreateForm(Form2);
+    testing_support::ProgramWindows program;
     Form2->Show();
     game = Form2->Handle();
     Form2->BossKeyImageHLClick(nullptr);

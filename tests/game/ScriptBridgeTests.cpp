@@ -13,6 +13,7 @@
 #include "launcher/LoginView.h"
 #include "browser/HtmlDocument.h"
 #include "support/FakeDocument.h"
+#include "support/ProgramWindows.h"
 
 using testing_support::FakeObject;
 
@@ -21,19 +22,13 @@ namespace {
 class ScriptBridge : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.Initialize();
-    app_.MainFormOnTaskBar = true;
-    app_.CreateForm(Form6);
-    app_.CreateForm(Form3);
-    app_.CreateForm(Form1);
-    app_.CreateForm(Form2);
     Form2->SetBounds(0, 0, 1300, 800);
     Form2->FormResize(nullptr);
   }
   void TearDown() override {
     EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 0) << "a handler outlived its references";
   }
-  ui::TApplication app_;
+  testing_support::ProgramWindows program_;
 };
 
 DISPID IdOf(IDispatch* object, std::vector<std::wstring> names, DISPID preset = -7) {

@@ -11,17 +11,12 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "support/ProgramWindows.h"
 
 using namespace std::chrono_literals;
 
 TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
-  ui::TApplication app;
-  app.Initialize();
-  app.MainFormOnTaskBar = true;
-  app.CreateForm(Form6);
-  app.CreateForm(Form3);
-  app.CreateForm(Form1);
-  app.CreateForm(Form2);
+  testing_support::ProgramWindows program;
   Form6->Show();
   Form2->Show();
   Form2->BossKeyImageHLClick(nullptr);

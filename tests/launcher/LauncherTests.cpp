@@ -16,6 +16,7 @@
 #include "launcher/LoginView.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
+#include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
 using namespace std::chrono_literals;
@@ -47,16 +48,11 @@ void Click(TForm1* form, POINT at) {
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.Initialize();
-    app_.MainFormOnTaskBar = true;
-    app_.CreateForm(Form6);
-    app_.CreateForm(Form3);
-    app_.CreateForm(Form1);
-    app_.CreateForm(Form2);
     Form6->Show();
     PumpMessagesFor(200ms);
   }
-  ui::TApplication app_;
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
 };
 
 }  // namespace
