@@ -331,7 +331,7 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
   EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
 }
 
-TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePagesGameFirst) {
+TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   testing_support::HttpServer server;
   Form1->WebBrowser1.Navigate(server.Url("/launcher"));
   Form2->WebBrowser1.Navigate(server.Url("/game"));
@@ -347,9 +347,10 @@ TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePagesGameFirst) {
   Form2->Show();
   ::SendMessageW(Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);  // a press alone does nothing
   ::SendMessageW(Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
-  ASSERT_TRUE(server.WaitForRequests("/game", 2, 20s));
-  ASSERT_TRUE(server.WaitForRequests("/launcher", 3, 20s));
-  EXPECT_LT(server.RequestsFor("/game")[1].received, server.RequestsFor("/launcher")[2].received);
+  // Both pages again; the two browsers fetch on threads of their own, so the server cannot tell
+  // the order of the calls.
+  EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
+  EXPECT_TRUE(server.WaitForRequests("/launcher", 3, 20s));
 }
 
 TEST_F(Launcher, TheTaskbarHostOffersMinimiseAndRestore) {
