@@ -20,9 +20,6 @@ enum class TShiftState : std::uint8_t { None = 0, Shift = 1, Alt = 2, Ctrl = 4 }
 constexpr TShiftState operator|(TShiftState a, TShiftState b) {
   return static_cast<TShiftState>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
-constexpr bool HasShift(TShiftState set, TShiftState flag) {
-  return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(flag)) != 0;
-}
 
 // Key is in-out: a handler that sets it to 0 consumes the key.
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;

@@ -16,8 +16,6 @@ bool TRegistry::OpenKey(const std::wstring& key, bool canCreate) {
   return true;
 }
 
-void TRegistry::CloseKey() noexcept { current_.reset(); }
-
 bool TRegistry::ValueExists(const std::wstring& name) const {
   return current_ && ::RegQueryValueExW(current_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
                          ERROR_SUCCESS;

@@ -18,7 +18,6 @@ class TRegistry {
   // Opens key below the current key (below RootKey when none is open), creating every missing
   // level when canCreate is true. On success it becomes the current key.
   bool OpenKey(const std::wstring& key, bool canCreate);
-  void CloseKey() noexcept;
 
   bool ValueExists(const std::wstring& name) const;
   // Throws ERegistryException when the value is missing or is not a 32-bit number.

@@ -103,11 +103,6 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   ::SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TWinControl::SetColor(TColor color) {
-  color_ = color;
-  Invalidate();
-}
-
 void TWinControl::Invalidate() { ::InvalidateRect(handle_, nullptr, TRUE); }
 
 void TWinControl::Refresh() {
@@ -115,15 +110,12 @@ void TWinControl::Refresh() {
 }
 
 void TWinControl::Paint() {
-  // Ends the paint and forgets its device context on every path, a throwing handler included.
+  // Ends the paint on every path, a throwing handler included.
   struct PaintScope {
     TWinControl& control;
     PAINTSTRUCT ps{};
     HDC dc = ::BeginPaint(control.handle_, &ps);
-    ~PaintScope() {
-      control.paintDc_ = nullptr;
-      ::EndPaint(control.handle_, &ps);
-    }
+    ~PaintScope() { ::EndPaint(control.handle_, &ps); }
   } scope{*this};
 
   RECT client{};
@@ -131,7 +123,6 @@ void TWinControl::Paint() {
   const platform::UniqueBrush background(::CreateSolidBrush(ColorToRGB(color_)));
   if (!doubleBuffered_ || client.right <= 0 || client.bottom <= 0) {
     ::FillRect(scope.dc, &client, background.get());
-    paintDc_ = scope.dc;
     if (OnPaint) OnPaint(this);
     PaintControls(scope.dc, scope.ps.rcPaint);
     return;
@@ -149,7 +140,6 @@ void TWinControl::Paint() {
     ~Selection() { ::SelectObject(dc, previous); }
   } selection{memoryDc.get(), ::SelectObject(memoryDc.get(), backBuffer_.get())};
   ::FillRect(memoryDc.get(), &client, background.get());
-  paintDc_ = memoryDc.get();
   if (OnPaint) OnPaint(this);
   PaintControls(memoryDc.get(), scope.ps.rcPaint);
   ::BitBlt(scope.dc, 0, 0, client.right, client.bottom, memoryDc.get(), 0, 0, SRCCOPY);

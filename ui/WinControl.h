@@ -40,7 +40,6 @@ class TWinControl : public TObject {
   virtual void SetBounds(int left, int top, int width, int height);
 
   TColor Color() const noexcept { return color_; }
-  void SetColor(TColor color);
   bool DoubleBuffered() const noexcept { return doubleBuffered_; }
 
   void Invalidate();
@@ -62,9 +61,6 @@ class TWinControl : public TObject {
   // The handling of every message. An override calls its base first and then adjusts Result.
   virtual void WndProc(TMessage& message);
 
-  // The device context of the paint in progress, for OnPaint handlers; null outside a paint.
-  HDC PaintDC() const noexcept { return paintDc_; }
-
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
   RECT BoundsInParent() const;
@@ -85,7 +81,6 @@ class TWinControl : public TObject {
   HWND handle_ = nullptr;
   TColor color_;
   bool doubleBuffered_;
-  HDC paintDc_ = nullptr;
   platform::UniqueBitmap backBuffer_;  // the double buffer, kept while the size stays
   SIZE backBufferSize_{};
   std::vector<TControl*> controls_;
