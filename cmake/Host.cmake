@@ -13,6 +13,7 @@ target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINA
 
 add_executable(portable_tests
   tests/common/PortalAddressesTests.cpp
+  tests/core/PortalRulesTests.cpp
   tests/common/PortalAddressesSecondUnit.cpp
   tests/game/KeyRoutingTests.cpp
   tests/game/PlacementTests.cpp
