@@ -142,3 +142,12 @@ target_compile_definitions(login_service_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TAR
 add_dependencies(login_service_tests sljy)
 gtest_add_tests(TARGET login_service_tests TEST_LIST login_service_test_list)
 set_tests_properties(${login_service_test_list} PROPERTIES TIMEOUT 240)
+
+# Start-up time against a bare Win32 window: built on request, run under Wine inside a display:
+# startup_bench.exe <sljy.exe> <bare_window.exe>.
+add_executable(bare_window WIN32 EXCLUDE_FROM_ALL bench/BareWindow.cpp)
+target_link_options(bare_window PRIVATE -municode)
+add_executable(startup_bench EXCLUDE_FROM_ALL bench/StartupBench.cpp)
+target_link_libraries(startup_bench PRIVATE test_support)
+target_link_options(startup_bench PRIVATE -municode)
+add_dependencies(startup_bench sljy bare_window)
