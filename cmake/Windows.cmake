@@ -15,7 +15,7 @@ add_library(sljy_core STATIC
   platform/Shell.cpp
   ui/Application.cpp
   ui/Controls.cpp
-  ui/Exception.cpp
+  platform/Error.cpp
   ui/Form.cpp
   ui/WinControl.cpp
   ui/PngReader.cpp

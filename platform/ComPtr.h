@@ -2,6 +2,7 @@
 #pragma once
 
 #include <objbase.h>
+#include <ole2.h>
 #include <unknwn.h>
 
 #include <utility>
@@ -70,6 +71,22 @@ class ComInitGuard {
   ComInitGuard& operator=(const ComInitGuard&) = delete;
   ~ComInitGuard() {
     if (SUCCEEDED(hr_)) ::CoUninitialize();
+  }
+  bool ok() const noexcept { return SUCCEEDED(hr_); }
+
+ private:
+  HRESULT hr_;
+};
+
+// The OLE apartment that in-place controls and drag and drop need, for the guard's lifetime; S_FALSE
+// (already initialised on this thread) is success and is balanced like S_OK.
+class OleInitGuard {
+ public:
+  OleInitGuard() noexcept : hr_(::OleInitialize(nullptr)) {}
+  OleInitGuard(const OleInitGuard&) = delete;
+  OleInitGuard& operator=(const OleInitGuard&) = delete;
+  ~OleInitGuard() {
+    if (SUCCEEDED(hr_)) ::OleUninitialize();
   }
   bool ok() const noexcept { return SUCCEEDED(hr_); }
 

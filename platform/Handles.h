@@ -54,6 +54,7 @@ inline void DestroyIconHandle(HICON h) noexcept { ::DestroyIcon(h); }
 inline void DestroyMenuHandle(HMENU h) noexcept { ::DestroyMenu(h); }
 inline void DeleteDc(HDC h) noexcept { ::DeleteDC(h); }
 inline void FreeItemIdList(LPITEMIDLIST p) noexcept { ::CoTaskMemFree(p); }
+inline void DestroyWindowHandle(HWND h) noexcept { ::DestroyWindow(h); }
 
 using UniqueHandleValue = UniqueHandle<HANDLE, CloseHandleValue>;
 using UniqueFileHandle = UniqueHandle<HANDLE, CloseHandleValue, -1>;
@@ -66,5 +67,22 @@ using UniqueHdc = UniqueHandle<HDC, DeleteDc>;
 using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
 using UniqueMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
 using UniqueItemIdList = UniqueHandle<LPITEMIDLIST, FreeItemIdList>;
+using UniqueHwnd = UniqueHandle<HWND, DestroyWindowHandle>;
+
+// Selects a GDI object into a device context for the scope's lifetime and puts the previous one back,
+// so that the object can be deleted afterwards.
+class SelectScope {
+ public:
+  SelectScope(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(::SelectObject(dc, object)) {}
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
+  ~SelectScope() {
+    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 }  // namespace platform

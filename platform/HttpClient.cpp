@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Handles.h"
-#include "ui/Exception.h"
+#include "platform/Error.h"
 
 namespace platform {
 
@@ -42,7 +42,7 @@ const wchar_t* Describe(DWORD error) {
 }
 
 [[noreturn]] void ThrowLastError(DWORD error = ::GetLastError()) {
-  throw ui::Exception(std::wstring(Describe(error)) + L" (WinHTTP error " + std::to_wstring(error) + L")");
+  throw platform::Error(std::wstring(Describe(error)) + L" (WinHTTP error " + std::to_wstring(error) + L")");
 }
 
 // The answer's first line as it came, e.g. "HTTP/1.1 404 Not Found".
@@ -69,7 +69,7 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
   if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
       (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
       parts.dwHostNameLength == 0)
-    throw ui::Exception(L"not an http:// or https:// address: " + url);
+    throw platform::Error(L"not an http:// or https:// address: " + url);
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   // The path and the query follow each other in the address; a fragment is never sent.
   std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength + parts.dwExtraInfoLength);
@@ -107,7 +107,7 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
   if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     ThrowLastError();
-  if (status < 200 || status > 299) throw ui::Exception(StatusLine(request.get(), status));
+  if (status < 200 || status > 299) throw platform::Error(StatusLine(request.get(), status));
 
   std::string body;
   char buffer[16384];
@@ -119,8 +119,8 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
     if (!::WinHttpReadData(request.get(), buffer, sizeof buffer, &read)) ThrowLastError();
     if (read == 0) return body;
     if (std::chrono::steady_clock::now() > deadline)
-      throw ui::Exception(L"time-out: the reply took too long to arrive");
-    if (read > kHttpMaxBody - body.size()) throw ui::Exception(L"reply too large (more than 1 MiB)");
+      throw platform::Error(L"time-out: the reply took too long to arrive");
+    if (read > kHttpMaxBody - body.size()) throw platform::Error(L"reply too large (more than 1 MiB)");
     body.append(buffer, read);
   }
 }

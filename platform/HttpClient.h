@@ -19,7 +19,7 @@ struct HttpGetOptions {
 inline constexpr std::size_t kHttpMaxBody = 1024 * 1024;
 
 // Sends GET (HTTP/1.1, no proxy, no cookies, no credentials, redirects not followed) to an http:// or
-// https:// address and returns the body of a 2xx answer as it came. Throws ui::Exception saying what
+// https:// address and returns the body of a 2xx answer as it came. Throws platform::Error saying what
 // went wrong: the status line of any other answer, a redirect included ("HTTP/1.1 404 Not Found"),
 // or the failure with its WinHTTP error number.
 std::string HttpGet(const std::wstring& url, const HttpGetOptions& options = {});

@@ -1,12 +1,12 @@
-#include "Exception.h"
+#include "Error.h"
 
 #include <windows.h>
 
 #include <climits>
 
-namespace ui {
+namespace platform {
 
-Exception::Exception(std::wstring message) : message_(std::move(message)) {
+Error::Error(std::wstring message) : message_(std::move(message)) {
   if (message_.empty() || message_.size() > INT_MAX / 4) return;
   const int length = static_cast<int>(message_.size());
   const int needed = ::WideCharToMultiByte(CP_UTF8, 0, message_.data(), length, nullptr, 0, nullptr, nullptr);
@@ -15,4 +15,4 @@ Exception::Exception(std::wstring message) : message_(std::move(message)) {
   ::WideCharToMultiByte(CP_UTF8, 0, message_.data(), length, narrow_.data(), needed, nullptr, nullptr);
 }
 
-}  // namespace ui
+}  // namespace platform
