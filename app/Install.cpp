@@ -5,7 +5,7 @@
 
 #include "Shortcut.h"
 #include "platform/CodePage.h"
-#include "platform/PathText.h"
+#include "core/PathText.h"
 #include "platform/Shell.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ComPtr.h"
-#include "platform/PathText.h"
+#include "core/PathText.h"
 #include "platform/Shell.h"
 
 namespace app {

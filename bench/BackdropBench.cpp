@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "bench/RatioReporter.h"
-#include "ui/PngReader.h"
-#include "ui/Premultiply.h"
+#include "core/PngReader.h"
+#include "core/Premultiply.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bench/RatioReporter.h"
-#include "ui/PngReader.h"
+#include "core/PngReader.h"
 
 namespace {
 

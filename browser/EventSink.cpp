@@ -31,27 +31,6 @@ IDispatch* DispatchOf(const VARIANT* argument) noexcept {
   return nullptr;
 }
 
-// Called from a catch block: a handler failed. The error box shows it, as for any other handler.
-void ReportHandlerError() noexcept {
-  try {
-    try {
-      throw;
-    } catch (const ui::Exception&) {
-      throw;
-    } catch (...) {
-      throw ui::Exception(L"");
-    }
-  } catch (const ui::Exception& e) {
-    try {
-      if (ui::Application) ui::Application->ShowException(e);
-    } catch (...) {
-      // The box itself failed: nothing is left to report with.
-    }
-  } catch (...) {
-    // Not even an empty exception could be made.
-  }
-}
-
 }  // namespace
 
 platform::ComPtr<EventSink> EventSink::Create(TWebBrowser& owner) {
@@ -117,15 +96,13 @@ HRESULT EventSink::BeforeNavigate2(const DISPPARAMS& params) {
   // A copy, so that the handler may destroy the wrapper and with it the original.
   const TBeforeNavigate2Event handler = owner_->OnBeforeNavigate2;
   bool cancel = *V_BOOLREF(cancelArgument) != VARIANT_FALSE;
-  HRESULT result = S_OK;
-  try {
-    handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)),
-            Referenced(Argument(params, 2)), Referenced(Argument(params, 3)), Referenced(Argument(params, 4)),
-            Referenced(Argument(params, 5)), cancel);
-  } catch (...) {
-    ReportHandlerError();
-    result = E_UNEXPECTED;
-  }
+  const HRESULT result = ui::Guarded([&] {
+                           handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)),
+                                   Referenced(Argument(params, 2)), Referenced(Argument(params, 3)),
+                                   Referenced(Argument(params, 4)), Referenced(Argument(params, 5)), cancel);
+                         })
+                             ? S_OK
+                             : E_UNEXPECTED;
   // By reference, like the handler's own bool: what it set before failing stands.
   *V_BOOLREF(cancelArgument) = cancel ? VARIANT_TRUE : VARIANT_FALSE;
   return result;
@@ -135,13 +112,9 @@ HRESULT EventSink::DocumentComplete(const DISPPARAMS& params) {
   if (params.cArgs != 2) return DISP_E_BADPARAMCOUNT;
   if (!owner_ || !owner_->OnDocumentComplete) return S_OK;
   const TDocumentCompleteEvent handler = owner_->OnDocumentComplete;
-  try {
-    handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)));
-  } catch (...) {
-    ReportHandlerError();
-    return E_UNEXPECTED;
-  }
-  return S_OK;
+  return ui::Guarded([&] { handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1))); })
+             ? S_OK
+             : E_UNEXPECTED;
 }
 
 }  // namespace browser::detail

@@ -6,18 +6,18 @@ add_compile_options(-Wall -Wextra -Werror ${sanitize})
 add_link_options(${sanitize})
 
 add_library(sljy_portable STATIC
-  game/KeyRouting.cpp
-  game/Placement.cpp
-  platform/PathText.cpp)
+  core/KeyRouting.cpp
+  core/Placement.cpp
+  core/PathText.cpp)
 target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 
 add_executable(portable_tests
-  tests/common/PortalAddressesTests.cpp
+  tests/core/PortalAddressesTests.cpp
   tests/core/PortalRulesTests.cpp
-  tests/common/PortalAddressesSecondUnit.cpp
-  tests/game/KeyRoutingTests.cpp
-  tests/game/PlacementTests.cpp
-  tests/platform/PathTextTests.cpp)
+  tests/core/PortalAddressesSecondUnit.cpp
+  tests/core/KeyRoutingTests.cpp
+  tests/core/PlacementTests.cpp
+  tests/core/PathTextTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")

@@ -11,15 +11,15 @@ set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl3
 
 add_library(sljy_core STATIC
   platform/CodePage.cpp
-  platform/PathText.cpp
+  core/PathText.cpp
   platform/Shell.cpp
   ui/Application.cpp
   ui/Controls.cpp
   platform/Error.cpp
   ui/Form.cpp
   ui/WinControl.cpp
-  ui/PngReader.cpp
-  ui/Premultiply.cpp
+  core/PngReader.cpp
+  core/Premultiply.cpp
   ui/Registry.cpp
   app/Install.cpp
   app/Shortcut.cpp
@@ -28,8 +28,8 @@ add_library(sljy_core STATIC
   hostwindows/Unit6.cpp
   launcher/LoginView.cpp
   game/GameView.cpp
-  game/KeyRouting.cpp
-  game/Placement.cpp
+  core/KeyRouting.cpp
+  core/Placement.cpp
   game/WebBrowserDispatch.cpp
   ui/Menus.cpp
   browser/HtmlDocument.cpp)

@@ -1,15 +1,15 @@
 # The login key and the login-address service's reply: unit tests and a fuzzer.
-set(login_sources launcher/LoginKey.cpp launcher/LoginReply.cpp)
+set(login_sources core/LoginKey.cpp core/LoginReply.cpp)
 target_sources(sljy_portable PRIVATE ${login_sources})
 
 add_executable(login_portable_tests
-  tests/launcher/LoginKeyTests.cpp
-  tests/launcher/LoginReplyTests.cpp)
+  tests/core/LoginKeyTests.cpp
+  tests/core/LoginReplyTests.cpp)
 target_link_libraries(login_portable_tests PRIVATE sljy_portable GTest::gtest_main)
 gtest_discover_tests(login_portable_tests)
 
 # The reader is compiled into the fuzzer itself so that libFuzzer's coverage instrumentation sees it.
-add_executable(login_reply_fuzzer fuzz/LoginReplyFuzzer.cpp launcher/LoginReply.cpp)
+add_executable(login_reply_fuzzer fuzz/LoginReplyFuzzer.cpp core/LoginReply.cpp)
 target_include_directories(login_reply_fuzzer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(login_reply_fuzzer PRIVATE -fsanitize=fuzzer -O1)
 target_link_options(login_reply_fuzzer PRIVATE -fsanitize=fuzzer)

@@ -4,20 +4,20 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(benchmark REQUIRED)
 
-set(png_sources ui/PngReader.cpp ui/Premultiply.cpp)
+set(png_sources core/PngReader.cpp core/Premultiply.cpp)
 target_sources(sljy_portable PRIVATE ${png_sources})
 target_link_libraries(sljy_portable PUBLIC ZLIB::ZLIB)
 
 add_executable(png_tests
-  tests/ui/PngReaderTests.cpp
-  tests/ui/PngTestEncoder.cpp
-  tests/ui/PremultiplyTests.cpp)
+  tests/core/PngReaderTests.cpp
+  tests/core/PngTestEncoder.cpp
+  tests/core/PremultiplyTests.cpp)
 target_link_libraries(png_tests PRIVATE sljy_portable PNG::PNG GTest::gtest_main)
 target_compile_definitions(png_tests PRIVATE SLJY_TEST_ART_DIR="${CMAKE_SOURCE_DIR}/res/art")
 gtest_discover_tests(png_tests)
 
 # The reader is compiled into the fuzzer itself so that libFuzzer's coverage instrumentation sees it.
-add_executable(png_reader_fuzzer fuzz/PngReaderFuzzer.cpp ui/PngReader.cpp)
+add_executable(png_reader_fuzzer fuzz/PngReaderFuzzer.cpp core/PngReader.cpp)
 target_include_directories(png_reader_fuzzer PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(png_reader_fuzzer PRIVATE -fsanitize=fuzzer -O1)
 target_link_options(png_reader_fuzzer PRIVATE -fsanitize=fuzzer)

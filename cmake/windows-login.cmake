@@ -1,7 +1,7 @@
 # The game start through the login-address service: key, request, reply and the conversions.
 target_sources(sljy_core PRIVATE
-  launcher/LoginKey.cpp
-  launcher/LoginReply.cpp
+  core/LoginKey.cpp
+  core/LoginReply.cpp
   platform/AnsiText.cpp
   platform/HttpClient.cpp)
 target_link_libraries(sljy_core PUBLIC winhttp)
@@ -12,8 +12,8 @@ file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/third_party/incl
 target_include_directories(sljy_core PRIVATE ${CMAKE_BINARY_DIR}/third_party/include)
 
 add_executable(login_tests
-  tests/launcher/LoginKeyTests.cpp
-  tests/launcher/LoginReplyTests.cpp
+  tests/core/LoginKeyTests.cpp
+  tests/core/LoginReplyTests.cpp
   tests/platform/AnsiTextTests.cpp
   tests/platform/HttpClientTests.cpp)
 target_link_libraries(login_tests PRIVATE test_support gtest_main)

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/PngReader.h"
+#include "core/PngReader.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 

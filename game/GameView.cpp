@@ -3,13 +3,13 @@
 #include <mshtml.h>
 #include <shellapi.h>
 
-#include "KeyRouting.h"
-#include "Placement.h"
+#include "core/KeyRouting.h"
+#include "core/Placement.h"
 #include "WebBrowserDispatch.h"
 #include "browser/HtmlDocument.h"
 #include "platform/Shell.h"
 #include "UrlCache.h"
-#include "common/PortalAddresses.h"
+#include "core/PortalAddresses.h"
 #include "common/UserActions.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"

@@ -32,12 +32,10 @@ HRESULT WebBrowserDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, L
 }
 
 HRESULT WebBrowserDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  try {
+  ui::Guarded([id] {
     if (id == kHideCloseButton && Form2) Form2->HideCloseButton();
     if (id == kShowCloseButton && Form2) Form2->ShowCloseButton();
-  } catch (...) {
-    ui::ReportCurrentException();
-  }
+  });
   return S_OK;
 }
 

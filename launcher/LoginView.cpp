@@ -2,10 +2,10 @@
 
 #include <mshtml.h>
 
-#include "LoginKey.h"
-#include "LoginReply.h"
+#include "core/LoginKey.h"
+#include "core/LoginReply.h"
 #include "browser/HtmlDocument.h"
-#include "common/PortalAddresses.h"
+#include "core/PortalAddresses.h"
 #include "common/UserActions.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
@@ -13,7 +13,7 @@
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
-#include "platform/PathText.h"
+#include "core/PathText.h"
 #include "platform/Shell.h"
 #include "ui/Registry.h"
 

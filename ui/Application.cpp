@@ -2,7 +2,7 @@
 
 #include <ole2.h>
 
-#include "platform/PathText.h"
+#include "core/PathText.h"
 #include "platform/Shell.h"
 
 namespace ui {
@@ -82,29 +82,14 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessage(MSG& msg) {
   bool handled = false;
-  if (OnMessage) {
-    try {
-      OnMessage(msg, handled);
-    } catch (const Exception& e) {
-      ShowException(e);
-      handled = true;
-    } catch (...) {
-      ShowException(Exception(L""));
-      handled = true;
-    }
-  }
+  // A hook that fails has handled the message: it is not dispatched half-processed.
+  if (OnMessage && !Guarded([&] { OnMessage(msg, handled); })) handled = true;
   if (handled) return;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     if (TForm* form = FormOf(::GetAncestor(msg.hwnd, GA_ROOT))) {
-      try {
-        if (form->PreviewKey(msg)) return;
-      } catch (const Exception& e) {
-        ShowException(e);
-        return;
-      } catch (...) {
-        ShowException(Exception(L""));
-        return;
-      }
+      bool consumed = true;  // a failed preview drops the key
+      Guarded([&] { consumed = form->PreviewKey(msg); });
+      if (consumed) return;
     }
   }
   ::TranslateMessage(&msg);

@@ -4,8 +4,8 @@
 
 #include "Exception.h"
 #include "WinControl.h"
-#include "PngReader.h"
-#include "Premultiply.h"
+#include "core/PngReader.h"
+#include "core/Premultiply.h"
 
 namespace ui {
 namespace {

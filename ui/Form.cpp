@@ -35,24 +35,13 @@ TForm::TForm(TApplication* owner, const TFormSettings& settings)
 }
 
 void TForm::AfterConstruction(bool isMainForm) {
-  if (OnCreate) {
-    // As in the class library, an error in OnCreate is reported and construction stands.
-    try {
-      OnCreate(this);
-    } catch (...) {
-      ReportCurrentException();
-    }
-  }
+  // As in the class library, an error in OnCreate is reported and construction stands.
+  if (OnCreate) Guarded([this] { OnCreate(this); });
   if (visibleAtCreation_ && !isMainForm) Show();
 }
 
 void TForm::BeforeDestruction() {
-  if (!OnDestroy) return;
-  try {
-    OnDestroy(this);
-  } catch (...) {
-    ReportCurrentException();
-  }
+  if (OnDestroy) Guarded([this] { OnDestroy(this); });
 }
 
 void TForm::SetCaption(const std::wstring& caption) {

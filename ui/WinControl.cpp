@@ -26,11 +26,15 @@ TShiftState CurrentShiftState() {
 
 void ReportCurrentException() noexcept {
   try {
-    throw;
-  } catch (const Exception& e) {
-    if (Application) Application->ShowException(e);
+    try {
+      throw;
+    } catch (const Exception& e) {
+      if (Application) Application->ShowException(e);
+    } catch (...) {
+      if (Application) Application->ShowException(Exception(L""));
+    }
   } catch (...) {
-    if (Application) Application->ShowException(Exception(L""));
+    // The box itself failed (no memory for it): nothing is left to report with.
   }
 }
 
@@ -276,11 +280,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
   if (!self) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 
   TMessage message{msg, wParam, lParam, 0};
-  try {
-    self->WndProc(message);
-  } catch (...) {
-    ReportCurrentException();
-  }
+  Guarded([&] { self->WndProc(message); });
   if (msg == WM_NCDESTROY) {
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->handle_ = nullptr;

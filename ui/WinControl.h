@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes.h"
@@ -110,7 +111,21 @@ COLORREF ColorToRGB(TColor color);
 // The Shift, Alt and Ctrl keys as they are now.
 TShiftState CurrentShiftState();
 
-// Hands an exception caught in a window procedure or COM method to the application's error box.
+// Hands an exception caught in a window procedure or COM method to the application's error box. A
+// foreign exception is shown with an empty message; a box that cannot be shown is dropped.
 void ReportCurrentException() noexcept;
+
+// Runs a handler where no exception may pass: a window procedure, the message loop's hook, a COM
+// method. An error is reported as above; the result says whether the handler ran to its end.
+template <typename Handler>
+bool Guarded(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+    return true;
+  } catch (...) {
+    ReportCurrentException();
+    return false;
+  }
+}
 
 }  // namespace ui

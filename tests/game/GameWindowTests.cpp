@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameView.h"
-#include "game/Placement.h"
+#include "core/Placement.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "launcher/LoginView.h"
-#include "platform/PathText.h"
+#include "core/PathText.h"
 #include "platform/Shell.h"
 #include "support/Processes.h"
 #include "support/Windows.h"

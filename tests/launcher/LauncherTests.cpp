@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/PortalAddresses.h"
+#include "core/PortalAddresses.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/LoginKey.h"
+#include "core/LoginKey.h"
 
 using launcher::LoginKeyFromFileName;
 using launcher::LoginRequestAddress;

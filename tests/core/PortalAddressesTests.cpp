@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalAddressesSecondUnit.h"
-#include "common/PortalAddresses.h"
+#include "core/PortalAddresses.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KeyRouting.h"
+#include "core/KeyRouting.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "launcher/LoginReply.h"
+#include "core/LoginReply.h"
 
 #include <algorithm>
 #include <cmath>

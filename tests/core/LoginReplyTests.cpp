@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "launcher/LoginReply.h"
+#include "core/LoginReply.h"
 
 using launcher::LoginReply;
 using launcher::ReadLoginReply;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/KeyRouting.h"
+#include "core/KeyRouting.h"
 
 using namespace game;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "PngTestEncoder.h"
-#include "ui/PngReader.h"
+#include "core/PngReader.h"
 
 using png_test::Assemble;
 using png_test::Bytes;

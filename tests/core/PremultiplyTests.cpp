@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Premultiply.h"
+#include "core/Premultiply.h"
 
 using ui::PremultiplyToBgra;
 using ui::VectorPath;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Placement.h"
+#include "core/Placement.h"
 
 using namespace game;
 

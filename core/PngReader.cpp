@@ -1,4 +1,4 @@
-#include "ui/PngReader.h"
+#include "core/PngReader.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "ui/Premultiply.h"
+#include "core/Premultiply.h"
 
 #include <cstddef>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "launcher/LoginKey.h"
+#include "core/LoginKey.h"
 
 namespace launcher {
 

@@ -1,4 +1,4 @@
-#include "PathText.h"
+#include "core/PathText.h"
 
 namespace platform {
 namespace {
