@@ -3,10 +3,7 @@
 #include <windows.h>
 
 #include "Install.h"
-#include "game/GameView.h"
-#include "hostwindows/Unit3.h"
-#include "hostwindows/Unit6.h"
-#include "launcher/LoginView.h"
+#include "Wiring.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -17,10 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::Application->MainFormOnTaskBar = true;
     // The first form is the main form; the launcher exists before the game window, whose
     // construction may already hand a game over to it.
-    ui::Application->CreateForm(Form6);
-    ui::Application->CreateForm(Form3);
-    ui::Application->CreateForm(Form1);
-    ui::Application->CreateForm(Form2);
+    app::CreateProgramWindows(*ui::Application);
     ui::Application->Run();
   });
   return 0;

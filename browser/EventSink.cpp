@@ -3,8 +3,7 @@
 #include <exdisp.h>
 #include <exdispid.h>
 
-#include "browser/WebBrowser.h"
-#include "ui/Application.h"
+#include "ui/ErrorReport.h"
 
 namespace browser::detail {
 
@@ -33,7 +32,7 @@ IDispatch* DispatchOf(const VARIANT* argument) noexcept {
 
 }  // namespace
 
-platform::ComPtr<EventSink> EventSink::Create(TWebBrowser& owner) {
+platform::ComPtr<EventSink> EventSink::Create(ControlHost& owner) {
   return platform::ComPtr<EventSink>::Attach(new EventSink(owner));
 }
 
@@ -92,12 +91,13 @@ HRESULT EventSink::BeforeNavigate2(const DISPPARAMS& params) {
   if (params.cArgs != 7) return DISP_E_BADPARAMCOUNT;
   const VARIANT* cancelArgument = Argument(params, 6);
   if (V_VT(cancelArgument) != (VT_BYREF | VT_BOOL) || !V_BOOLREF(cancelArgument)) return DISP_E_TYPEMISMATCH;
-  if (!owner_ || !owner_->OnBeforeNavigate2) return S_OK;
-  // A copy, so that the handler may destroy the wrapper and with it the original.
-  const TBeforeNavigate2Event handler = owner_->OnBeforeNavigate2;
+  if (!owner_ || !owner_->BeforeNavigate2Handler()) return S_OK;
+  // Copies, so that the handler may destroy the wrapper and with it the originals.
+  const TBeforeNavigate2Event handler = owner_->BeforeNavigate2Handler();
+  ui::TObject* const sender = owner_->EventSender();
   bool cancel = *V_BOOLREF(cancelArgument) != VARIANT_FALSE;
   const HRESULT result = ui::Guarded([&] {
-                           handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)),
+                           handler(sender, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1)),
                                    Referenced(Argument(params, 2)), Referenced(Argument(params, 3)),
                                    Referenced(Argument(params, 4)), Referenced(Argument(params, 5)), cancel);
                          })
@@ -110,9 +110,10 @@ HRESULT EventSink::BeforeNavigate2(const DISPPARAMS& params) {
 
 HRESULT EventSink::DocumentComplete(const DISPPARAMS& params) {
   if (params.cArgs != 2) return DISP_E_BADPARAMCOUNT;
-  if (!owner_ || !owner_->OnDocumentComplete) return S_OK;
-  const TDocumentCompleteEvent handler = owner_->OnDocumentComplete;
-  return ui::Guarded([&] { handler(owner_, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1))); })
+  if (!owner_ || !owner_->DocumentCompleteHandler()) return S_OK;
+  const TDocumentCompleteEvent handler = owner_->DocumentCompleteHandler();
+  ui::TObject* const sender = owner_->EventSender();
+  return ui::Guarded([&] { handler(sender, DispatchOf(Argument(params, 0)), Referenced(Argument(params, 1))); })
              ? S_OK
              : E_UNEXPECTED;
 }

@@ -7,17 +7,16 @@
 
 #include <atomic>
 
+#include "browser/ControlHost.h"
 #include "platform/ComPtr.h"
 
 namespace browser {
-
-class TWebBrowser;
 
 namespace detail {
 
 class EventSink final : public IDispatch {
  public:
-  static platform::ComPtr<EventSink> Create(TWebBrowser& owner);
+  static platform::ComPtr<EventSink> Create(ControlHost& owner);
 
   // The wrapper is going away: later events are dropped. The connection point may still hold us.
   void Detach() noexcept { owner_ = nullptr; }
@@ -35,14 +34,14 @@ class EventSink final : public IDispatch {
                                    UINT* argumentError) noexcept override;
 
  private:
-  explicit EventSink(TWebBrowser& owner) noexcept : owner_(&owner) {}
+  explicit EventSink(ControlHost& owner) noexcept : owner_(&owner) {}
   ~EventSink() = default;
 
   HRESULT BeforeNavigate2(const DISPPARAMS& params);
   HRESULT DocumentComplete(const DISPPARAMS& params);
 
   std::atomic<ULONG> references_{1};
-  TWebBrowser* owner_;
+  ControlHost* owner_;
 };
 
 }  // namespace detail

@@ -1,7 +1,5 @@
 #include "browser/OleContainer.h"
 
-#include "browser/WebBrowser.h"
-
 namespace browser::detail {
 
 template <typename Interface>
@@ -19,11 +17,11 @@ ULONG ContainerPart<Interface>::Release() noexcept {
   return container_.Release();
 }
 
-platform::ComPtr<OleContainer> OleContainer::Create(TWebBrowser& owner, HWND parent) {
+platform::ComPtr<OleContainer> OleContainer::Create(ControlHost& owner, HWND parent) {
   return platform::ComPtr<OleContainer>::Attach(new OleContainer(owner, parent));
 }
 
-OleContainer::OleContainer(TWebBrowser& owner, HWND parent) noexcept : owner_(&owner), parent_(parent) {}
+OleContainer::OleContainer(ControlHost& owner, HWND parent) noexcept : owner_(&owner), parent_(parent) {}
 
 HRESULT OleContainer::QueryInterface(REFIID iid, void** object) noexcept {
   if (!object) return E_POINTER;
@@ -87,12 +85,11 @@ HRESULT InPlaceSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
   if (frame) *frame = nullptr;
   if (document) *document = nullptr;
   if (!frame || !document || !position || !clip || !frameInfo) return E_POINTER;
-  const TWebBrowser* owner = container_.owner_;
+  const ControlHost* owner = container_.owner_;
   if (!owner) return E_UNEXPECTED;
   *frame = &container_.frame_;
   (*frame)->AddRef();
-  *position =
-      RECT{owner->Left(), owner->Top(), owner->Left() + owner->Width(), owner->Top() + owner->Height()};
+  *position = owner->ControlBounds();
   *clip = *position;
   frameInfo->fMDIApp = FALSE;
   frameInfo->hwndFrame = container_.parent_;
@@ -109,10 +106,9 @@ HRESULT InPlaceSite::DeactivateAndUndo() noexcept { return S_OK; }
 
 HRESULT InPlaceSite::OnPosRectChange(const RECT* position) noexcept {
   if (!position) return E_POINTER;
-  TWebBrowser* owner = container_.owner_;
+  ControlHost* owner = container_.owner_;
   if (!owner) return E_UNEXPECTED;
-  owner->SetBounds(position->left, position->top, position->right - position->left,
-                   position->bottom - position->top);
+  owner->MoveControl(*position);
   return S_OK;
 }
 

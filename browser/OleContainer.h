@@ -7,11 +7,10 @@
 
 #include <atomic>
 
+#include "browser/ControlHost.h"
 #include "platform/ComPtr.h"
 
 namespace browser {
-
-class TWebBrowser;
 
 namespace detail {
 
@@ -84,7 +83,7 @@ class InPlaceFrame final : public ContainerPart<IOleInPlaceFrame> {
 
 class OleContainer final : public IUnknown {
  public:
-  static platform::ComPtr<OleContainer> Create(TWebBrowser& owner, HWND parent);
+  static platform::ComPtr<OleContainer> Create(ControlHost& owner, HWND parent);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
   ULONG STDMETHODCALLTYPE AddRef() noexcept override;
@@ -100,11 +99,11 @@ class OleContainer final : public IUnknown {
   friend class InPlaceSite;
   friend class InPlaceFrame;
 
-  OleContainer(TWebBrowser& owner, HWND parent) noexcept;
+  OleContainer(ControlHost& owner, HWND parent) noexcept;
   ~OleContainer() = default;
 
   std::atomic<ULONG> references_{1};
-  TWebBrowser* owner_;
+  ControlHost* owner_;
   HWND parent_;
   ClientSite clientSite_{*this};
   InPlaceSite inPlaceSite_{*this};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ComPtr.h"
+#include "browser/ControlHost.h"
 #include "ui/Classes.h"
 
 namespace browser {
@@ -19,15 +20,7 @@ class OleContainer;
 class EventSink;
 }  // namespace detail
 
-// URL and the other variants are what the control passes, taken out of their by-reference wrapper.
-// Cancel is in-out: setting it true stops that navigation. A handler may destroy the wrapper.
-using TBeforeNavigate2Event = std::function<void(
-    ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL, const VARIANT& Flags,
-    const VARIANT& TargetFrameName, const VARIANT& PostData, const VARIANT& Headers, bool& Cancel)>;
-using TDocumentCompleteEvent =
-    std::function<void(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL)>;
-
-class TWebBrowser : public ui::TObject {
+class TWebBrowser : public ui::TObject, private detail::ControlHost {
  public:
   // Creates the control in place as a child window of `parent` at the given client rectangle.
   // Throws ui::Exception when the control cannot be created.
@@ -53,6 +46,16 @@ class TWebBrowser : public ui::TObject {
   TDocumentCompleteEvent OnDocumentComplete;
 
  private:
+  RECT ControlBounds() const noexcept override { return bounds_; }
+  void MoveControl(const RECT& bounds) noexcept override {
+    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  }
+  ui::TObject* EventSender() noexcept override { return this; }
+  const TBeforeNavigate2Event& BeforeNavigate2Handler() const noexcept override { return OnBeforeNavigate2; }
+  const TDocumentCompleteEvent& DocumentCompleteHandler() const noexcept override {
+    return OnDocumentComplete;
+  }
+
   void Create(HWND parent);
   void Teardown() noexcept;
 

@@ -15,6 +15,7 @@ add_library(sljy_core STATIC
   platform/Shell.cpp
   ui/Application.cpp
   ui/Controls.cpp
+  ui/ErrorReport.cpp
   platform/Error.cpp
   ui/Form.cpp
   ui/WinControl.cpp
@@ -23,6 +24,7 @@ add_library(sljy_core STATIC
   ui/Registry.cpp
   app/Install.cpp
   app/Shortcut.cpp
+  app/Wiring.cpp
   common/UserActions.cpp
   hostwindows/Unit3.cpp
   hostwindows/Unit6.cpp

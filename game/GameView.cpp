@@ -5,14 +5,11 @@
 
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
-#include "WebBrowserDispatch.h"
 #include "browser/HtmlDocument.h"
 #include "platform/Shell.h"
 #include "UrlCache.h"
 #include "core/PortalAddresses.h"
 #include "common/UserActions.h"
-#include "hostwindows/Unit6.h"
-#include "launcher/LoginView.h"
 
 TForm2* Form2 = nullptr;
 
@@ -83,7 +80,7 @@ RECT WorkArea() {
 
 }  // namespace
 
-TForm2::TForm2(ui::TApplication* owner)
+TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, Form2Settings()),
       GridPanel1(this, TitleBarArgs()),
       TitleBarBGImage(&GridPanel1, ui::ImageArgs(L"TitleBarBGImage", 0, 0, 105, 30, true, ui::ioStretch)),
@@ -111,7 +108,10 @@ TForm2::TForm2(ui::TApplication* owner)
       CloseImageHL(&GridPanel1, ui::ImageArgs(L"CloseImageHL", 660, 1, 28, 27, false)),
       CloseImage(&GridPanel1, ui::ImageArgs(L"CloseImage", 660, 1, 28, 27, true)),
       WebBrowser1(Handle(), 1, 90, 488, 321),
-      PopupMenu1(MenuItems(this)) {
+      PopupMenu1(MenuItems(this)),
+      peers_(peers),
+      scriptActions_(std::make_shared<const ScriptActions>(
+          ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})) {
   built_ = true;
   OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
@@ -142,7 +142,7 @@ TForm2::TForm2(ui::TApplication* owner)
   NormalImage.Show();
   NormalImageHL.Hide();
   // May already hand a game over to this window.
-  if (Form1) Form1->StartGameByKey();
+  peers_.launcher.StartGameByKey();
   // Bound last: a construction that fails leaves nothing pointing at this window.
   if (ui::Application)
     ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
@@ -241,8 +241,8 @@ void TForm2::FullScreenToggle() {
 void TForm2::FormShow(ui::TObject*) { Refresh(); }
 
 void TForm2::FormClose(ui::TObject*, ui::TCloseAction&) {
-  if (Form1) Form1->Close();
-  if (Form6) Form6->Close();
+  peers_.launcher.Close();
+  peers_.taskbarHost.Close();
 }
 
 void TForm2::PurgeCache() { PurgeUrlCache(); }
@@ -347,14 +347,10 @@ void TForm2::CloseImageClick(ui::TObject*) {
   if (!Confirmed(L"您正在游戲中，確認退出？")) return;
   Hide();
   WebBrowser1.Navigate(L"about:blank");  // ends the game page
-  if (!Form1) return;
-  Form1->Show();
-  Form1->WebBrowser1.Navigate(PortalHomeUrl);
+  peers_.launcher.ShowWithPage(PortalHomeUrl);
 }
 
-void TForm2::MinImageClick(ui::TObject*) {
-  if (Form6) Form6->SetWindowState(ui::TWindowState::wsMinimized);
-}
+void TForm2::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
 void TForm2::EnableAutoRun() {
   platform::UniqueRegKey run;
@@ -392,7 +388,7 @@ void TForm2::FormDestroy(ui::TObject*) {
 }
 
 void TForm2::BossKeyImageHLClick(ui::TObject*) {
-  if (Form6) Form6->Hide();
+  peers_.taskbarHost.Hide();
   Hide();
   AddTrayIcon(Handle());
 }
@@ -420,7 +416,7 @@ void TForm2::RemoveTrayIcon(HWND window) {
 
 void TForm2::RestoreFromTray() {
   Show();
-  if (Form6) Form6->Show();
+  peers_.taskbarHost.Show();
   RemoveTrayIcon(Handle());
   FormResize(nullptr);
 }
@@ -436,7 +432,7 @@ void TForm2::TakeOverDocument(IDispatch* document) {
   document->QueryInterface(browser::kIidCustomDoc, custom.put_void());
   if (!custom) return;
   // The document keeps the handler alive; this window keeps no reference of its own.
-  WebBrowserDispatch* handler = new WebBrowserDispatch;
+  WebBrowserDispatch* handler = new WebBrowserDispatch(scriptActions_);
   custom->SetUIHandler(handler);
   handler->Release();
 

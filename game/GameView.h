@@ -4,13 +4,15 @@
 #include <cstdint>
 
 #include "browser/WebBrowser.h"
+#include "common/Peers.h"
+#include "game/WebBrowserDispatch.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Menus.h"
 
 class TForm2 : public ui::TForm {
  public:
-  explicit TForm2(ui::TApplication* owner);
+  TForm2(ui::TApplication* owner, const WindowPeers& peers);
 
   // The title bar and what lies on it, in the form's order.
   ui::TPanel GridPanel1;
@@ -96,6 +98,7 @@ class TForm2 : public ui::TForm {
   // Gives the document a new UI handler and external object, takes its title, turns its scroll
   // bars off.
   void TakeOverDocument(IDispatch* document);
+  std::weak_ptr<const ScriptActions> PageScriptActions() const { return scriptActions_; }
   void ApplicationEvents1Message(MSG& Msg, bool& Handled);
   void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
   void FormKeyPress(ui::TObject* Sender, wchar_t& Key);
@@ -107,6 +110,9 @@ class TForm2 : public ui::TForm {
   void BindTitleBar();
   void HoverToggle();
 
+  const WindowPeers& peers_;
+  // What the page's script may do here; pages hold it weakly, since a page can outlive this window.
+  std::shared_ptr<const ScriptActions> scriptActions_;
   bool built_ = false;  // messages that arrive while the controls are being made are not ours yet
   ATOM bossAtom_ = 0;
   ATOM fullScreenAtom_ = 0;

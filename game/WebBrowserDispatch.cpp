@@ -1,6 +1,5 @@
 #include "WebBrowserDispatch.h"
 
-#include "GameView.h"
 #include "ui/WinControl.h"
 
 HRESULT WebBrowserDispatch::QueryInterface(REFIID riid, void** object) {
@@ -26,15 +25,24 @@ HRESULT WebBrowserDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTI
 HRESULT WebBrowserDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   // Any other name gets a success with its identifier left alone, so the page sees no error.
   if (!names || !ids || count == 0 || !names[0]) return S_OK;
-  if (::lstrcmpW(names[0], L"hideCloseBtn") == 0) ids[0] = kHideCloseButton;
-  if (::lstrcmpW(names[0], L"showCloseBtn") == 0) ids[0] = kShowCloseButton;
+  if (const auto id = core::ScriptNameId(std::wstring_view(names[0]))) ids[0] = *id;
   return S_OK;
 }
 
 HRESULT WebBrowserDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-  ui::Guarded([id] {
-    if (id == kHideCloseButton && Form2) Form2->HideCloseButton();
-    if (id == kShowCloseButton && Form2) Form2->ShowCloseButton();
+  ui::Guarded([this, id] {
+    const auto actions = actions_.lock();
+    if (!actions) return;
+    switch (core::ScriptActionOf(id)) {
+      case core::ScriptAction::HideCloseButton:
+        if (actions->hideCloseButton) actions->hideCloseButton();
+        break;
+      case core::ScriptAction::ShowCloseButton:
+        if (actions->showCloseButton) actions->showCloseButton();
+        break;
+      case core::ScriptAction::None:
+        break;
+    }
   });
   return S_OK;
 }

@@ -5,13 +5,27 @@
 #include <windows.h>
 #include <mshtmhst.h>
 
+#include <functional>
+#include <memory>
+
+#include "core/ScriptBridge.h"
+
+// What the page's script may ask of its window.
+struct ScriptActions {
+  std::function<void()> hideCloseButton;
+  std::function<void()> showCloseButton;
+};
+
 class WebBrowserDispatch final : public IDispatch, public IDocHostUIHandler {
  public:
-  static constexpr DISPID kHideCloseButton = 100;
-  static constexpr DISPID kShowCloseButton = 101;
+  static constexpr DISPID kHideCloseButton = core::kHideCloseBtnId;
+  static constexpr DISPID kShowCloseButton = core::kShowCloseBtnId;
 
-  // Starts with one reference, which the creator owns.
-  WebBrowserDispatch() { ::InterlockedIncrement(&live_); }
+  // Starts with one reference, which the creator owns. Script calls reach the actions while their
+  // window lives, and do nothing afterwards.
+  explicit WebBrowserDispatch(std::weak_ptr<const ScriptActions> actions) : actions_(std::move(actions)) {
+    ::InterlockedIncrement(&live_);
+  }
   WebBrowserDispatch(const WebBrowserDispatch&) = delete;
   WebBrowserDispatch& operator=(const WebBrowserDispatch&) = delete;
 
@@ -54,5 +68,6 @@ class WebBrowserDispatch final : public IDispatch, public IDocHostUIHandler {
  private:
   ~WebBrowserDispatch() { ::InterlockedDecrement(&live_); }  // only the last Release deletes
   LONG references_ = 1;
+  std::weak_ptr<const ScriptActions> actions_;
   static inline LONG live_ = 0;
 };

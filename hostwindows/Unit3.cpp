@@ -1,7 +1,5 @@
 #include "Unit3.h"
 
-#include "launcher/LoginView.h"
-
 TForm3* Form3 = nullptr;
 
 namespace {
@@ -20,24 +18,21 @@ ui::TFormSettings Form3Settings() {
 
 }  // namespace
 
-TForm3::TForm3(ui::TApplication* owner) : TForm(owner, Form3Settings()) {
+TForm3::TForm3(ui::TApplication* owner, const WindowPeers& peers)
+    : TForm(owner, Form3Settings()), peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
   if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLongW(Handle(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
   // Nothing of it shows until the launcher's first paint gives it content.
   Show();
-  if (Form1) Form1->Show();
+  peers_.launcher.Show();
   BringToFront();
 }
 
-void TForm3::FormShow(ui::TObject*) {
-  if (Form1) Form1->Show();
-}
+void TForm3::FormShow(ui::TObject*) { peers_.launcher.Show(); }
 
-void TForm3::FormHide(ui::TObject*) {
-  if (Form1) Form1->Hide();
-}
+void TForm3::FormHide(ui::TObject*) { peers_.launcher.Hide(); }
 
 void TForm3::WndProc(ui::TMessage& message) {
   TForm::WndProc(message);
@@ -48,10 +43,7 @@ void TForm3::WndProc(ui::TMessage& message) {
       break;
     case WM_WINDOWPOSCHANGING: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
-      if (!(pos->flags & SWP_NOMOVE) && Form1) {
-        Form1->SetTop(pos->y);
-        Form1->SetLeft(pos->x);
-      }
+      if (!(pos->flags & SWP_NOMOVE)) peers_.launcher.MoveTo(pos->x, pos->y);
       break;
     }
     default:

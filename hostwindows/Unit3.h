@@ -2,17 +2,21 @@
 // serves as its drag handle.
 #pragma once
 
+#include "common/Peers.h"
 #include "ui/Application.h"
 
 class TForm3 : public ui::TForm {
  public:
-  explicit TForm3(ui::TApplication* owner);
+  TForm3(ui::TApplication* owner, const WindowPeers& peers);
 
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);
 
  protected:
   void WndProc(ui::TMessage& message) override;
+
+ private:
+  const WindowPeers& peers_;
 };
 
 extern TForm3* Form3;

@@ -1,8 +1,5 @@
 #include "Unit6.h"
 
-#include "game/GameView.h"
-#include "launcher/LoginView.h"
-
 TForm6* Form6 = nullptr;
 
 namespace {
@@ -23,7 +20,8 @@ ui::TFormSettings Form6Settings() {
 
 }  // namespace
 
-TForm6::TForm6(ui::TApplication* owner) : TForm(owner, Form6Settings()) {
+TForm6::TForm6(ui::TApplication* owner, const WindowPeers& peers)
+    : TForm(owner, Form6Settings()), peers_(peers) {
   // A borderless window lacks these; with them its taskbar button minimises and restores.
   ::SetWindowLongW(Handle(), GWL_STYLE, ::GetWindowLongW(Handle(), GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
 }
@@ -31,6 +29,6 @@ TForm6::TForm6(ui::TApplication* owner) : TForm(owner, Form6Settings()) {
 void TForm6::WndProc(ui::TMessage& message) {
   TForm::WndProc(message);
   if (message.Msg != WM_KEYUP || message.WParam != VK_F5) return;
-  if (Form2 && Form2->Visible()) Form2->WebBrowser1.Refresh();
-  if (Form1 && Form1->Visible()) Form1->WebBrowser1.Refresh();
+  peers_.game.RefreshPageIfVisible();
+  peers_.launcher.RefreshPageIfVisible();
 }

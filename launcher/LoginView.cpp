@@ -7,9 +7,6 @@
 #include "browser/HtmlDocument.h"
 #include "core/PortalAddresses.h"
 #include "common/UserActions.h"
-#include "game/GameView.h"
-#include "hostwindows/Unit3.h"
-#include "hostwindows/Unit6.h"
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
@@ -67,7 +64,7 @@ std::wstring VariantText(const VARIANT& value) {
 
 }  // namespace
 
-TForm1::TForm1(ui::TApplication* owner)
+TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, Form1Settings()),
       BgImage32(this, ui::ImageArgs(L"BgImage32", 0, 0, 1200, 700, false,
                                     ui::ioAutoSize | ui::ioCenter | ui::ioStretch)),
@@ -91,7 +88,8 @@ TForm1::TForm1(ui::TApplication* owner)
       ClearCacheBtn(this, ui::ImageArgs(L"ClearCacheBtn", 927, 604, 76, 21, true)),
       GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
       GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
-      WebBrowser1(Handle(), 463, 177, 636, 418) {
+      WebBrowser1(Handle(), 463, 177, 636, 418),
+      peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
@@ -149,7 +147,8 @@ int TForm1::GetPermissions(const std::wstring& feature) {
 
 void TForm1::UpdateBackdrop() {
   const auto& skin = BgImage32.Picture();
-  if (skin && Form3 && Form3->Handle()) {
+  const HWND backdrop = peers_.backdrop.Window();
+  if (skin && backdrop) {
     // The picture is kept premultiplied, so each paint only hands it to the window system.
     const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
     const HGDIOBJ previous = ::SelectObject(source.get(), skin->Bitmap());
@@ -157,12 +156,12 @@ void TForm1::UpdateBackdrop() {
     SIZE size{Width(), Height()};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(Form3->Handle(), nullptr, &destination, &size, source.get(), &origin, 0, &blend,
+    ::UpdateLayeredWindow(backdrop, nullptr, &destination, &size, source.get(), &origin, 0, &blend,
                           ULW_ALPHA);
     ::SelectObject(source.get(), previous);
   }
   BringToFront();
-  if (!Form3) return;
+  if (!backdrop) return;
   platform::UniqueRgn region(::CreateRectRgn(0, 0, 1200, 700));
   const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
                          WebBrowser1.Top() + WebBrowser1.Height()};
@@ -173,15 +172,14 @@ void TForm1::UpdateBackdrop() {
     ::CombineRgn(region.get(), region.get(), cut.get(), RGN_XOR);
   }
   // The window system owns the region from here on.
-  if (::SetWindowRgn(Form3->Handle(), region.get(), TRUE)) static_cast<void>(region.release());
+  if (::SetWindowRgn(backdrop, region.get(), TRUE)) static_cast<void>(region.release());
 }
 
 void TForm1::GameWindowHandOff(const std::wstring& address) {
   ui::Application->ShowMainForm = false;
-  Form2->Show();
-  Form2->WorkAreaPlacement();
-  Form2->WebBrowser1.Navigate(address);
-  Form2->WebBrowser1.SetFullScreen(true);
+  peers_.game.ShowOverWorkArea();
+  peers_.game.Navigate(address);
+  peers_.game.SetFullScreen();
   Hide();
 }
 
@@ -191,7 +189,7 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
   // The play page never opens here: it goes to the game window.
   if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos)
     return;
-  if (!Form2) return;
+  if (!peers_.game.Exists()) return;
   Cancel = true;
   GameWindowHandOff(address);
 }
@@ -206,8 +204,7 @@ void TForm1::TidyDocument(IDispatch* document) {
   const auto body = browser::GetObjectProperty(html.get(), L"body");
   const auto style = browser::GetObjectProperty(body.get(), L"style");
   if (!style) return;
-  if (const auto title = browser::GetTextProperty(html.get(), L"title"); title && Form2)
-    Form2->TitleLb.SetCaption(*title);
+  if (const auto title = browser::GetTextProperty(html.get(), L"title")) peers_.game.SetTitle(*title);
   VARIANT zero;
   ::VariantInit(&zero);
   zero.vt = VT_I4;
@@ -229,25 +226,19 @@ void TForm1::StartGameByKey() {
   if (!loginAddress.empty()) GameWindowHandOff(loginAddress);
 }
 
-void TForm1::FormShow(ui::TObject*) {
-  if (Form3) Form3->Show();
-}
+void TForm1::FormShow(ui::TObject*) { peers_.backdrop.Show(); }
 
-void TForm1::FormHide(ui::TObject*) {
-  if (Form3) Form3->Hide();
-}
+void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 
 void TForm1::FormPaint(ui::TObject*) { UpdateBackdrop(); }
 
 void TForm1::CloseButtonImageClick(ui::TObject*) {
   if (!Confirmed(L"此操作將退出游戲，是否繼續？")) return;
   Close();
-  if (Form6) Form6->Close();
+  peers_.taskbarHost.Close();
 }
 
-void TForm1::MinimizeButtonImageClick(ui::TObject*) {
-  if (Form6) Form6->SetWindowState(ui::TWindowState::wsMinimized);
-}
+void TForm1::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
 void TForm1::OffWebSetBtnClick(ui::TObject*) { OpenInDefaultBrowser(GameSiteUrl); }
 void TForm1::PayWebButtonClick(ui::TObject*) { OpenInDefaultBrowser(PaymentUrl); }
@@ -258,5 +249,5 @@ void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
 
 void TForm1::ClearCacheBtnClick(ui::TObject*) {
   if (!Confirmed(L"確認清除游戲快取資料嗎？")) return;
-  if (Form2) Form2->PurgeCache();
+  peers_.game.PurgeCache();
 }

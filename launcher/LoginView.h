@@ -4,12 +4,13 @@
 #include <string>
 
 #include "browser/WebBrowser.h"
+#include "common/Peers.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 
 class TForm1 : public ui::TForm {
  public:
-  explicit TForm1(ui::TApplication* owner);
+  TForm1(ui::TApplication* owner, const WindowPeers& peers);
 
   // Controls, in the form's order: a later one lies above an earlier one.
   ui::TImage BgImage32;  // never shown: it holds the skin picture for the backdrop
@@ -70,6 +71,9 @@ class TForm1 : public ui::TForm {
   void CustCtrBtnClick(ui::TObject* Sender);
   void BackHomeBtnClick(ui::TObject* Sender);
   void ClearCacheBtnClick(ui::TObject* Sender);
+
+ private:
+  const WindowPeers& peers_;
 };
 
 extern TForm1* Form1;

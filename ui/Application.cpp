@@ -25,6 +25,7 @@ TApplication::TApplication()
       icon_(LoadMainIcon(::GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadMainIcon(::GetSystemMetrics(SM_CXSMICON))) {
   Application = this;
+  SetErrorSink(this);
 }
 
 TApplication::~TApplication() {
@@ -38,7 +39,10 @@ TApplication::~TApplication() {
     owned.clearReference();
   }
   if (oleInitialized_) ::OleUninitialize();
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    Application = nullptr;
+    SetErrorSink(nullptr);
+  }
 }
 
 void TApplication::Initialize() {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ErrorReport.h"
 #include "Exception.h"
 #include "Form.h"
 #include "platform/Handles.h"
@@ -18,7 +20,7 @@ namespace ui {
 // Sees every message the loop takes from the queue before it is dispatched; Handled stops it.
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 
-class TApplication {
+class TApplication final : public TFormOwner, public TErrorSink {
  public:
   std::wstring Title;  // the error box's caption; the executable's name without extension
 
@@ -35,23 +37,27 @@ class TApplication {
   // Makes the form's global reference point at the form before its constructor runs, so the
   // constructor's callees can already reach it; a constructor that throws leaves it null again.
   // The first form created becomes the main form.
-  template <typename T>
-  void CreateForm(T*& reference);
+  template <typename T, typename... Args>
+  void CreateForm(T*& reference, Args&&... args);
 
   // Shows the main form (while ShowMainForm is true) and runs the message loop until the main
   // form closes or Terminate is called.
   void Run();
-  void Terminate();
+  void Terminate() override;
   bool Terminated() const noexcept { return terminated_; }
 
   int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
   // The plain message dialog: the text, the application's title and OK.
   void ShowMessage(const std::wstring& text);
-  void ShowException(const Exception& e);
+  void ShowException(const Exception& e) override;
 
   TForm* MainForm() const noexcept { return mainForm_; }
-  HICON Icon() const noexcept { return icon_.get(); }
-  HICON SmallIcon() const noexcept { return smallIcon_.get(); }
+  HICON Icon() const noexcept override { return icon_.get(); }
+  HICON SmallIcon() const noexcept override { return smallIcon_.get(); }
+  bool IsMainForm(const TForm* form) const noexcept override { return form && form == mainForm_; }
+  bool CarriesTaskbarButton(const TForm* form) const noexcept override {
+    return MainFormOnTaskBar && IsMainForm(form);
+  }
 
   bool MainFormOnTaskBar = false;
   bool ShowMainForm = true;
@@ -59,7 +65,7 @@ class TApplication {
 
   // The window that owns a form created now: the main form while MainFormOnTaskBar is on, so that
   // it carries the only taskbar button; otherwise none, and every visible form has its own button.
-  HWND OwnerForNewForm() const noexcept;
+  HWND OwnerForNewForm() const noexcept override;
 
  private:
   struct OwnedForm {
@@ -86,13 +92,13 @@ extern TApplication* Application;
 // standard error box; any other becomes one with an empty message. Nothing escapes.
 void RunGuarded(const std::function<void()>& steps) noexcept;
 
-template <typename T>
-void TApplication::CreateForm(T*& reference) {
+template <typename T, typename... Args>
+void TApplication::CreateForm(T*& reference, Args&&... args) {
   void* memory = ::operator new(sizeof(T));
   reference = static_cast<T*>(memory);
   T* form = nullptr;
   try {
-    form = ::new (memory) T(this);
+    form = ::new (memory) T(this, std::forward<Args>(args)...);
   } catch (...) {
     reference = nullptr;
     ::operator delete(memory);

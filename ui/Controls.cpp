@@ -3,7 +3,6 @@
 #include <span>
 
 #include "Exception.h"
-#include "WinControl.h"
 #include "core/PngReader.h"
 #include "core/Premultiply.h"
 
@@ -21,6 +20,11 @@ struct SelectScope {
 };
 
 }  // namespace
+
+COLORREF ColorToRGB(TColor color) {
+  if ((color & 0xFF000000u) == 0xFF000000u) return ::GetSysColor(static_cast<int>(color & 0xFFu));
+  return static_cast<COLORREF>(color & 0x00FFFFFFu);
+}
 
 std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, size_t size) {
   PngPicture png;
@@ -70,7 +74,7 @@ void TPicture::Draw(HDC dc, const RECT& dest) const {
                   width_, height_, blend);
 }
 
-TControl::TControl(TWinControl* parent, const TControlArgs& args)
+TControl::TControl(TControlParent* parent, const TControlArgs& args)
     : parent_(parent),
       rect_{args.Left, args.Top, args.Left + args.Width, args.Top + args.Height},
       visible_(args.Visible) {
@@ -112,7 +116,7 @@ TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int h
   return a;
 }
 
-TImage::TImage(TWinControl* parent, const TImageArgs& args)
+TImage::TImage(TControlParent* parent, const TImageArgs& args)
     : TControl(parent, args),
       stretch_(args.Stretch),
       autoSize_(args.AutoSize),
@@ -165,7 +169,7 @@ void BindHoverPair(TImage& plain, TImage& highlighted, const TNotifyEvent& click
   highlighted.OnClick = click;
 }
 
-TLabel::TLabel(TWinControl* parent, const TLabelArgs& args)
+TLabel::TLabel(TControlParent* parent, const TLabelArgs& args)
     : TControl(parent, args),
       caption_(args.Caption),
       fontColor_(args.Font.Color),

@@ -11,7 +11,23 @@
 
 namespace ui {
 
-class TWinControl;
+class TControl;
+
+// Turns a TColor into the COLORREF to paint with.
+COLORREF ColorToRGB(TColor color);
+
+// The window that holds windowless controls: they join it, leave it and tell it when they appear or go.
+class TControlParent {
+ public:
+  virtual HWND Handle() const noexcept = 0;
+
+ protected:
+  friend class TControl;
+  virtual void InsertControl(TControl* control) = 0;
+  virtual void RemoveControl(TControl* control) noexcept = 0;
+  virtual void ControlVisibilityChanged(TControl* control) = 0;
+  ~TControlParent() = default;
+};
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
@@ -56,10 +72,10 @@ struct TControlArgs {
 class TControl : public TObject {
  public:
   // Joins the parent's controls on top of those created before.
-  TControl(TWinControl* parent, const TControlArgs& args);
+  TControl(TControlParent* parent, const TControlArgs& args);
   ~TControl() override;
 
-  TWinControl* Parent() const noexcept { return parent_; }
+  TControlParent* Parent() const noexcept { return parent_; }
   int Left() const noexcept { return rect_.left; }
   int Top() const noexcept { return rect_.top; }
   int Width() const noexcept { return rect_.right - rect_.left; }
@@ -88,7 +104,7 @@ class TControl : public TObject {
   virtual void Paint(HDC dc) const = 0;
 
  private:
-  TWinControl* parent_;
+  TControlParent* parent_;
   RECT rect_;
   bool visible_;
 };
@@ -110,7 +126,7 @@ TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int h
 
 class TImage : public TControl {
  public:
-  TImage(TWinControl* parent, const TImageArgs& args);
+  TImage(TControlParent* parent, const TImageArgs& args);
 
   const std::shared_ptr<const TPicture>& Picture() const noexcept { return picture_; }
   void SetPicture(std::shared_ptr<const TPicture> picture);
@@ -150,7 +166,7 @@ struct TLabelArgs : TControlArgs {
 
 class TLabel : public TControl {
  public:
-  TLabel(TWinControl* parent, const TLabelArgs& args);
+  TLabel(TControlParent* parent, const TLabelArgs& args);
 
   const std::wstring& Caption() const noexcept { return caption_; }
   void SetCaption(const std::wstring& caption);

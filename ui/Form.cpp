@@ -1,10 +1,9 @@
 #include "Form.h"
 
-#include "Application.h"
 
 namespace ui {
 
-TForm::TForm(TApplication* owner, const TFormSettings& settings)
+TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
     : TWinControl(settings.Color, settings.DoubleBuffered),
       owner_(owner),
       caption_(settings.Caption),
@@ -68,7 +67,7 @@ void TForm::Hide() {
 }
 
 void TForm::Close() {
-  const bool isMain = owner_ && owner_->MainForm() == this;
+  const bool isMain = owner_ && owner_->IsMainForm(this);
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone) return;
@@ -135,7 +134,7 @@ void TForm::WndProc(TMessage& message) {
     case WM_SIZE:
       // The main form takes the others off the screen with it and brings back those that were
       // up: Windows does that for owned windows, and this makes sure of it everywhere.
-      if (owner_ && owner_->MainFormOnTaskBar && owner_->MainForm() == this) {
+      if (owner_ && owner_->CarriesTaskbarButton(this)) {
         if (message.WParam == SIZE_MINIMIZED) {
           ::ShowOwnedPopups(Handle(), FALSE);
         } else if (wasMinimized_) {

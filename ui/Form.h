@@ -10,6 +10,24 @@
 namespace ui {
 
 class TApplication;
+class TForm;
+
+// What a form asks of the application that owns it.
+class TFormOwner {
+ public:
+  virtual HICON Icon() const noexcept = 0;
+  virtual HICON SmallIcon() const noexcept = 0;
+  // The window that owns a form created now; none for the main form.
+  virtual HWND OwnerForNewForm() const noexcept = 0;
+  virtual bool IsMainForm(const TForm* form) const noexcept = 0;
+  // The main form carries the only taskbar button and takes the other forms with it.
+  virtual bool CarriesTaskbarButton(const TForm* form) const noexcept = 0;
+  // Ends the message loop.
+  virtual void Terminate() = 0;
+
+ protected:
+  ~TFormOwner() = default;
+};
 
 enum class TCloseAction { caNone, caHide, caMinimize };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -38,7 +56,7 @@ struct TFormSettings {
 
 class TForm : public TWinControl {
  public:
-  TForm(TApplication* owner, const TFormSettings& settings);
+  TForm(TFormOwner* owner, const TFormSettings& settings);
 
   const std::wstring& Caption() const noexcept { return caption_; }
   void SetCaption(const std::wstring& caption);
@@ -77,7 +95,7 @@ class TForm : public TWinControl {
   void BeforeDestruction();
   bool DispatchKey(UINT msg, WPARAM& key);
 
-  TApplication* owner_;
+  TFormOwner* owner_;
   std::wstring caption_;
   TPosition position_;
   bool keyPreview_;

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "Application.h"
 #include "Exception.h"
 
 namespace ui {
@@ -22,25 +21,6 @@ TShiftState CurrentShiftState() {
   if (::GetKeyState(VK_MENU) < 0) shift = shift | TShiftState::Alt;
   if (::GetKeyState(VK_CONTROL) < 0) shift = shift | TShiftState::Ctrl;
   return shift;
-}
-
-void ReportCurrentException() noexcept {
-  try {
-    try {
-      throw;
-    } catch (const Exception& e) {
-      if (Application) Application->ShowException(e);
-    } catch (...) {
-      if (Application) Application->ShowException(Exception(L""));
-    }
-  } catch (...) {
-    // The box itself failed (no memory for it): nothing is left to report with.
-  }
-}
-
-COLORREF ColorToRGB(TColor color) {
-  if ((color & 0xFF000000u) == 0xFF000000u) return ::GetSysColor(static_cast<int>(color & 0xFFu));
-  return static_cast<COLORREF>(color & 0x00FFFFFFu);
 }
 
 ATOM TWinControl::RegisterClassFor(const wchar_t* className, HICON icon, HICON smallIcon) {

@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "Controls.h"
+#include "ErrorReport.h"
 #include "platform/Handles.h"
 
 namespace ui {
@@ -21,11 +22,11 @@ struct TMessage {
   LRESULT Result;
 };
 
-class TWinControl : public TObject {
+class TWinControl : public TObject, public TControlParent {
  public:
   ~TWinControl() override;
 
-  HWND Handle() const noexcept { return handle_; }
+  HWND Handle() const noexcept override { return handle_; }
 
   // Left and Top are in the parent's client area (the screen for a top-level window).
   int Left() const;
@@ -69,9 +70,9 @@ class TWinControl : public TObject {
 
   // Windowless controls: painted in creation order, the later above the earlier; the topmost
   // visible one under the mouse gets its events.
-  void InsertControl(TControl* control);
-  void RemoveControl(TControl* control) noexcept;
-  void ControlVisibilityChanged(TControl* control);
+  void InsertControl(TControl* control) override;
+  void RemoveControl(TControl* control) noexcept override;
+  void ControlVisibilityChanged(TControl* control) override;
   void PaintControls(HDC dc, const RECT& area) const;
   TControl* ControlAt(int x, int y) const noexcept;
   void SetHover(TControl* control);
@@ -105,27 +106,8 @@ class TPanel : public TWinControl {
   TPanel(TWinControl* parent, const TPanelArgs& args);
 };
 
-// Turns a TColor into the COLORREF to paint with.
-COLORREF ColorToRGB(TColor color);
-
 // The Shift, Alt and Ctrl keys as they are now.
 TShiftState CurrentShiftState();
 
-// Hands an exception caught in a window procedure or COM method to the application's error box. A
-// foreign exception is shown with an empty message; a box that cannot be shown is dropped.
-void ReportCurrentException() noexcept;
-
-// Runs a handler where no exception may pass: a window procedure, the message loop's hook, a COM
-// method. An error is reported as above; the result says whether the handler ran to its end.
-template <typename Handler>
-bool Guarded(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-    return true;
-  } catch (...) {
-    ReportCurrentException();
-    return false;
-  }
-}
 
 }  // namespace ui

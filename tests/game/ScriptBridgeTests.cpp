@@ -47,7 +47,7 @@ HRESULT InvokeId(IDispatch* object, DISPID id) {
 }  // namespace
 
 TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
-  auto* bridge = new WebBrowserDispatch;
+  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
   IDispatch* face = nullptr;
   IUnknown* unknown = nullptr;
   ASSERT_EQ(bridge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&face)), S_OK);
@@ -66,7 +66,7 @@ TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
 }
 
 TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
-  auto* bridge = new WebBrowserDispatch;
+  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
   EXPECT_EQ(IdOf(bridge, {L"hideCloseBtn"}), 100);
   EXPECT_EQ(IdOf(bridge, {L"showCloseBtn"}), 101);
   EXPECT_EQ(IdOf(bridge, {L"HideCloseBtn"}), -7);
@@ -77,7 +77,7 @@ TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
 }
 
 TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
-  auto* bridge = new WebBrowserDispatch;
+  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
   const int width = Form2->ClientWidth();
   EXPECT_EQ(InvokeId(bridge, 100), S_OK);
   EXPECT_EQ(InvokeId(bridge, 100), S_OK);
@@ -97,7 +97,7 @@ TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
 }
 
 TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) {
-  auto* bridge = new WebBrowserDispatch;
+  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
   IDocHostUIHandler* handler = bridge;
   EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(handler->GetHostInfo(nullptr), E_NOTIMPL);

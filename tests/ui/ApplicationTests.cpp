@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/Wiring.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
@@ -271,7 +272,7 @@ TEST_F(ApplicationTest, KeyPreviewLetsTheFormSeeItsChildrensKeysFirst) {
 
 TEST_F(ApplicationTest, ScreenCentredFormIsCentredAtItsFirstShow) {
   app_.CreateForm(FormA);
-  app_.CreateForm(Form1);
+  app_.CreateForm(Form1, app::ProgramPeers());
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
   EXPECT_TRUE(Form1->Visible());
@@ -280,10 +281,7 @@ TEST_F(ApplicationTest, ScreenCentredFormIsCentredAtItsFirstShow) {
 }
 
 TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
-  app_.CreateForm(Form6);
-  app_.CreateForm(Form3);
-  app_.CreateForm(Form1);
-  app_.CreateForm(Form2);
+  app::CreateProgramWindows(app_);
   EXPECT_EQ(app_.MainForm(), Form6);
   ::UpdateWindow(Form1->Handle());
 
