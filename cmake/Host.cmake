@@ -13,7 +13,6 @@ target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINA
 
 add_executable(portable_tests
   tests/common/PortalAddressesTests.cpp
-  tests/common/PortalAddressesSecondUnit.cpp
   tests/game/KeyRoutingTests.cpp
   tests/game/PlacementTests.cpp
   tests/platform/PathTextTests.cpp)

@@ -3,7 +3,7 @@
 #include <mshtml.h>
 #include <shellapi.h>
 
-#include "KeyRouting.h"
+#include "PageKeys.h"
 #include "Placement.h"
 #include "WebBrowserDispatch.h"
 #include "browser/HtmlDocument.h"
@@ -75,6 +75,12 @@ std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
           {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
 }
 
+// Broadcast by the shell when its taskbar is made anew.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 RECT WorkArea() {
   RECT area{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -111,7 +117,8 @@ TForm2::TForm2(ui::TApplication* owner)
       CloseImageHL(&GridPanel1, ui::ImageArgs(L"CloseImageHL", 660, 1, 28, 27, false)),
       CloseImage(&GridPanel1, ui::ImageArgs(L"CloseImage", 660, 1, 28, 27, true)),
       WebBrowser1(Handle(), 1, 90, 488, 321),
-      PopupMenu1(MenuItems(this)) {
+      PopupMenu1(MenuItems(this)),
+      ApplicationEvents1(owner) {
   built_ = true;
   OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
@@ -143,9 +150,7 @@ TForm2::TForm2(ui::TApplication* owner)
   NormalImageHL.Hide();
   // May already hand a game over to this window.
   if (Form1) Form1->StartGameByKey();
-  // Bound last: a construction that fails leaves nothing pointing at this window.
-  if (ui::Application)
-    ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
 void TForm2::WorkAreaPlacement() {
@@ -388,13 +393,14 @@ void TForm2::FormDestroy(ui::TObject*) {
   if (bossAtom_) ::GlobalDeleteAtom(bossAtom_);
   if (fullScreenAtom_) ::GlobalDeleteAtom(fullScreenAtom_);
   bossAtom_ = fullScreenAtom_ = 0;
-  if (ui::Application) ui::Application->OnMessage = nullptr;
+  ApplicationEvents1.OnMessage = nullptr;
 }
 
 void TForm2::BossKeyImageHLClick(ui::TObject*) {
   if (Form6) Form6->Hide();
   Hide();
   AddTrayIcon(Handle());
+  inTray_ = true;
 }
 
 void TForm2::AddTrayIcon(HWND window) {
@@ -419,6 +425,7 @@ void TForm2::RemoveTrayIcon(HWND window) {
 }
 
 void TForm2::RestoreFromTray() {
+  inTray_ = false;
   Show();
   if (Form6) Form6->Show();
   RemoveTrayIcon(Handle());
@@ -454,23 +461,12 @@ void TForm2::TakeOverDocument(IDispatch* document) {
 }
 
 void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  const HWND control = WebBrowser1.Handle();
-  if (!control || !::IsChild(control, Msg.hwnd)) return;
-  Handled = ::IsDialogMessageW(control, &Msg) != FALSE;
-  if (!Handled) return;
-  if (WebBrowser1.Busy()) return;
-  if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return;
-  if (!game::GoesToPageAccelerators(Msg.wParam, Msg.lParam, ::GetKeyState(VK_CONTROL) < 0)) return;
-  platform::ComPtr<IOleInPlaceActiveObject> active;
-  if (const auto application = WebBrowser1.Application())
-    application->QueryInterface(IID_IOleInPlaceActiveObject, active.put_void());
-  Handled = true;
-  if (active && active->TranslateAccelerator(&Msg) == S_OK) return;
-  ::TranslateMessage(&Msg);
-  ::DispatchMessageW(&Msg);
+  // Outside an editable field the page's Backspace would go back to the page before the game.
+  game::RoutePageKey(WebBrowser1, Msg, Handled, game::Backspace::OnlyWhileEditing);
 }
 
-// Backspace reaches the page: these handlers see keys first and leave them alone.
+// The routing above decides what becomes of Backspace; these handlers see keys first and leave
+// them alone.
 void TForm2::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
 void TForm2::FormKeyPress(ui::TObject*, wchar_t&) {}
 
@@ -501,15 +497,21 @@ void TForm2::WndProc(ui::TMessage& message) {
       }
       break;
     case TrayCallbackMessage:
-      if (LOWORD(message.LParam) == WM_LBUTTONDBLCLK) {
-        RestoreFromTray();
-      } else if (LOWORD(message.LParam) == WM_RBUTTONDOWN) {
-        POINT cursor{};
-        ::GetCursorPos(&cursor);
-        PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
-      }
+      TrayCallback(message.LParam);
       break;
     default:
+      // A restarted taskbar has forgotten every icon: the one that is the way back comes again.
+      if (message.Msg == TaskbarCreatedMessage() && inTray_) AddTrayIcon(Handle());
       break;
+  }
+}
+
+void TForm2::TrayCallback(LPARAM lParam) {
+  if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
+    RestoreFromTray();
+  } else if (LOWORD(lParam) == WM_RBUTTONDOWN) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
   }
 }

@@ -8,6 +8,7 @@
 #include "common/PortalAddresses.h"
 #include "common/UserActions.h"
 #include "game/GameView.h"
+#include "game/PageKeys.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "platform/AnsiText.h"
@@ -91,7 +92,8 @@ TForm1::TForm1(ui::TApplication* owner)
       ClearCacheBtn(this, ui::ImageArgs(L"ClearCacheBtn", 927, 604, 76, 21, true)),
       GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
       GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
-      WebBrowser1(Handle(), 463, 177, 636, 418) {
+      WebBrowser1(Handle(), 463, 177, 636, 418),
+      ApplicationEvents1(owner) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
@@ -125,6 +127,11 @@ TForm1::TForm1(ui::TApplication* owner)
   HomeUrl = PortalHomeUrl;
   WebBrowser1.Navigate(HomeUrl);
   WebBrowser1.SetBounds(463, 177, 636, 418);
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+}
+
+void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  game::RoutePageKey(WebBrowser1, Msg, Handled, game::Backspace::ToPage);
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
