@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "common/PortalAddresses.h"
@@ -110,14 +111,14 @@ class ShowHide : public ::testing::Test {
 
   void HandOffAndReturn() {
     Form1->GameWindowHandOff(PortalPlayUrl);
-    hand_off_ = {launcher_, backdrop_, game_};
+    handOff_ = {launcher_, backdrop_, game_};
     testing_support::DialogWatcher watcher(IDOK);
     Form2->CloseImageClick(nullptr);
   }
 
   testing_support::ProgramWindows program_;
   EventCounts launcher_, backdrop_, game_;
-  std::tuple<EventCounts, EventCounts, EventCounts> hand_off_;
+  std::tuple<EventCounts, EventCounts, EventCounts> handOff_;
 };
 
 }  // namespace
@@ -125,7 +126,7 @@ class ShowHide : public ::testing::Test {
 TEST_F(ShowHide, AHandOffAndAReturnRaiseEachEventOnce) {
   ASSERT_TRUE(::IsWindowVisible(Form1->Handle()));
   HandOffAndReturn();
-  const auto& [launcherAtHandOff, backdropAtHandOff, gameAtHandOff] = hand_off_;
+  const auto& [launcherAtHandOff, backdropAtHandOff, gameAtHandOff] = handOff_;
   EXPECT_EQ(launcherAtHandOff, (EventCounts{0, 1}));
   EXPECT_EQ(backdropAtHandOff, (EventCounts{0, 1}));
   EXPECT_EQ(gameAtHandOff, (EventCounts{1, 0}));
