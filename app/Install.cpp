@@ -4,7 +4,6 @@
 #include <shlobj.h>
 
 #include "Shortcut.h"
-#include "platform/CodePage.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
 
@@ -18,7 +17,7 @@ constexpr wchar_t kShortcutName[] = L"ORVELIA霜林紀元";
 
 void WriteDesktopShortcut(const std::wstring& installedCopy) {
   TShortcutCfg cfg;
-  cfg.Name = platform::WideToAnsi(kShortcutName);
+  cfg.Name = kShortcutName;
   cfg.Target = installedCopy;
   cfg.Arguments = L"/n";
   cfg.IconIndex = 0;

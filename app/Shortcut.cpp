@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "platform/CodePage.h"
 #include "platform/ComPtr.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
@@ -14,30 +13,25 @@
 namespace app {
 namespace {
 
-// The file to save as narrow text, or nothing when the receiving folder does not exist.
-std::optional<std::string> ShortcutFileAnsi(const TShortcutCfg& cfg, std::int32_t specialFolder) {
-  if (specialFolder >= 0) {
-    const std::string folder = platform::WideToAnsi(platform::SpecialFolderPath(specialFolder).value_or(L""));
-    // Checked after the round trip: a folder whose name the code page cannot hold is not found.
-    if (!platform::FolderExists(platform::AnsiToWide(folder))) return std::nullopt;
-    return folder + "\\" + cfg.Name + ".lnk";
-  }
-  const std::wstring folder = platform::AnsiToWide(cfg.Folder);
-  if (!platform::FolderExists(folder)) return std::nullopt;
-  // Formed in wide text so that a trail byte 0x5C of a double-byte letter is not taken for "\".
-  return platform::WideToAnsi(platform::JoinPath(folder, platform::AnsiToWide(cfg.Name) + L".lnk"));
+// The file to save, or nothing when the receiving folder does not exist. Wide all the way: the
+// name must not depend on the system's code page for programs that are not Unicode.
+std::optional<std::wstring> ShortcutFile(const TShortcutCfg& cfg, std::int32_t specialFolder) {
+  const std::wstring folder =
+      specialFolder >= 0 ? platform::SpecialFolderPath(specialFolder).value_or(L"") : cfg.Folder;
+  if (folder.empty() || !platform::FolderExists(folder)) return std::nullopt;
+  return platform::JoinPath(folder, cfg.Name + L".lnk");
 }
 
 }  // namespace
 
 bool CreateShortcut(TShortcutCfg cfg, std::int32_t SpecialFolder) {
-  const std::optional<std::string> fileAnsi = ShortcutFileAnsi(cfg, SpecialFolder);
-  if (!fileAnsi) return false;
+  const std::optional<std::wstring> found = ShortcutFile(cfg, SpecialFolder);
+  if (!found) return false;
 
   // The save path must fit MAX_PATH wide characters with its terminator; a longer one is refused
   // rather than cut.
-  const std::wstring file = platform::AnsiToWide(*fileAnsi);
-  if (file.empty() || file.size() >= MAX_PATH) return false;
+  const std::wstring& file = *found;
+  if (file.size() >= MAX_PATH) return false;
 
   platform::ComInitGuard com;
   if (!com.ok()) return false;

@@ -7,8 +7,8 @@
 namespace app {
 
 struct TShortcutCfg {
-  std::string Name;    // file name without ".lnk", system ANSI code page
-  std::string Folder;  // receiving folder when SpecialFolder < 0, system ANSI code page
+  std::wstring Name;    // file name without ".lnk"
+  std::wstring Folder;  // receiving folder when SpecialFolder < 0
   std::wstring Target;
   std::wstring Arguments;
   std::wstring IconFile;

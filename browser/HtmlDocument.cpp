@@ -49,6 +49,14 @@ std::optional<std::wstring> GetTextProperty(IDispatch* object, const wchar_t* na
   return std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal));
 }
 
+std::optional<bool> GetBoolProperty(IDispatch* object, const wchar_t* name) {
+  Variant value;
+  if (FAILED(GetProperty(object, name, &value))) return std::nullopt;
+  Variant flag;
+  if (FAILED(::VariantChangeType(&flag, &value, 0, VT_BOOL))) return std::nullopt;
+  return flag.boolVal != VARIANT_FALSE;
+}
+
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value) {
   VARIANT argument = value;
   DISPID named = DISPID_PROPERTYPUT;

@@ -25,6 +25,10 @@ platform::ComPtr<IDispatch> GetObjectProperty(IDispatch* object, const wchar_t* 
 // A property that holds text; nothing when it cannot be read or is null.
 std::optional<std::wstring> GetTextProperty(IDispatch* object, const wchar_t* name);
 
+// A property read as true or false (a boolean, or a value that converts to one); nothing when it
+// cannot be read.
+std::optional<bool> GetBoolProperty(IDispatch* object, const wchar_t* name);
+
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value);
 
 }  // namespace browser

@@ -2,8 +2,6 @@
 
 #include <oleauto.h>
 
-#include <new>
-
 #include "browser/EventSink.h"
 #include "browser/OleContainer.h"
 #include "ui/Exception.h"
@@ -14,10 +12,6 @@ namespace {
 
 class UniqueBstr {
  public:
-  explicit UniqueBstr(const std::wstring& text)
-      : value_(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
-    if (!value_) throw std::bad_alloc();
-  }
   explicit UniqueBstr(BSTR owned) noexcept : value_(owned) {}
   UniqueBstr(const UniqueBstr&) = delete;
   UniqueBstr& operator=(const UniqueBstr&) = delete;
@@ -54,16 +48,17 @@ TWebBrowser::~TWebBrowser() { Teardown(); }
 
 void TWebBrowser::Create(HWND parent) {
   if (!::IsWindow(parent)) throw ui::Exception(L"The browser control needs a parent window");
-  Check(
-      ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object_.put_void()),
-      L"The browser control cannot be created");
+  Check(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2,
+                           browser_.put_void()),
+        L"The browser control cannot be created");
+  object_ = browser_.query<IOleObject>();
+  if (!object_) throw ui::Exception(L"The browser control lacks its interfaces");
   container_ = detail::OleContainer::Create(*this, parent);
   Check(object_->SetClientSite(container_->Site()), L"The browser control refused its site");
   Check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container_->Site(), 0, parent, &bounds_),
         L"The browser control cannot be placed in its window");
   inPlace_ = object_.query<IOleInPlaceObject>();
-  browser_ = object_.query<IWebBrowser2>();
-  if (!inPlace_ || !browser_) throw ui::Exception(L"The browser control lacks its interfaces");
+  if (!inPlace_) throw ui::Exception(L"The browser control lacks its interfaces");
 
   const auto points = object_.query<IConnectionPointContainer>();
   if (!points) throw ui::Exception(L"The browser control has no events");
@@ -93,29 +88,33 @@ void TWebBrowser::Teardown() noexcept {
   container_.reset();
 }
 
-void TWebBrowser::Navigate(const std::wstring& url) {
-  const UniqueBstr address(url);
+HRESULT TWebBrowser::Navigate(const std::wstring& url) noexcept {
+  BSTR address = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+  if (!address) return E_OUTOFMEMORY;
+  const UniqueBstr owner(address);
   VARIANT empty;
   ::VariantInit(&empty);
   // BeforeNavigate2's handler may destroy this wrapper; the control stays until its call returns.
   const platform::ComPtr<IWebBrowser2> control = browser_;
-  Check(control->Navigate(address.get(), &empty, &empty, &empty, &empty), L"Navigation failed");
+  return control->Navigate(address, &empty, &empty, &empty, &empty);
 }
 
-void TWebBrowser::Refresh() {
-  if (Document()) {
-    Check(browser_->Refresh(), L"The page cannot be reloaded");
-    return;
-  }
+HRESULT TWebBrowser::Refresh() noexcept {
+  if (Document()) return browser_->Refresh();
   // No document to reload, as after a load that failed: ask for the address again.
   BSTR location = nullptr;
-  if (FAILED(browser_->get_LocationURL(&location))) return;
+  const HRESULT hr = browser_->get_LocationURL(&location);
+  if (FAILED(hr)) return hr;
   const UniqueBstr owner(location);
-  if (::SysStringLen(location) > 0) Navigate(std::wstring(location, ::SysStringLen(location)));
+  if (::SysStringLen(location) == 0) return S_FALSE;
+  const platform::ComPtr<IWebBrowser2> control = browser_;
+  VARIANT empty;
+  ::VariantInit(&empty);
+  return control->Navigate(location, &empty, &empty, &empty, &empty);
 }
 
-void TWebBrowser::SetFullScreen(bool value) {
-  Check(browser_->put_FullScreen(value ? VARIANT_TRUE : VARIANT_FALSE), L"FullScreen cannot be set");
+HRESULT TWebBrowser::SetFullScreen(bool value) noexcept {
+  return browser_->put_FullScreen(value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 bool TWebBrowser::Busy() const {
@@ -133,6 +132,13 @@ platform::ComPtr<IDispatch> TWebBrowser::Document() const {
   platform::ComPtr<IDispatch> document;
   if (FAILED(browser_->get_Document(document.put()))) return nullptr;
   return document;
+}
+
+platform::ComPtr<IOleInPlaceActiveObject> TWebBrowser::ActiveObject() const {
+  platform::ComPtr<IOleInPlaceActiveObject> active;
+  if (const auto application = Application())
+    application->QueryInterface(IID_IOleInPlaceActiveObject, active.put_void());
+  return active;
 }
 
 HWND TWebBrowser::Handle() const {

@@ -28,12 +28,16 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   // Works before or after the parent window is destroyed, and while a navigation is under way.
   ~TWebBrowser() override;
 
-  void Navigate(const std::wstring& url);  // returns at once; the page loads through the message loop
-  void Refresh();                          // reloads the current page
-  void SetFullScreen(bool value);
+  // The control's answer is given back but never thrown: a page that cannot be asked for, reloaded
+  // or set full screen leaves the window as it is, and whatever flow called goes on to its end.
+  HRESULT Navigate(const std::wstring& url) noexcept;  // returns at once; the page loads through the loop
+  HRESULT Refresh() noexcept;                          // reloads the current page
+  HRESULT SetFullScreen(bool value) noexcept;
   bool Busy() const;
   platform::ComPtr<IDispatch> Application() const;  // the control's own object
   platform::ComPtr<IDispatch> Document() const;     // null when there is none
+  // The page's own key handling, asked through the control's object; null when it has none.
+  platform::ComPtr<IOleInPlaceActiveObject> ActiveObject() const;
 
   HWND Handle() const;
   int Left() const noexcept { return bounds_.left; }

@@ -14,7 +14,6 @@ target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINA
 add_executable(portable_tests
   tests/core/PortalAddressesTests.cpp
   tests/core/PortalRulesTests.cpp
-  tests/core/PortalAddressesSecondUnit.cpp
   tests/core/KeyRoutingTests.cpp
   tests/core/PlacementTests.cpp
   tests/core/PathTextTests.cpp)

@@ -31,6 +31,7 @@ add_library(sljy_core STATIC
   launcher/LoginView.cpp
   game/GameView.cpp
   core/KeyRouting.cpp
+  browser/PageKeys.cpp
   core/Placement.cpp
   game/WebBrowserDispatch.cpp
   ui/Menus.cpp
@@ -59,6 +60,7 @@ add_library(test_support STATIC
   tests/support/HttpServer.cpp
   tests/support/Processes.cpp
   tests/support/ProgramWindows.cpp
+  tests/support/StandInControl.cpp
   tests/support/Windows.cpp)
 # Resources are not pulled out of a static library: every test executable links them itself.
 target_sources(test_support INTERFACE $<TARGET_OBJECTS:sljy_pictures>)
@@ -74,7 +76,7 @@ target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
 set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
 
-# The shortcut's name passes through the ANSI code page, which Wine takes from the locale.
+# The shortcut's name must not depend on the ANSI code page, which Wine takes from the locale.
 add_executable(codepage_tests tests/app/ShortcutCodePageTests.cpp)
 target_link_libraries(codepage_tests PRIVATE test_support gtest_main)
 add_test(NAME ShortcutCodePage.Cp950 COMMAND codepage_tests --gtest_filter=ShortcutCodePage.Cp950*)
@@ -90,15 +92,26 @@ target_compile_definitions(startup_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FI
 add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
-             AHotKeyTakenElsewhereStaysWithoutEffect)
+             AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)
   endif()
+  # Wine takes the ANSI code page from the locale: 950 for Traditional Chinese, 1252 for C.
+  set(locale zh_TW.UTF-8)
+  if(case STREQUAL "FirstStartUnderAWesternCodePage")
+    set(locale C.UTF-8)
+  endif()
   add_test(NAME Startup.${case} COMMAND startup_tests --gtest_filter=Startup.${case})
   set_tests_properties(Startup.${case} PROPERTIES
-    ENVIRONMENT "USER=${user};LOGNAME=${user};LC_ALL=zh_TW.UTF-8" TIMEOUT 90)
+    ENVIRONMENT "USER=${user};LOGNAME=${user};LC_ALL=${locale}" TIMEOUT 90)
 endforeach()
+
+# Each window unit builds its own copy of the portal address table.
+find_program(MINGW_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
+add_test(NAME PortalAddresses.EachWindowUnitHoldsItsOwnCopy
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/core/check-address-copies ${MINGW_NM} "$<TARGET_OBJECTS:sljy_core>"
+         COMMAND_EXPAND_LISTS)
 
 add_test(NAME Executable.PortableGuiStatic
          COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)
@@ -110,7 +123,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake)
 # The launcher window, its backdrop and the taskbar host.
 add_executable(open_recorder WIN32 tests/fixtures/OpenRecorder.cpp)
 target_link_options(open_recorder PRIVATE -municode)
-add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp)
+add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp
+                              tests/launcher/ShowHideTests.cpp)
 target_link_libraries(launcher_tests PRIVATE test_support gtest_main)
 target_compile_definitions(launcher_tests PRIVATE SLJY_OPEN_RECORDER_UNIX_PATH="$<TARGET_FILE:open_recorder>")
 add_dependencies(launcher_tests open_recorder)
@@ -123,6 +137,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake)
 
 # The game window: placement, states and the hand-off from the launcher.
 add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp
+                          tests/browser/PageKeysTests.cpp tests/game/PageCallsTests.cpp
                           tests/game/ScriptBridgeTests.cpp)
 target_link_libraries(game_tests PRIVATE test_support gtest_main)
 add_executable(tray_menu_tests tests/game/TrayMenuTests.cpp)

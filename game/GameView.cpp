@@ -3,6 +3,7 @@
 #include <mshtml.h>
 #include <shellapi.h>
 
+#include "browser/PageKeys.h"
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
 #include "browser/HtmlDocument.h"
@@ -72,6 +73,12 @@ std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
           {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
 }
 
+// Broadcast by the shell when its taskbar is made anew.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 RECT WorkArea() {
   RECT area{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -109,6 +116,7 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
       CloseImage(&GridPanel1, ui::ImageArgs(L"CloseImage", 660, 1, 28, 27, true)),
       WebBrowser1(Handle(), 1, 90, 488, 321),
       PopupMenu1(MenuItems(this)),
+      ApplicationEvents1(owner),
       peers_(peers),
       scriptActions_(std::make_shared<const ScriptActions>(
           ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})) {
@@ -143,9 +151,7 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   NormalImageHL.Hide();
   // May already hand a game over to this window.
   peers_.launcher.StartGameByKey();
-  // Bound last: a construction that fails leaves nothing pointing at this window.
-  if (ui::Application)
-    ui::Application->OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
 void TForm2::WorkAreaPlacement() {
@@ -384,13 +390,14 @@ void TForm2::FormDestroy(ui::TObject*) {
   if (bossAtom_) ::GlobalDeleteAtom(bossAtom_);
   if (fullScreenAtom_) ::GlobalDeleteAtom(fullScreenAtom_);
   bossAtom_ = fullScreenAtom_ = 0;
-  if (ui::Application) ui::Application->OnMessage = nullptr;
+  ApplicationEvents1.OnMessage = nullptr;
 }
 
 void TForm2::BossKeyImageHLClick(ui::TObject*) {
   peers_.taskbarHost.Hide();
   Hide();
   AddTrayIcon(Handle());
+  inTray_ = true;
 }
 
 void TForm2::AddTrayIcon(HWND window) {
@@ -415,6 +422,7 @@ void TForm2::RemoveTrayIcon(HWND window) {
 }
 
 void TForm2::RestoreFromTray() {
+  inTray_ = false;
   Show();
   peers_.taskbarHost.Show();
   RemoveTrayIcon(Handle());
@@ -450,23 +458,12 @@ void TForm2::TakeOverDocument(IDispatch* document) {
 }
 
 void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  const HWND control = WebBrowser1.Handle();
-  if (!control || !::IsChild(control, Msg.hwnd)) return;
-  Handled = ::IsDialogMessageW(control, &Msg) != FALSE;
-  if (!Handled) return;
-  if (WebBrowser1.Busy()) return;
-  if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return;
-  if (!game::GoesToPageAccelerators(Msg.wParam, Msg.lParam, ::GetKeyState(VK_CONTROL) < 0)) return;
-  platform::ComPtr<IOleInPlaceActiveObject> active;
-  if (const auto application = WebBrowser1.Application())
-    application->QueryInterface(IID_IOleInPlaceActiveObject, active.put_void());
-  Handled = true;
-  if (active && active->TranslateAccelerator(&Msg) == S_OK) return;
-  ::TranslateMessage(&Msg);
-  ::DispatchMessageW(&Msg);
+  // Outside an editable field the page's Backspace would go back to the page before the game.
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::Backspace::OnlyWhileEditing);
 }
 
-// Backspace reaches the page: these handlers see keys first and leave them alone.
+// The routing above decides what becomes of Backspace; these handlers see keys first and leave
+// them alone.
 void TForm2::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
 void TForm2::FormKeyPress(ui::TObject*, wchar_t&) {}
 
@@ -497,15 +494,21 @@ void TForm2::WndProc(ui::TMessage& message) {
       }
       break;
     case TrayCallbackMessage:
-      if (LOWORD(message.LParam) == WM_LBUTTONDBLCLK) {
-        RestoreFromTray();
-      } else if (LOWORD(message.LParam) == WM_RBUTTONDOWN) {
-        POINT cursor{};
-        ::GetCursorPos(&cursor);
-        PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
-      }
+      TrayCallback(message.LParam);
       break;
     default:
+      // A restarted taskbar has forgotten every icon: the one that is the way back comes again.
+      if (message.Msg == TaskbarCreatedMessage() && inTray_) AddTrayIcon(Handle());
       break;
+  }
+}
+
+void TForm2::TrayCallback(LPARAM lParam) {
+  if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
+    RestoreFromTray();
+  } else if (LOWORD(lParam) == WM_RBUTTONDOWN) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
   }
 }

@@ -42,6 +42,7 @@ class TForm2 : public ui::TForm {
   ui::TImage CloseImage;
   browser::TWebBrowser WebBrowser1;
   ui::TPopupMenu PopupMenu1;  // refresh, clear cache, start with Windows; opened from the tray icon
+  ui::TApplicationEvents ApplicationEvents1;
 
   bool FullMode = false;  // over the work area, with or without the title bar
   std::int32_t NormalLeft = 0;
@@ -92,6 +93,7 @@ class TForm2 : public ui::TForm {
   void AddTrayIcon(HWND window);
   void RemoveTrayIcon(HWND window);
   void RestoreFromTray();
+  bool InTray() const noexcept { return inTray_; }
 
   // The page: its UI handler, title and scroll bars, and the keys meant for it.
   void WebBrowser1DocumentComplete(ui::TObject* Sender, IDispatch* pDisp, const VARIANT& URL);
@@ -108,6 +110,7 @@ class TForm2 : public ui::TForm {
 
  private:
   void BindTitleBar();
+  void TrayCallback(LPARAM lParam);
   void HoverToggle();
 
   const WindowPeers& peers_;
@@ -116,6 +119,7 @@ class TForm2 : public ui::TForm {
   bool built_ = false;  // messages that arrive while the controls are being made are not ours yet
   ATOM bossAtom_ = 0;
   ATOM fullScreenAtom_ = 0;
+  bool inTray_ = false;  // hidden by the boss key, with the icon as the way back
 };
 
 extern TForm2* Form2;

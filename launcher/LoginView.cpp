@@ -7,6 +7,7 @@
 #include "browser/HtmlDocument.h"
 #include "core/PortalAddresses.h"
 #include "common/UserActions.h"
+#include "browser/PageKeys.h"
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
@@ -89,6 +90,7 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
       GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
       GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
       WebBrowser1(Handle(), 463, 177, 636, 418),
+      ApplicationEvents1(owner),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
@@ -123,6 +125,11 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   HomeUrl = PortalHomeUrl;
   WebBrowser1.Navigate(HomeUrl);
   WebBrowser1.SetBounds(463, 177, 636, 418);
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+}
+
+void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::Backspace::ToPage);
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {

@@ -31,6 +31,7 @@ class TForm1 : public ui::TForm {
   ui::TImage GameWebButtonHL;
   ui::TImage GameWebBtn;
   browser::TWebBrowser WebBrowser1;
+  ui::TApplicationEvents ApplicationEvents1;  // the page's keys: Tab, Delete, Ctrl+C/V/X/A, Enter
 
   std::wstring HomeUrl;
   std::wstring PlayPathText;
@@ -59,6 +60,7 @@ class TForm1 : public ui::TForm {
   // Takes the page body's margins away and lends the page's title to the game window.
   void TidyDocument(IDispatch* document);
 
+  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);
   void FormPaint(ui::TObject* Sender);

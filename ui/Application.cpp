@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <algorithm>
+
 #include "core/PathText.h"
 #include "platform/Shell.h"
 
@@ -78,6 +80,18 @@ void TApplication::Run() {
   }
 }
 
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (!terminated_ && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Left for the loop that waits for it.
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ProcessMessage(msg);
+  }
+}
+
 void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
@@ -86,8 +100,17 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessage(MSG& msg) {
   bool handled = false;
-  // A hook that fails has handled the message: it is not dispatched half-processed.
-  if (OnMessage && !Guarded([&] { OnMessage(msg, handled); })) handled = true;
+  auto offer = [&](const TMessageEvent& handler) {
+    if (!handler || handled) return;
+    // A hook that fails has handled the message: it is not dispatched half-processed.
+    if (!Guarded([&] { handler(msg, handled); })) handled = true;
+  };
+  offer(OnMessage);
+  // By index: a handler may end a form and with it an events object.
+  for (size_t i = 0; i < events_.size() && !handled; ++i) {
+    const TMessageEvent handler = events_[i]->OnMessage;
+    offer(handler);
+  }
   if (handled) return;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     if (TForm* form = FormOf(::GetAncestor(msg.hwnd, GA_ROOT))) {
@@ -122,6 +145,16 @@ void TApplication::ShowMessage(const std::wstring& text) {
 
 void TApplication::ShowException(const Exception& e) {
   ::MessageBoxW(DialogOwner(), e.Message().c_str(), Title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+TApplicationEvents::TApplicationEvents(TApplication* application) : application_(application) {
+  if (application_) application_->events_.push_back(this);
+}
+
+TApplicationEvents::~TApplicationEvents() {
+  if (!application_) return;
+  auto& events = application_->events_;
+  events.erase(std::remove(events.begin(), events.end(), this), events.end());
 }
 
 void RunGuarded(const std::function<void()>& steps) noexcept {

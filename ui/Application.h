@@ -20,6 +20,8 @@ namespace ui {
 // Sees every message the loop takes from the queue before it is dispatched; Handled stops it.
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 
+class TApplicationEvents;
+
 class TApplication final : public TFormOwner, public TErrorSink {
  public:
   std::wstring Title;  // the error box's caption; the executable's name without extension
@@ -43,6 +45,8 @@ class TApplication final : public TFormOwner, public TErrorSink {
   // Shows the main form (while ShowMainForm is true) and runs the message loop until the main
   // form closes or Terminate is called.
   void Run();
+  // Handles every message now in the queue as the loop would, then returns.
+  void ProcessMessages();
   void Terminate() override;
   bool Terminated() const noexcept { return terminated_; }
 
@@ -73,17 +77,35 @@ class TApplication final : public TFormOwner, public TErrorSink {
     std::function<void()> clearReference;
   };
 
+  friend class TApplicationEvents;
+
   void Adopt(TForm* form, std::function<void()> clearReference);
   void ProcessMessage(MSG& msg);
   TForm* FormOf(HWND hwnd) const noexcept;
   HWND DialogOwner() const noexcept;
 
   std::vector<OwnedForm> forms_;
+  std::vector<TApplicationEvents*> events_;
   TForm* mainForm_ = nullptr;
   platform::UniqueIcon icon_;
   platform::UniqueIcon smallIcon_;
   bool oleInitialized_ = false;
   bool terminated_ = false;
+};
+
+// A form's own view of the application's messages: every live instance sees each queued message,
+// after OnMessage and in creation order, until one of them sets Handled.
+class TApplicationEvents {
+ public:
+  explicit TApplicationEvents(TApplication* application);
+  TApplicationEvents(const TApplicationEvents&) = delete;
+  TApplicationEvents& operator=(const TApplicationEvents&) = delete;
+  ~TApplicationEvents();
+
+  TMessageEvent OnMessage;
+
+ private:
+  TApplication* application_;
 };
 
 extern TApplication* Application;

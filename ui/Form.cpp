@@ -48,7 +48,11 @@ void TForm::SetCaption(const std::wstring& caption) {
   ::SetWindowTextW(Handle(), caption_.c_str());
 }
 
+// Windows sends WM_SHOWWINDOW before the visibility changes, so an OnShow or OnHide that shows or
+// hides its peer would see this form still in its old state and come back here: the state is
+// changed first, and a call that changes nothing does nothing.
 void TForm::Show() {
+  if (visible_) return;
   if (!shownOnce_ && position_ == TPosition::poScreenCenter) {
     const int width = Width();
     const int height = Height();
@@ -62,6 +66,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  if (!visible_) return;
   visible_ = false;
   ::ShowWindow(Handle(), SW_HIDE);
 }
@@ -144,10 +149,13 @@ void TForm::WndProc(TMessage& message) {
       wasMinimized_ = message.WParam == SIZE_MINIMIZED;
       break;
     case WM_SHOWWINDOW:
-      // Only explicit shows and hides; an owner's minimising is not the form's own hide.
-      if (message.LParam == 0) {
-        if (message.WParam && OnShow) OnShow(this);
-        if (!message.WParam && OnHide) OnHide(this);
+      // Only explicit shows and hides; an owner's minimising is not the form's own hide. Each
+      // event runs once per real change, whoever called ShowWindow.
+      if (message.LParam == 0 && (message.WParam != 0) != shownReported_) {
+        shownReported_ = message.WParam != 0;
+        visible_ = shownReported_;
+        if (shownReported_ && OnShow) OnShow(this);
+        if (!shownReported_ && OnHide) OnHide(this);
       }
       break;
     case WM_CLOSE:

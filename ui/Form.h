@@ -101,6 +101,7 @@ class TForm : public TWinControl {
   bool keyPreview_;
   bool visibleAtCreation_;
   bool visible_ = false;
+  bool shownReported_ = false;  // the state OnShow/OnHide last told of
   bool shownOnce_ = false;
   bool wasMinimized_ = false;
 };

@@ -1,5 +1,5 @@
-// The shortcut's name travels through the ANSI code page; Wine takes it from the locale of the
-// test's environment (see the test registration).
+// The shortcut's name is wide all the way, whatever the ANSI code page, which Wine takes from the
+// locale of the test's environment (see the test registration).
 #include <windows.h>
 #include <shlobj.h>
 
@@ -27,7 +27,7 @@ std::vector<std::wstring> LinksStartingWith(const std::wstring& folder, const st
 
 app::TShortcutCfg LauncherShortcut() {
   app::TShortcutCfg cfg;
-  cfg.Name = platform::WideToAnsi(kName);
+  cfg.Name = kName;
   cfg.Target = L"C:\\windows\\notepad.exe";
   return cfg;
 }
@@ -44,22 +44,25 @@ class ShortcutCodePage : public ::testing::Test {
   std::wstring desktop_;
 };
 
-}  // namespace
-
-TEST_F(ShortcutCodePage, Cp950KeepsTheChineseName) {
-  ASSERT_EQ(::GetACP(), 950u);
+// Chinese and Western systems alike get the full name.
+void ExpectTheFullNameOnTheDesktop(const std::wstring& desktop) {
   EXPECT_TRUE(app::CreateShortcut(LauncherShortcut(), CSIDL_DESKTOP));
-  EXPECT_EQ(LinksStartingWith(desktop_, L"ORVELIA"),
-            std::vector<std::wstring>{std::wstring(kName) + L".lnk"});
-  const auto link = testing_support::ReadShortcut(desktop_ + L"\\" + kName + L".lnk");
+  EXPECT_EQ(LinksStartingWith(desktop, L"ORVELIA"), std::vector<std::wstring>{std::wstring(kName) + L".lnk"});
+  const auto link = testing_support::ReadShortcut(desktop + L"\\" + kName + L".lnk");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->target, L"C:\\windows\\notepad.exe");
 }
 
-TEST_F(ShortcutCodePage, Cp1252CannotNameTheFileAndSaysSo) {
+}  // namespace
+
+TEST_F(ShortcutCodePage, Cp950KeepsTheChineseName) {
+  ASSERT_EQ(::GetACP(), 950u);
+  ExpectTheFullNameOnTheDesktop(desktop_);
+}
+
+TEST_F(ShortcutCodePage, Cp1252KeepsTheChineseNameToo) {
   ASSERT_EQ(::GetACP(), 1252u);
-  // The CJK letters become "?", which no file name may hold.
-  EXPECT_EQ(LauncherShortcut().Name, "ORVELIA????");
-  EXPECT_FALSE(app::CreateShortcut(LauncherShortcut(), CSIDL_DESKTOP));
-  EXPECT_TRUE(LinksStartingWith(desktop_, L"ORVELIA").empty());
+  // The code page itself cannot hold the name: its CJK letters would become "?".
+  EXPECT_EQ(platform::WideToAnsi(kName), "ORVELIA????");
+  ExpectTheFullNameOnTheDesktop(desktop_);
 }

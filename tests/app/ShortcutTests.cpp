@@ -15,8 +15,6 @@ using testing_support::TempFolder;
 
 namespace {
 
-std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
-
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
@@ -30,10 +28,10 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   return names;
 }
 
-TShortcutCfg InFolder(const std::wstring& folder, const std::string& name) {
+TShortcutCfg InFolder(const std::wstring& folder, const std::wstring& name) {
   TShortcutCfg cfg;
   cfg.Name = name;
-  cfg.Folder = Narrow(folder);
+  cfg.Folder = folder;
   cfg.Target = L"C:\\windows\\notepad.exe";
   return cfg;
 }
@@ -45,7 +43,7 @@ TEST(Shortcut, EveryFieldIsWrittenAndReadsBack) {
   const std::wstring icon = folder.path() + L"\\game.ico";
   ASSERT_TRUE(testing_support::WriteFileText(icon, "not really an icon"));
 
-  TShortcutCfg cfg = InFolder(folder.path(), "Launcher");
+  TShortcutCfg cfg = InFolder(folder.path(), L"Launcher");
   cfg.Arguments = L"/n -x";
   cfg.IconFile = icon;
   cfg.IconIndex = 3;
@@ -69,7 +67,7 @@ TEST(Shortcut, EveryFieldIsWrittenAndReadsBack) {
 
 TEST(Shortcut, EmptyOptionalFieldsKeepTheLinkObjectsDefaults) {
   TempFolder folder(L"defaults");
-  TShortcutCfg cfg = InFolder(folder.path(), "Plain");
+  TShortcutCfg cfg = InFolder(folder.path(), L"Plain");
   cfg.Target.clear();
   cfg.IconFile = folder.path() + L"\\missing.ico";  // does not exist: no icon is set
   cfg.IconIndex = 7;
@@ -89,7 +87,7 @@ TEST(Shortcut, ExactlyOneBackslashSeparatesFolderAndName) {
   for (const wchar_t* suffix : {L"", L"\\"}) {
     SCOPED_TRACE(suffix);
     TempFolder folder(L"separator");
-    TShortcutCfg cfg = InFolder(folder.path() + suffix, "Sep");
+    TShortcutCfg cfg = InFolder(folder.path() + suffix, L"Sep");
     ASSERT_TRUE(CreateShortcut(cfg, -1));
     EXPECT_EQ(FilesIn(folder.path()), std::vector<std::wstring>{L"Sep.lnk"});
     EXPECT_TRUE(ReadShortcut(folder.path() + L"\\Sep.lnk"));
@@ -98,7 +96,7 @@ TEST(Shortcut, ExactlyOneBackslashSeparatesFolderAndName) {
 
 TEST(Shortcut, MissingFolderGivesFalseAndWritesNothing) {
   TempFolder folder(L"missing");
-  TShortcutCfg cfg = InFolder(folder.path() + L"\\absent", "Nowhere");
+  TShortcutCfg cfg = InFolder(folder.path() + L"\\absent", L"Nowhere");
   EXPECT_FALSE(CreateShortcut(cfg, -1));
   EXPECT_TRUE(FilesIn(folder.path()).empty());
 }
@@ -107,7 +105,7 @@ TEST(Shortcut, ASaveThatFailsGivesFalse) {
   TempFolder folder(L"savefails");
   // A folder stands where the file would go.
   ASSERT_TRUE(::CreateDirectoryW((folder.path() + L"\\Taken.lnk").c_str(), nullptr));
-  EXPECT_FALSE(CreateShortcut(InFolder(folder.path(), "Taken"), -1));
+  EXPECT_FALSE(CreateShortcut(InFolder(folder.path(), L"Taken"), -1));
 }
 
 TEST(Shortcut, SpecialFolderZeroIsTheDesktop) {
@@ -116,9 +114,9 @@ TEST(Shortcut, SpecialFolderZeroIsTheDesktop) {
   const std::wstring file = *desktop + L"\\sljy-desktop-test.lnk";
   ::DeleteFileW(file.c_str());
   TShortcutCfg cfg;
-  cfg.Name = "sljy-desktop-test";
+  cfg.Name = L"sljy-desktop-test";
   cfg.Target = L"C:\\windows\\notepad.exe";
-  cfg.Folder = "C:\\this folder is not used";
+  cfg.Folder = L"C:\\this folder is not used";
   ASSERT_TRUE(CreateShortcut(cfg, CSIDL_DESKTOP));
   const auto link = ReadShortcut(file);
   ::DeleteFileW(file.c_str());
@@ -141,17 +139,17 @@ TEST(Shortcut, PathsBeyondMaxPathAreRefusedWithoutWriting) {
   };
   for (const Case c : {Case{room, true}, Case{room + 1, false}, Case{room + 200, false}}) {
     SCOPED_TRACE(c.nameLength);
-    const std::string name(c.nameLength, 'n');
+    const std::wstring name(c.nameLength, L'n');
     EXPECT_EQ(CreateShortcut(InFolder(deep, name), -1), c.saved);
     EXPECT_EQ(FilesIn(deep).size(), c.saved ? 1u : 0u);
-    testing_support::RemoveTree(deep + L"\\" + std::wstring(name.begin(), name.end()) + L".lnk");
+    testing_support::RemoveTree(deep + L"\\" + name + L".lnk");
   }
 }
 
 TEST(Shortcut, WorksWhenComIsAlreadyInitialisedAndStaysBalanced) {
   ASSERT_EQ(::CoInitialize(nullptr), S_OK);
   TempFolder folder(L"com");
-  EXPECT_TRUE(CreateShortcut(InFolder(folder.path(), "Com"), -1));
+  EXPECT_TRUE(CreateShortcut(InFolder(folder.path(), L"Com"), -1));
   // Still initialised once by us: one uninitialise leaves the thread without COM again.
   ::CoUninitialize();
   EXPECT_EQ(::CoInitialize(nullptr), S_OK);
@@ -161,7 +159,7 @@ TEST(Shortcut, WorksWhenComIsAlreadyInitialisedAndStaysBalanced) {
 TEST(Shortcut, MultithreadedApartmentOnTheThreadGivesFalse) {
   ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   TempFolder folder(L"mta");
-  EXPECT_FALSE(CreateShortcut(InFolder(folder.path(), "Mta"), -1));
+  EXPECT_FALSE(CreateShortcut(InFolder(folder.path(), L"Mta"), -1));
   EXPECT_TRUE(FilesIn(folder.path()).empty());
   ::CoUninitialize();
 }

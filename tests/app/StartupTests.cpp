@@ -91,6 +91,20 @@ class Startup : public ::testing::Test {
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, ReadFileBytes(BuiltExe()).value_or(""))
         << "the installed copy is the running executable";
+    ExpectLinked();
+  }
+
+  // The one shortcut, under its full name, loaded with the shell's link object.
+  void ExpectLinked() {
+    std::vector<std::wstring> links;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileW((Desktop() + L"\\*.lnk").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do links.push_back(data.cFileName);
+      while (::FindNextFileW(find, &data));
+      ::FindClose(find);
+    }
+    EXPECT_EQ(links, std::vector<std::wstring>{kShortcutFile});
     const auto link = ReadShortcut(Desktop() + L"\\" + kShortcutFile);
     ASSERT_TRUE(link) << "desktop shortcut";
     EXPECT_EQ(link->target, InstalledCopy());
@@ -141,9 +155,21 @@ TEST_F(Startup, FromInstalledCopy) {
   MakeProfile();
   ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
   ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
-  ASSERT_TRUE(::CopyFileW(BuiltExe().c_str(), InstalledCopy().c_str(), FALSE));
+  // The installed copy differs from the built one (bytes after its image, which Windows does not
+  // load), so that whatever lands there shows: neither a copy of something else nor a cut file.
+  const std::string installed = ReadFileBytes(BuiltExe()).value_or("") + "installed earlier";
+  ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), installed));
   // The copy onto itself fails; the shortcut is written all the same.
   ExpectStartedAndEnded(RunLauncher(InstalledCopy()));
+  EXPECT_EQ(ReadFileBytes(InstalledCopy()), std::optional<std::string>(installed)) << "the copy is intact";
+  ExpectLinked();
+}
+
+TEST_F(Startup, FirstStartUnderAWesternCodePage) {
+  // The system's code page for programs that are not Unicode cannot hold the shortcut's name.
+  ASSERT_EQ(::GetACP(), 1252u);
+  MakeProfile();
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
   ExpectInstalledAndLinked();
 }
 
@@ -227,8 +253,16 @@ TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
   const HWND game = testing_support::WaitForWindow(process.Id(), L"TForm2", 60s);
   ASSERT_TRUE(host && game);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s));
-  ForegroundWindow other;
 
+  // The keys are the launcher's while it runs: another program cannot take them.
+  for (const UINT key : {VK_F10, VK_F11}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(::RegisterHotKey(nullptr, 0x100, 0, key));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    ::UnregisterHotKey(nullptr, 0x100);
+  }
+
+  ForegroundWindow other;
   PressKey(L"F10");  // the game window is hidden: F10 brings it up
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(game) != FALSE; }));
   RECT shown{};
@@ -251,7 +285,7 @@ TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
   PressKey(L"F10");
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(game); }));
 
-  // Ending the program from the tray leaves no key taken.
+  // Ending the program from the tray gives the keys back.
   ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(process.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_TRUE(::RegisterHotKey(nullptr, 0x100, 0, VK_F10));

@@ -1,16 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PortalAddressesSecondUnit.h"
 #include "core/PortalAddresses.h"
-
-namespace {
-
-std::vector<const std::wstring*> ThisUnitAddressTable() {
-  return {&PortalHomeUrl, &PortalLogoutUrl, &PortalServerUrl, &PortalPlayUrl,  &GameSiteUrl, &PaymentUrl,
-          &CommunityUrl,  &ServiceUrl,      &PlayPathMarker,  &PlayGameMarker, &LoginUrlApi};
-}
-
-}  // namespace
 
 TEST(PortalAddresses, DefaultSettingsGiveTheDeployedAddresses) {
   if (std::string(SLJY_TEST_PORTAL_DOMAIN) != "brindle.example") GTEST_SKIP() << "built with other settings";
@@ -25,16 +15,6 @@ TEST(PortalAddresses, DefaultSettingsGiveTheDeployedAddresses) {
   EXPECT_EQ(PlayPathMarker, L"mini/play/");
   EXPECT_EQ(PlayGameMarker, L"playgame_ddd");
   EXPECT_EQ(LoginUrlApi, L"http://www.brindle.example/outapi/game_get_login_url/?key=");
-}
-
-TEST(PortalAddresses, EachUnitHoldsItsOwnIdenticalCopy) {
-  const auto mine = ThisUnitAddressTable();
-  const auto theirs = SecondUnitAddressTable();
-  ASSERT_EQ(mine.size(), theirs.size());
-  for (size_t i = 0; i < mine.size(); ++i) {
-    EXPECT_EQ(*mine[i], *theirs[i]) << i;
-    EXPECT_NE(mine[i], theirs[i]) << i;
-  }
 }
 
 TEST(PortalAddresses, PlayPageCarriesTheMarkerAndTheServiceTakesAKey) {

@@ -59,8 +59,13 @@ TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
   EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
   EXPECT_TRUE(Form2->FullMode);
   EXPECT_FALSE(Form2->CloseButtonHidden);
-  EXPECT_EQ(Form2->NormalLeft, game::CentredOffset(area.right - area.left, 1200));
-  EXPECT_EQ(Form2->NormalTop, game::CentredOffset(area.bottom - area.top, 700));
+  // Half the work area less half the window, each halved on its own.
+  EXPECT_EQ(Form2->NormalLeft, (area.right - area.left) / 2 - 600);
+  EXPECT_EQ(Form2->NormalTop, (area.bottom - area.top) / 2 - 350);
+  if (area.right - area.left == 1280 && area.bottom - area.top == 1024) {  // the tests' usual screen
+    EXPECT_EQ(Form2->NormalLeft, 40);
+    EXPECT_EQ(Form2->NormalTop, 162);
+  }
   ExpectRect(ScreenRect(Form2->Handle()), Form2->NormalLeft, Form2->NormalTop, 1200, 700);
   EXPECT_TRUE(Form2->NormalImage.Visible());
   EXPECT_FALSE(Form2->NormalImageHL.Visible());
@@ -72,8 +77,8 @@ TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
 }
 
 TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
-  Form2->SetBounds(0, 0, 1300, 800);
-  Form2->FormResize(nullptr);
+  // A size change from outside, as a drag of the window's edge or another program would make it.
+  ASSERT_TRUE(::MoveWindow(Form2->Handle(), 0, 0, 1300, 800, TRUE));
   EXPECT_EQ(Form2->GridPanel1.Width(), 1300);
   EXPECT_EQ(Form2->TitleBarBGImage.Width(), 1300);
   EXPECT_EQ(Form2->WebBrowser1.Left(), 0);

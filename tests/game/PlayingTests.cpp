@@ -209,14 +209,21 @@ TEST_F(Playing, MinimiseTakesTheGameAlongWithTheTaskbarHost) {
   EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
 }
 
-TEST_F(Playing, StartWithWindowsWritesThePathEachTimeAndSaysSo) {
-  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"SLJYAutoRun");
+TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
   platform::UniqueRegKey key;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
                               nullptr),
             ERROR_SUCCESS);
+  // What another version, or this one from another folder, may have left there.
+  const std::wstring stale[] = {L"C:\\old\\sljy.exe",
+                                L"C:\\a much longer folder name than the test executable's\\sljy.exe"};
   DialogWatcher watcher(IDOK);
-  for (int run = 0; run < 2; ++run) {
+  for (const std::wstring& before : stale) {
+    SCOPED_TRACE(std::string(before.begin(), before.end()));
+    ASSERT_EQ(
+        ::RegSetValueExW(key.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
+                         static_cast<DWORD>((before.size() + 1) * sizeof(wchar_t))),
+        ERROR_SUCCESS);
     Form2->MenuItem3Click(nullptr);
     wchar_t data[1024] = {};
     DWORD size = sizeof data;
@@ -228,8 +235,8 @@ TEST_F(Playing, StartWithWindowsWritesThePathEachTimeAndSaysSo) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, (path.size() + 1) * 2) << "the path and its terminating null";
     EXPECT_EQ(std::wstring(data), path);
-    ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
   }
+  ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
   const auto seen = watcher.Seen();
   ASSERT_EQ(seen.size(), 2u);
   for (const auto& dialog : seen) {
@@ -304,23 +311,25 @@ TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
 }
 
-TEST_F(Playing, KeysForThePageGoThroughTheBrowserAndOthersAreLeftAlone) {
-  // A key for a window outside the browser stays with the class library.
-  MSG outside{Form2->Handle(), WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {}};
-  bool handled = false;
-  Form2->ApplicationEvents1Message(outside, handled);
-  EXPECT_FALSE(handled);
+TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
+  // Wine has no taskbar to restart: the test plays the shell, which broadcasts the message to
+  // every top-level window once its new taskbar is up and has forgotten every icon by then.
+  const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  ::SendMessageW(Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(Form2->Handle())) << "while playing there is no icon to bring back";
 
-  // The browser's own windows: the control takes the message as its dialog.
-  HWND inner = ::GetWindow(Form2->WebBrowser1.Handle(), GW_CHILD);
-  ASSERT_NE(inner, nullptr) << "the control has windows of its own";
-  while (HWND deeper = ::GetWindow(inner, GW_CHILD)) inner = deeper;
-  for (WPARAM key : {WPARAM{VK_TAB}, WPARAM{VK_BACK}, WPARAM{'A'}}) {
-    MSG message{inner, WM_KEYDOWN, key, 0x00000001, 0, {}};
-    handled = false;
-    Form2->ApplicationEvents1Message(message, handled);
-    EXPECT_TRUE(handled) << key;
-  }
-  // The application's loop hands every queued message to the router.
-  EXPECT_TRUE(static_cast<bool>(ui::Application->OnMessage));
+  Form2->BossKeyImageHLClick(nullptr);
+  ASSERT_TRUE(TrayIconPresent(Form2->Handle()));
+  Form2->RemoveTrayIcon(Form2->Handle());  // what the old taskbar's end takes with it
+  ::SendMessageW(Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_TRUE(TrayIconPresent(Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+
+  // The icon still leads back, and once back a restart adds none.
+  ::SendMessageW(Form2->Handle(), TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONDBLCLK, 0));
+  EXPECT_TRUE(::IsWindowVisible(Form2->Handle()));
+  EXPECT_FALSE(TrayIconPresent(Form2->Handle()));
+  ::SendMessageW(Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(Form2->Handle()));
 }

@@ -14,6 +14,7 @@
 #include "browser/HtmlDocument.h"
 #include "support/FakeDocument.h"
 #include "support/ProgramWindows.h"
+#include "support/StandInControl.h"
 
 using testing_support::FakeObject;
 
@@ -28,6 +29,7 @@ class ScriptBridge : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 0) << "a handler outlived its references";
   }
+  testing_support::StandInControls standIns_;  // before the windows: their controls are stand-ins
   testing_support::ProgramWindows program_;
 };
 
@@ -142,11 +144,37 @@ TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
   EXPECT_EQ(Form2->TitleLb.Caption(), L"霜林 Frost");
   EXPECT_EQ(body->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"scroll", L"BSTR:no"}}));
 
-  // A frame finishing later installs a new handler on the top document again.
-  Form2->TakeOverDocument(document.get());
-  EXPECT_EQ(document->SetUIHandlerCalls(), 2);
   external.reset();
   document.reset();  // the document lets go: the handlers die with it (checked in TearDown)
+}
+
+TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) {
+  testing_support::StandInControl* control = standIns_.For(Form2->WebBrowser1);
+  ASSERT_NE(control, nullptr);
+  auto top = FakeObject::Make({IID_IHTMLDocument2}, true);
+  top->Set(L"title", std::wstring(L"Top page"));
+  control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(top.get()));
+  // A subframe's browser, with a document of its own, as the control names it in the event.
+  auto frameDocument = FakeObject::Make({IID_IHTMLDocument2}, true);
+  frameDocument->Set(L"title", std::wstring(L"Frame"));
+  auto frame = FakeObject::Make({IID_IWebBrowser2});
+  frame->Set(L"document", platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(frameDocument.get())));
+  VARIANT url;
+  url.vt = VT_BSTR;
+  url.bstrVal = ::SysAllocString(L"http://frame.test/inner.html");
+
+  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url);  // a frame first
+  EXPECT_EQ(top->SetUIHandlerCalls(), 1);
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"Top page");
+  top->Set(L"title", std::wstring(L"Top page, later"));
+  Form2->WebBrowser1DocumentComplete(nullptr, control, url);      // then the top page itself
+  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url);  // and a frame finishing later
+  EXPECT_EQ(top->SetUIHandlerCalls(), 3);
+  EXPECT_EQ(frameDocument->SetUIHandlerCalls(), 0);
+  EXPECT_EQ(Form2->TitleLb.Caption(), L"Top page, later");
+  ::VariantClear(&url);
+  control->document.reset();
+  top.reset();
 }
 
 TEST_F(ScriptBridge, WhatADocumentLacksIsLeftAlone) {

@@ -9,6 +9,7 @@
 #include "core/PathText.h"
 #include "platform/Shell.h"
 #include "support/Processes.h"
+#include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
 using namespace std::chrono_literals;
@@ -65,16 +66,23 @@ class FeatureControl : public ::testing::Test {
 }  // namespace
 
 // Also run by another test from a renamed copy of this executable.
-TEST_F(FeatureControl, FirstRunCreatesEveryValueAsADword) {
-  const int values[] = {10000, 1, 1, 1, 1, 1};
-  for (size_t i = 0; i < std::size(kFeatures); ++i) TForm1::SetPermissions(kFeatures[i], values[i]);
-  for (size_t i = 0; i < std::size(kFeatures); ++i) {
-    SCOPED_TRACE(i);
-    const Stored stored = Read(kFeatures[i], ThisExecutable());
+TEST_F(FeatureControl, TheLauncherWindowWritesEveryValueAsADword) {
+  const std::pair<const wchar_t*, DWORD> expected[] = {{L"FEATURE_BROWSER_EMULATION", 10000},
+                                                       {L"FEATURE_BLOCK_LMZ_IMG", 1},
+                                                       {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
+                                                       {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
+                                                       {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
+                                                       {L"FEATURE_GPU_RENDERING", 1}};
+  for (const auto& [feature, value] : expected)
+    ASSERT_FALSE(Read(feature, ThisExecutable()).exists) << feature;
+  { testing_support::ProgramWindows program(false); }
+  for (const auto& [feature, value] : expected) {
+    SCOPED_TRACE(feature);
+    const Stored stored = Read(feature, ThisExecutable());
     EXPECT_TRUE(stored.exists);
     EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(stored.value, static_cast<DWORD>(values[i]));
-    EXPECT_EQ(TForm1::GetPermissions(kFeatures[i]), values[i]);
+    EXPECT_EQ(stored.value, value);
+    EXPECT_EQ(TForm1::GetPermissions(feature), static_cast<int>(value));
   }
 }
 
@@ -123,8 +131,8 @@ TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
   TForm1::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
 
   // The copy checks that every value appears under its own name.
-  testing_support::ChildProcess child(renamed,
-                                      L"--gtest_filter=FeatureControl.FirstRunCreatesEveryValueAsADword");
+  testing_support::ChildProcess child(
+      renamed, L"--gtest_filter=FeatureControl.TheLauncherWindowWritesEveryValueAsADword");
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
   EXPECT_FALSE(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).exists);

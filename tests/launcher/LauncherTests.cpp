@@ -338,6 +338,12 @@ TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
 
+  // A press without its release does nothing.
+  ::SendMessageW(Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+  PumpMessagesFor(500ms);
+  EXPECT_EQ(server.RequestsFor("/launcher").size(), 1u);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+
   // Hidden game window: only the launcher's page.
   ::SendMessageW(Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   ASSERT_TRUE(server.WaitForRequests("/launcher", 2, 20s));
@@ -345,7 +351,6 @@ TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
 
   Form2->Show();
-  ::SendMessageW(Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);  // a press alone does nothing
   ::SendMessageW(Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   // Both pages again; the two browsers fetch on threads of their own, so the server cannot tell
   // the order of the calls.

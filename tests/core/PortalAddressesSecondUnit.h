@@ -1,6 +1,0 @@
-#pragma once
-
-#include <string>
-#include <vector>
-
-std::vector<const std::wstring*> SecondUnitAddressTable();
