@@ -2,7 +2,23 @@
 // shortcut to it, refreshed on every start.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace app {
+
+// The desktop shortcut's name, without ".lnk".
+inline constexpr wchar_t kShortcutName[] = L"ORVELIA霜林紀元";
+
+struct InstallLocation {
+  std::wstring brandFolder;    // profile\brindle
+  std::wstring installFolder;  // profile\brindle\SLJYGame
+  std::wstring installedCopy;  // profile\brindle\SLJYGame\sljy.exe
+};
+
+// Nothing without a readable profile, or with one so deep that the copy's path would not fit
+// MAX_PATH: there is nowhere sound to install then.
+std::optional<InstallLocation> FindInstallLocation();
 
 // Every failure is silent; start-up goes on whatever happens here.
 void InstallCopyAndShortcut();

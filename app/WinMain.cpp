@@ -1,8 +1,11 @@
 // The process entry: install, create the four windows in their fixed order, run until the
-// taskbar host closes.
+// taskbar host closes; or, with "/uninstall", remove the program instead.
 #include <windows.h>
 
+#include <optional>
+
 #include "Install.h"
+#include "Uninstall.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
@@ -11,6 +14,12 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::TApplication application;
+  // The one argument the program reads; the shortcut's "/n" means nothing.
+  if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
+    int result = 2;
+    ui::RunGuarded([&] { result = app::RunUninstall(*request); });
+    return result;
+  }
   ui::RunGuarded([] {
     app::InstallCopyAndShortcut();
     ui::Application->Initialize();
