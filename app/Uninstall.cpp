@@ -56,8 +56,6 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// ---- registry ----
-
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
   return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
@@ -119,8 +117,6 @@ void WriteNames(HKEY entry, const std::vector<std::wstring>& names) {
                    static_cast<DWORD>(list.size() * sizeof(wchar_t)));
 }
 
-// ---- version resource ----
-
 struct VersionText {
   std::wstring company;
   std::wstring productVersion;
@@ -176,8 +172,6 @@ void SetOrDelete(HKEY key, const wchar_t* name, const std::wstring& value) {
     SetString(key, name, value);
   }
 }
-
-// ---- files ----
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   if (a.empty() || b.empty()) return false;
@@ -290,8 +284,6 @@ void RemoveBrandFolder(const std::wstring& brandFolder, Removal installFolder) {
   if (others == 0) ScheduleAtRestart(brandFolder);
 }
 
-// ---- the pieces ----
-
 std::wstring HkcuPath(std::wstring_view key, std::wstring_view value) {
   return L"HKEY_CURRENT_USER\\" + std::wstring(key) + L"\\" + std::wstring(value);
 }
@@ -365,8 +357,6 @@ void RemoveEntry(Leftovers& out) {
   ::RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);  // the key itself, where the tree left it
 }
 
-// ---- running launchers ----
-
 std::vector<HWND> RunningLaunchers() {
   std::vector<HWND> found;
   ::EnumWindows(
@@ -413,8 +403,6 @@ bool EndRunningLaunchers() {
   }
   return true;
 }
-
-// ---- the removal ----
 
 int RemoveAndReport(const std::optional<InstallLocation>& where, const std::wstring& ranFrom) {
   Leftovers out;

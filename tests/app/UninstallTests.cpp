@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -108,6 +109,35 @@ void RunLauncherOnce(const std::wstring& exe) {
 
 bool Contains(const std::wstring& text, const std::wstring& part) {
   return text.find(part) != std::wstring::npos;
+}
+
+// The temporary copies "/uninstall" from the installed copy makes.
+std::vector<std::wstring> TemporaryCopies() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, folder);
+  std::vector<std::wstring> copies;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((std::wstring(folder) + L"slj*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return copies;
+  do {
+    copies.push_back(std::wstring(folder) + found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return copies;
+}
+
+// What Windows deletes at its next start.
+std::wstring PendingRemovals() {
+  const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  DWORD size = 0;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS)
+    return L"";
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     text.data(), &size) != ERROR_SUCCESS)
+    return L"";
+  return text;
 }
 
 class Uninstall : public ::testing::Test {
@@ -280,6 +310,7 @@ TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   SetText(kRunKey, L"AnotherProgram", L"C:\\another\\another.exe");
   SetDword(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe", 1);
   const auto launcher = StartLauncher(Downloaded());
+  const std::vector<std::wstring> copiesBefore = TemporaryCopies();
 
   DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);
   // The installed copy hands the removal of its own file to a temporary copy and ends.
@@ -296,6 +327,16 @@ TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   EXPECT_TRUE(platform::FileExists(Downloaded())) << "not ours to remove";
   EXPECT_TRUE(ReadValue(kRunKey, L"AnotherProgram"));
   EXPECT_TRUE(ReadValue(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe"));
+
+  // The temporary copy asked Windows to delete it at the next start (granted here: Wine runs us
+  // with an administrator's rights) and ends.
+  std::vector<std::wstring> copies;
+  for (const std::wstring& copy : TemporaryCopies())
+    if (std::find(copiesBefore.begin(), copiesBefore.end(), copy) == copiesBefore.end())
+      copies.push_back(copy);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(Contains(PendingRemovals(), copies[0]));
+  EXPECT_TRUE(WaitUntil([&] { return ::DeleteFileW(copies[0].c_str()) != FALSE; }, 30s));
 }
 
 TEST_F(Uninstall, FromADownloadedCopy) {
