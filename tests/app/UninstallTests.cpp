@@ -328,15 +328,15 @@ TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   EXPECT_TRUE(ReadValue(kRunKey, L"AnotherProgram"));
   EXPECT_TRUE(ReadValue(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe"));
 
-  // The temporary copy asked Windows to delete it at the next start (granted here: Wine runs us
-  // with an administrator's rights) and ends.
+  // The temporary copy ends (after the report), having asked Windows to delete it at the next
+  // start (granted here: Wine runs us with an administrator's rights).
   std::vector<std::wstring> copies;
   for (const std::wstring& copy : TemporaryCopies())
     if (std::find(copiesBefore.begin(), copiesBefore.end(), copy) == copiesBefore.end())
       copies.push_back(copy);
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_TRUE(Contains(PendingRemovals(), copies[0]));
   EXPECT_TRUE(WaitUntil([&] { return ::DeleteFileW(copies[0].c_str()) != FALSE; }, 30s));
+  EXPECT_TRUE(Contains(PendingRemovals(), copies[0]));
 }
 
 TEST_F(Uninstall, FromADownloadedCopy) {
