@@ -13,7 +13,6 @@ namespace {
 constexpr wchar_t kBrandFolderSuffix[] = L"\\brindle";
 constexpr wchar_t kGameFolderSuffix[] = L"\\brindle\\SLJYGame";
 constexpr wchar_t kExecutableSuffix[] = L"\\SLJYGame\\sljy.exe";
-constexpr wchar_t kShortcutName[] = L"ORVELIA霜林紀元";
 
 void WriteDesktopShortcut(const std::wstring& installedCopy) {
   TShortcutCfg cfg;
@@ -28,23 +27,30 @@ void WriteDesktopShortcut(const std::wstring& installedCopy) {
 
 }  // namespace
 
-void InstallCopyAndShortcut() {
-  // Without a readable profile, or with one so deep that the copy's path would not fit MAX_PATH,
-  // there is nowhere sound to install: skip the copy and the shortcut, start as usual.
+std::optional<InstallLocation> FindInstallLocation() {
   const std::optional<std::wstring> profile = platform::SpecialFolderPath(CSIDL_PROFILE);
-  if (!profile) return;
-  const std::wstring brandFolder = *profile + kBrandFolderSuffix;
-  const std::wstring installFolder = *profile + kGameFolderSuffix;
-  const std::wstring installedCopy = brandFolder + kExecutableSuffix;
-  if (installedCopy.size() >= MAX_PATH) return;
+  if (!profile) return std::nullopt;
+  InstallLocation where{*profile + kBrandFolderSuffix, *profile + kGameFolderSuffix, {}};
+  where.installedCopy = where.brandFolder + kExecutableSuffix;
+  if (where.installedCopy.size() >= MAX_PATH) return std::nullopt;
+  return where;
+}
+
+std::optional<InstallLocation> InstallCopyAndShortcut() {
+  const std::optional<InstallLocation> where = FindInstallLocation();
+  if (!where) return std::nullopt;
+  const std::wstring& brandFolder = where->brandFolder;
+  const std::wstring& installFolder = where->installFolder;
+  const std::wstring& installedCopy = where->installedCopy;
 
   if (!platform::FolderExists(installFolder)) {
     ::CreateDirectoryW(brandFolder.c_str(), nullptr);  // fails harmlessly when it exists
-    if (!::CreateDirectoryW(installFolder.c_str(), nullptr)) return;
+    if (!::CreateDirectoryW(installFolder.c_str(), nullptr)) return std::nullopt;
   }
   // Fails, silently, when this process is the installed copy itself.
   ::CopyFileW(platform::ModuleFileName().c_str(), installedCopy.c_str(), FALSE);
   WriteDesktopShortcut(installedCopy);
+  return where;
 }
 
 }  // namespace app

@@ -1,15 +1,26 @@
 // The process entry: install, create the four windows in their fixed order, run until the
-// taskbar host closes.
+// taskbar host closes; or, with "/uninstall", remove the program instead.
 #include <windows.h>
 
+#include <optional>
+
 #include "Install.h"
+#include "Uninstall.h"
 #include "Wiring.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::TApplication application;
+  // The one argument the program reads; the shortcut's "/n" means nothing.
+  if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
+    int result = 2;
+    ui::RunGuarded([&] { result = app::RunUninstall(*request); });
+    return result;
+  }
   ui::RunGuarded([] {
-    app::InstallCopyAndShortcut();
+    // The uninstall entry follows the installed copy, refreshed with it.
+    if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut())
+      app::WriteUninstallEntry(*where);
     ui::Application->Initialize();
     ui::Application->MainFormOnTaskBar = true;
     // The first form is the main form; the launcher exists before the game window, whose

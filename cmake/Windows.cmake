@@ -7,7 +7,7 @@ add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32)
+set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32 version)
 
 add_library(sljy_core STATIC
   platform/CodePage.cpp
@@ -25,6 +25,7 @@ add_library(sljy_core STATIC
   app/Install.cpp
   app/Shortcut.cpp
   app/Wiring.cpp
+  app/Uninstall.cpp
   common/UserActions.cpp
   hostwindows/Unit3.cpp
   hostwindows/Unit6.cpp
@@ -112,6 +113,18 @@ find_program(MINGW_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
 add_test(NAME PortalAddresses.EachWindowUnitHoldsItsOwnCopy
          COMMAND ${CMAKE_SOURCE_DIR}/tests/core/check-address-copies ${MINGW_NM} "$<TARGET_OBJECTS:sljy_core>"
          COMMAND_EXPAND_LISTS)
+# The uninstall entry and "/uninstall", each case in a profile of its own whose name holds a space.
+add_executable(uninstall_tests tests/app/UninstallTests.cpp)
+target_link_libraries(uninstall_tests PRIVATE test_support gtest_main)
+target_compile_definitions(uninstall_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
+add_dependencies(uninstall_tests sljy)
+foreach(case EntryFollowsTheInstalledCopy CancelChangesNothing FromTheInstalledCopyWhileALauncherRuns
+             FromADownloadedCopy ALockedPieceIsReportedAndTheRestGoes ALauncherThatDoesNotEndStopsIt)
+  string(TOLOWER "sljy uninstall ${case}" user)
+  add_test(NAME Uninstall.${case} COMMAND uninstall_tests --gtest_filter=Uninstall.${case})
+  set_tests_properties(Uninstall.${case} PROPERTIES
+    ENVIRONMENT "USER=${user};LOGNAME=${user};LC_ALL=zh_TW.UTF-8" TIMEOUT 240)
+endforeach()
 
 add_test(NAME Executable.PortableGuiStatic
          COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)

@@ -2,36 +2,42 @@
 
 #include <mshtml.h>
 
+#include "FeatureControl.h"
+#include "browser/HtmlDocument.h"
+#include "browser/PageKeys.h"
+#include "common/UserActions.h"
 #include "core/LoginKey.h"
 #include "core/LoginReply.h"
-#include "browser/HtmlDocument.h"
+#include "core/PathText.h"
 #include "core/PortalAddresses.h"
-#include "common/UserActions.h"
-#include "browser/PageKeys.h"
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
-#include "core/PathText.h"
 #include "platform/Shell.h"
 #include "ui/Registry.h"
 
 TForm1* Form1 = nullptr;
 
+namespace launcher {
 namespace {
 
-constexpr wchar_t kFeatureControlKey[] = L"Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
-
 // The values the embedded browser reads for this program, written before it loads a page.
-struct FeatureSetting {
-  const wchar_t* feature;
-  int value;
-};
-constexpr FeatureSetting kFeatureSettings[] = {
+constexpr FeatureSetting kFeatureSettingList[] = {
     {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
     {L"FEATURE_BLOCK_LMZ_IMG", 1},         {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
     {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},      {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
     {L"FEATURE_GPU_RENDERING", 1},
 };
+
+}  // namespace
+
+const std::span<const FeatureSetting> kFeatureSettings(kFeatureSettingList);
+
+}  // namespace launcher
+
+namespace {
+
+using launcher::kFeatureControlKey;
 
 ui::TFormSettings Form1Settings() {
   ui::TFormSettings s;
@@ -119,7 +125,8 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   PlayPathText.clear();
   PlayGameText.clear();
   WebBrowser1.Navigate(L"about:blank");
-  for (const FeatureSetting& setting : kFeatureSettings) SetPermissions(setting.feature, setting.value);
+  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+    SetPermissions(setting.feature, setting.value);
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;

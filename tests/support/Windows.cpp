@@ -165,7 +165,9 @@ void DialogWatcher::Watch() {
           wchar_t className[16] = {};
           ::GetClassNameW(hwnd, className, 16);
           auto* found = reinterpret_cast<Found*>(lParam);
-          if (pid == found->processId && ::lstrcmpW(className, L"#32770") == 0 && ::IsWindowVisible(hwnd))
+          const bool watched = found->processId == kEveryOtherProcess ? pid != ::GetCurrentProcessId()
+                                                                      : pid == found->processId;
+          if (watched && ::lstrcmpW(className, L"#32770") == 0 && ::IsWindowVisible(hwnd))
             found->dialogs.push_back(hwnd);
           return TRUE;
         },

@@ -58,6 +58,9 @@ struct SeenDialog {
 // one button on each.
 class DialogWatcher {
  public:
+  // For processes the test cannot name in advance, such as one that another one starts.
+  static constexpr DWORD kEveryOtherProcess = 0;
+
   explicit DialogWatcher(int answer = IDOK, DWORD processId = ::GetCurrentProcessId());
   DialogWatcher(const DialogWatcher&) = delete;
   DialogWatcher& operator=(const DialogWatcher&) = delete;
