@@ -23,5 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::Application->CreateForm(Form2);
     ui::Application->Run();
   });
+  // After the loop, and as well after a start-up that ended with the error box.
+  TForm1::RemoveKeyedPermissions();
   return 0;
 }

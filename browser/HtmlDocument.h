@@ -25,6 +25,9 @@ platform::ComPtr<IDispatch> GetObjectProperty(IDispatch* object, const wchar_t* 
 // A property that holds text; nothing when it cannot be read or is null.
 std::optional<std::wstring> GetTextProperty(IDispatch* object, const wchar_t* name);
 
+// A variant as text: a string as it stands, anything else converted; empty when it cannot be.
+std::wstring VariantText(const VARIANT& value);
+
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value);
 
 }  // namespace browser

@@ -6,27 +6,14 @@
 
 #include "browser/EventSink.h"
 #include "browser/OleContainer.h"
+#include "platform/Bstr.h"
 #include "ui/Exception.h"
 
 namespace browser {
 
 namespace {
 
-class UniqueBstr {
- public:
-  explicit UniqueBstr(const std::wstring& text)
-      : value_(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
-    if (!value_) throw std::bad_alloc();
-  }
-  explicit UniqueBstr(BSTR owned) noexcept : value_(owned) {}
-  UniqueBstr(const UniqueBstr&) = delete;
-  UniqueBstr& operator=(const UniqueBstr&) = delete;
-  ~UniqueBstr() { ::SysFreeString(value_); }
-  BSTR get() const noexcept { return value_; }
-
- private:
-  BSTR value_;
-};
+using platform::UniqueBstr;
 
 std::wstring Hex(HRESULT hr) {
   wchar_t text[16];
@@ -133,6 +120,16 @@ platform::ComPtr<IDispatch> TWebBrowser::Document() const {
   platform::ComPtr<IDispatch> document;
   if (FAILED(browser_->get_Document(document.put()))) return nullptr;
   return document;
+}
+
+bool TWebBrowser::IsTopLevel(IDispatch* disp) const {
+  if (!disp || !browser_) return false;
+  // COM identity: the same object answers IUnknown with the same pointer, whichever interface was passed.
+  platform::ComPtr<IUnknown> event;
+  platform::ComPtr<IUnknown> own;
+  disp->QueryInterface(IID_IUnknown, event.put_void());
+  browser_->QueryInterface(IID_IUnknown, own.put_void());
+  return event && event.get() == own.get();
 }
 
 HWND TWebBrowser::Handle() const {

@@ -41,6 +41,8 @@ class TWebBrowser : public ui::TObject {
   bool Busy() const;
   platform::ComPtr<IDispatch> Application() const;  // the control's own object
   platform::ComPtr<IDispatch> Document() const;     // null when there is none
+  // Whether an event's pDisp is this control's own browser object rather than one of its frames'.
+  bool IsTopLevel(IDispatch* disp) const;
 
   HWND Handle() const;
   int Left() const noexcept { return bounds_.left; }
