@@ -380,7 +380,8 @@ TEST_F(Startup, ReplacesTheInstalledCopyInOneStep) {
 
   ExpectStartedAndEnded(RunLauncher(BuiltExe()));
   ExpectInstalledAndLinked();
-  EXPECT_EQ(ReadFileBytes(witness), std::optional<std::string>("an older launcher"));
+  EXPECT_TRUE(ReadFileBytes(witness) == std::optional<std::string>("an older launcher"))
+      << "the old copy was written over in place";
   EXPECT_EQ(FolderContents(InstallFolder()), std::vector<std::wstring>{L"sljy.exe"}) << "nothing left over";
 }
 

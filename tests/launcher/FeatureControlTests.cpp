@@ -10,6 +10,7 @@
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 #include "support/Processes.h"
+#include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
 using namespace std::chrono_literals;
@@ -154,4 +155,21 @@ TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
   EXPECT_FALSE(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).exists);
+}
+
+// The security features Windows turns on for its own browser only, asked for by this host.
+TEST_F(FeatureControl, TheLauncherLocksTheLocalMachineDown) {
+  const wchar_t* const lockdown[] = {L"FEATURE_LOCALMACHINE_LOCKDOWN", L"FEATURE_ZONE_ELEVATION",
+                                     L"FEATURE_DISABLE_MK_PROTOCOL",
+                                     L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE"};
+  for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
+  {
+    testing_support::ProgramWindows program;
+    for (const wchar_t* feature : lockdown) {
+      const Stored stored = Read(feature, ThisExecutable());
+      EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD)) << feature;
+      EXPECT_EQ(stored.value, 1u) << feature;
+    }
+  }
+  for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
 }

@@ -111,10 +111,6 @@ TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
   EXPECT_EQ(Form1->PlayGameText, L"playgame_ddd");
   for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
     EXPECT_NE(TForm1::GetPermissions(feature), TForm1::DefaultEmulation) << feature;
-  // The security features Windows keeps for its own browser, turned on for this host.
-  for (const wchar_t* feature : {L"FEATURE_LOCALMACHINE_LOCKDOWN", L"FEATURE_ZONE_ELEVATION",
-                                 L"FEATURE_DISABLE_MK_PROTOCOL", L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE"})
-    EXPECT_EQ(TForm1::GetPermissions(feature), 1) << feature;
 
   EXPECT_TRUE(Shown(Form1->Handle()));
   EXPECT_TRUE(Shown(Form3->Handle()));
