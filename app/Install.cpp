@@ -3,8 +3,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
 #include "Shortcut.h"
 #include "core/PathText.h"
+#include "platform/Handles.h"
 #include "platform/Shell.h"
 
 namespace app {
@@ -25,6 +28,25 @@ void WriteDesktopShortcut(const std::wstring& installedCopy) {
   CreateShortcut(cfg, CSIDL_DESKTOP);
 }
 
+// The copy is written under a name of its own beside the installed one and replaces it in one step,
+// so that the shortcut never starts a half-written file, whenever the copy is cut short.
+void ReplaceInstalledCopy(const std::wstring& source, const std::wstring& installedCopy) {
+  // This process is the installed copy itself: nothing to do.
+  if (source.empty() || platform::SameFile(source, installedCopy)) return;
+  const std::wstring partial = installedCopy + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+  if (partial.size() >= MAX_PATH) return;
+  bool written = ::CopyFileW(source.c_str(), partial.c_str(), FALSE) != FALSE;
+  if (written) {
+    // On the disk before the name moves, or a power cut could leave the new name on empty data.
+    const platform::UniqueFileHandle file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    written = file && ::FlushFileBuffers(file.get());
+  }
+  if (!written || !::MoveFileExW(partial.c_str(), installedCopy.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ::DeleteFileW(partial.c_str());
+}
+
 }  // namespace
 
 std::optional<InstallLocation> FindInstallLocation() {
@@ -43,12 +65,14 @@ std::optional<InstallLocation> InstallCopyAndShortcut() {
   const std::wstring& installFolder = where->installFolder;
   const std::wstring& installedCopy = where->installedCopy;
 
+  // A link or junction in place of either folder could lead the copy, and the shortcut, anywhere.
+  if (platform::IsLinkOrJunction(brandFolder)) return std::nullopt;
   if (!platform::FolderExists(installFolder)) {
     ::CreateDirectoryW(brandFolder.c_str(), nullptr);  // fails harmlessly when it exists
     if (!::CreateDirectoryW(installFolder.c_str(), nullptr)) return std::nullopt;
   }
-  // Fails, silently, when this process is the installed copy itself.
-  ::CopyFileW(platform::ModuleFileName().c_str(), installedCopy.c_str(), FALSE);
+  if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder)) return std::nullopt;
+  ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
   WriteDesktopShortcut(installedCopy);
   return where;
 }

@@ -7,6 +7,7 @@
 #include "Install.h"
 #include "Uninstall.h"
 #include "Wiring.h"
+#include "launcher/LoginView.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -28,5 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     app::CreateProgramWindows(*ui::Application);
     ui::Application->Run();
   });
+  // After the loop, and as well after a start-up that ended with the error box.
+  TForm1::RemoveKeyedPermissions();
   return 0;
 }

@@ -64,4 +64,13 @@ HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value
   return Invoke(object, name, DISPATCH_PROPERTYPUT, params, nullptr);
 }
 
+std::wstring VariantText(const VARIANT& value) {
+  if (value.vt == VT_BSTR)
+    return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
+  Variant text;
+  if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) || !text.bstrVal)
+    return {};
+  return std::wstring(text.bstrVal, ::SysStringLen(text.bstrVal));
+}
+
 }  // namespace browser

@@ -4,23 +4,14 @@
 
 #include "browser/EventSink.h"
 #include "browser/OleContainer.h"
+#include "platform/Variant.h"
 #include "ui/Exception.h"
 
 namespace browser {
 
 namespace {
 
-class UniqueBstr {
- public:
-  explicit UniqueBstr(BSTR owned) noexcept : value_(owned) {}
-  UniqueBstr(const UniqueBstr&) = delete;
-  UniqueBstr& operator=(const UniqueBstr&) = delete;
-  ~UniqueBstr() { ::SysFreeString(value_); }
-  BSTR get() const noexcept { return value_; }
-
- private:
-  BSTR value_;
-};
+using platform::UniqueBstr;
 
 std::wstring Hex(HRESULT hr) {
   wchar_t text[16];
@@ -91,7 +82,7 @@ void TWebBrowser::Teardown() noexcept {
 HRESULT TWebBrowser::Navigate(const std::wstring& url) noexcept {
   BSTR address = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
   if (!address) return E_OUTOFMEMORY;
-  const UniqueBstr owner(address);
+  const UniqueBstr owner = UniqueBstr::Attach(address);
   VARIANT empty;
   ::VariantInit(&empty);
   // BeforeNavigate2's handler may destroy this wrapper; the control stays until its call returns.
@@ -105,7 +96,7 @@ HRESULT TWebBrowser::Refresh() noexcept {
   BSTR location = nullptr;
   const HRESULT hr = browser_->get_LocationURL(&location);
   if (FAILED(hr)) return hr;
-  const UniqueBstr owner(location);
+  const UniqueBstr owner = UniqueBstr::Attach(location);
   if (::SysStringLen(location) == 0) return S_FALSE;
   const platform::ComPtr<IWebBrowser2> control = browser_;
   VARIANT empty;
@@ -139,6 +130,16 @@ platform::ComPtr<IOleInPlaceActiveObject> TWebBrowser::ActiveObject() const {
   if (const auto application = Application())
     application->QueryInterface(IID_IOleInPlaceActiveObject, active.put_void());
   return active;
+}
+
+bool TWebBrowser::IsTopLevel(IDispatch* disp) const {
+  if (!disp || !browser_) return false;
+  // COM identity: the same object answers IUnknown with the same pointer, whichever interface was passed.
+  platform::ComPtr<IUnknown> event;
+  platform::ComPtr<IUnknown> own;
+  disp->QueryInterface(IID_IUnknown, event.put_void());
+  browser_->QueryInterface(IID_IUnknown, own.put_void());
+  return event && event.get() == own.get();
 }
 
 HWND TWebBrowser::Handle() const {

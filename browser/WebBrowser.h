@@ -39,6 +39,9 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   // The page's own key handling, asked through the control's object; null when it has none.
   platform::ComPtr<IOleInPlaceActiveObject> ActiveObject() const;
 
+  // Whether an event's pDisp is this control's own browser object rather than one of its frames'.
+  bool IsTopLevel(IDispatch* disp) const;
+
   HWND Handle() const;
   int Left() const noexcept { return bounds_.left; }
   int Top() const noexcept { return bounds_.top; }

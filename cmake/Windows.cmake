@@ -7,12 +7,13 @@ add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32 version)
+set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32 version urlmon)
 
 add_library(sljy_core STATIC
   platform/CodePage.cpp
   core/PathText.cpp
   platform/Shell.cpp
+  platform/WebAddress.cpp
   ui/Application.cpp
   ui/Controls.cpp
   ui/ErrorReport.cpp
@@ -93,7 +94,8 @@ target_compile_definitions(startup_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FI
 add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
-             AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage)
+             AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
+             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)

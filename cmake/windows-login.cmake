@@ -15,7 +15,8 @@ add_executable(login_tests
   tests/core/LoginKeyTests.cpp
   tests/core/LoginReplyTests.cpp
   tests/platform/AnsiTextTests.cpp
-  tests/platform/HttpClientTests.cpp)
+  tests/platform/HttpClientTests.cpp
+  tests/platform/WebAddressTests.cpp)
 target_link_libraries(login_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET login_tests TEST_LIST login_test_list)
 set_tests_properties(${login_test_list} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;SLJY_TEST_ACP=1252" TIMEOUT 60)

@@ -8,6 +8,7 @@
 #include "core/Placement.h"
 #include "browser/HtmlDocument.h"
 #include "platform/Shell.h"
+#include "platform/WebAddress.h"
 #include "UrlCache.h"
 #include "core/PortalAddresses.h"
 #include "common/UserActions.h"
@@ -130,6 +131,11 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
     FormKeyDown(sender, key, shift);
   };
   OnKeyPress = [this](ui::TObject* sender, wchar_t& key) { FormKeyPress(sender, key); };
+  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                         const VARIANT& headers, bool& cancel) {
+    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  };
   WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     WebBrowser1DocumentComplete(sender, disp, url);
   };
@@ -363,11 +369,12 @@ void TForm2::EnableAutoRun() {
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
                       KEY_ALL_ACCESS, run.put()) != ERROR_SUCCESS)
     return;
-  // The whole path, however long: a cut one would start nothing.
-  const std::wstring path = platform::ModuleFileName();
+  // The whole path, however long: a cut one would start nothing. In quotes, or Windows tries
+  // "C:\My.exe" first for a file under "C:\My Games\".
+  const std::wstring command = L"\"" + platform::ModuleFileName() + L"\"";
   const LSTATUS written =
-      ::RegSetValueExW(run.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+      ::RegSetValueExW(run.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
   run.reset();
   ui::Application->ShowMessage(written == ERROR_SUCCESS ? L"打开开机启动成功"
                                                         : L"系统参数错误,不能完成开机启动设置");
@@ -427,6 +434,16 @@ void TForm2::RestoreFromTray() {
   peers_.taskbarHost.Show();
   RemoveTrayIcon(Handle());
   FormResize(nullptr);
+}
+
+void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+  // The window shows the game full screen without an address bar: a local file, a share or a script
+  // address has no business there. Frames are left to the page and the browser's zones.
+  if (!WebBrowser1.IsTopLevel(pDisp)) return;
+  const std::wstring address = browser::VariantText(URL);
+  if (address == L"about:blank" || platform::IsWebAddress(address)) return;  // the close command's blank page
+  Cancel = true;
 }
 
 void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {

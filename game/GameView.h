@@ -96,6 +96,10 @@ class TForm2 : public ui::TForm {
   bool InTray() const noexcept { return inTray_; }
 
   // The page: its UI handler, title and scroll bars, and the keys meant for it.
+  // The page itself may go to web pages and to the blank page only.
+  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
+                                  const VARIANT& Flags, const VARIANT& TargetFrameName,
+                                  const VARIANT& PostData, const VARIANT& Headers, bool& Cancel);
   void WebBrowser1DocumentComplete(ui::TObject* Sender, IDispatch* pDisp, const VARIANT& URL);
   // Gives the document a new UI handler and external object, takes its title, turns its scroll
   // bars off.

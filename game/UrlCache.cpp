@@ -6,12 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "platform/Handles.h"
-
 namespace {
 
-inline void CloseUrlCacheFind(HANDLE h) noexcept { ::FindCloseUrlCache(h); }
-using UniqueUrlCacheFind = platform::UniqueHandle<HANDLE, CloseUrlCacheFind>;
+// A cache that says an entry does not fit, yet asks for no more room than it had, would be asked
+// again for ever; one that keeps asking for more is given up on after a few tries.
+constexpr int kGrowthsPerEntry = 4;
 
 // WinINet writes the entry's strings after the structure, so the buffer is raw bytes of the size it
 // asks for, aligned for the structure at its start.
@@ -25,17 +24,41 @@ EntryBuffer NewEntryBuffer(DWORD bytes) {
   return EntryBuffer(static_cast<INTERNET_CACHE_ENTRY_INFOW*>(::operator new(bytes, kEntryAlignment)));
 }
 
-void DeleteUnlessCookie(const INTERNET_CACHE_ENTRY_INFOW& entry, UrlCachePurgeStats& stats) {
+void DeleteUnlessCookie(const UrlCacheCalls& calls, const INTERNET_CACHE_ENTRY_INFOW& entry,
+                        UrlCachePurgeStats& stats) {
   if (entry.CacheEntryType & COOKIE_CACHE_ENTRY) return;
-  ::DeleteUrlCacheEntryW(entry.lpszSourceUrlName);
+  calls.deleteEntry(entry.lpszSourceUrlName);
   ++stats.deletions;
 }
+
+// Closes the enumeration through the calls that opened it.
+class CacheFind {
+ public:
+  CacheFind(const UrlCacheCalls& calls, HANDLE find) noexcept : calls_(calls), find_(find) {}
+  CacheFind(const CacheFind&) = delete;
+  CacheFind& operator=(const CacheFind&) = delete;
+  ~CacheFind() { reset(nullptr); }
+  HANDLE get() const noexcept { return find_; }
+  void reset(HANDLE find) noexcept {
+    if (find_) calls_.findClose(find_);
+    find_ = find;
+  }
+
+ private:
+  const UrlCacheCalls& calls_;
+  HANDLE find_;
+};
+
+const UrlCacheCalls kWinInet{::FindFirstUrlCacheEntryW, ::FindNextUrlCacheEntryW, ::FindCloseUrlCache,
+                             ::DeleteUrlCacheEntryW};
 
 }  // namespace
 
 void PurgeUrlCache() { PurgeUrlCache(nullptr); }
 
-void PurgeUrlCache(UrlCachePurgeStats* stats) {
+void PurgeUrlCache(UrlCachePurgeStats* stats) { PurgeUrlCache(kWinInet, stats); }
+
+void PurgeUrlCache(const UrlCacheCalls& calls, UrlCachePurgeStats* stats) {
   UrlCachePurgeStats local;
   UrlCachePurgeStats& counts = stats ? *stats : local;
   counts = {};
@@ -43,7 +66,7 @@ void PurgeUrlCache(UrlCachePurgeStats* stats) {
   // Asking without a buffer gives the size of the first entry, or tells that there is none.
   DWORD size = 0;
   ++counts.queries;
-  UniqueUrlCacheFind find(::FindFirstUrlCacheEntryW(nullptr, nullptr, &size));
+  CacheFind find(calls, calls.findFirst(nullptr, nullptr, &size));
   if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
 
   // WinINet writes back the size of each entry it returns; the buffer's own size is kept apart so
@@ -51,21 +74,26 @@ void PurgeUrlCache(UrlCachePurgeStats* stats) {
   DWORD capacity = size;
   EntryBuffer buffer = NewEntryBuffer(capacity);
   ++counts.queries;
-  find.reset(::FindFirstUrlCacheEntryW(nullptr, buffer.get(), &size));
-  if (!find) return;
-  DeleteUnlessCookie(*buffer, counts);
+  find.reset(calls.findFirst(nullptr, buffer.get(), &size));
+  if (!find.get()) return;
+  DeleteUnlessCookie(calls, *buffer, counts);
 
+  int growthsForThisEntry = 0;
   for (;;) {
     size = capacity;
     ++counts.queries;
-    if (::FindNextUrlCacheEntryW(find.get(), buffer.get(), &size)) {
-      DeleteUnlessCookie(*buffer, counts);
+    if (calls.findNext(find.get(), buffer.get(), &size)) {
+      DeleteUnlessCookie(calls, *buffer, counts);
+      growthsForThisEntry = 0;
     } else if (::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+      // The walk cannot step over an entry it cannot read: it ends there.
+      if (size <= capacity || growthsForThisEntry == kGrowthsPerEntry) break;
       // The enumeration stays on this entry; the next call returns it again into the bigger buffer.
       buffer.reset();
       buffer = NewEntryBuffer(size);
       capacity = size;
       ++counts.growths;
+      ++growthsForThisEntry;
     } else {
       break;  // ERROR_NO_MORE_ITEMS at the end, or the cache cannot be read further
     }

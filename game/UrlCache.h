@@ -2,6 +2,10 @@
 // keeping the player's cookies, so that stale game pages are fetched again but logins survive.
 #pragma once
 
+#include <windows.h>
+
+struct _INTERNET_CACHE_ENTRY_INFOW;
+
 // What one purge did: the walk's cost is in its queries and buffer growths.
 struct UrlCachePurgeStats {
   int queries = 0;    // FindFirstUrlCacheEntryW and FindNextUrlCacheEntryW calls
@@ -13,3 +17,13 @@ struct UrlCachePurgeStats {
 // and nothing is reported; only an allocation failure (std::bad_alloc) reaches the caller.
 void PurgeUrlCache();
 void PurgeUrlCache(UrlCachePurgeStats* stats);
+
+// The WinINet calls a purge makes, with WinINet's contracts (the last error tells why a call failed).
+struct UrlCacheCalls {
+  HANDLE(WINAPI* findFirst)(LPCWSTR pattern, _INTERNET_CACHE_ENTRY_INFOW* entry, LPDWORD size);
+  BOOL(WINAPI* findNext)(HANDLE find, _INTERNET_CACHE_ENTRY_INFOW* entry, LPDWORD size);
+  BOOL(WINAPI* findClose)(HANDLE find);
+  BOOL(WINAPI* deleteEntry)(LPCWSTR url);
+};
+// The same purge over other calls than WinINet's, for caches this machine cannot make.
+void PurgeUrlCache(const UrlCacheCalls& calls, UrlCachePurgeStats* stats);

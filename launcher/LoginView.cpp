@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
 #include "platform/Shell.h"
+#include "platform/WebAddress.h"
 #include "ui/Registry.h"
 
 TForm1* Form1 = nullptr;
@@ -21,12 +22,17 @@ TForm1* Form1 = nullptr;
 namespace launcher {
 namespace {
 
-// The values the embedded browser reads for this program, written before it loads a page.
+// The values the embedded browser reads for this program, written before it loads a page. From
+// FEATURE_LOCALMACHINE_LOCKDOWN on, security features that Windows turns on for its own browser only
+// and a host must ask for: local files run no script or controls, no page opens one of a more trusted
+// zone, no mk: addresses into help files, no user name or password before the host.
 constexpr FeatureSetting kFeatureSettingList[] = {
     {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
     {L"FEATURE_BLOCK_LMZ_IMG", 1},         {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
     {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},      {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
     {L"FEATURE_GPU_RENDERING", 1},
+    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1}, {L"FEATURE_ZONE_ELEVATION", 1},
+    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},   {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
 };
 
 }  // namespace
@@ -56,18 +62,6 @@ ui::TFormSettings Form1Settings() {
 }
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
-
-std::wstring VariantText(const VARIANT& value) {
-  if (value.vt == VT_BSTR)
-    return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
-  VARIANT text;
-  ::VariantInit(&text);
-  std::wstring result;
-  if (SUCCEEDED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) && text.bstrVal)
-    result.assign(text.bstrVal, ::SysStringLen(text.bstrVal));
-  ::VariantClear(&text);
-  return result;
-}
 
 }  // namespace
 
@@ -146,7 +140,13 @@ void TForm1::SetPermissions(const std::wstring& feature, int value) {
   reg.RootKey = HKEY_CURRENT_USER;
   if (!reg.OpenKey(L"SOFTWARE", true)) return;
   if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
-  if (!reg.ValueExists(name) || reg.ReadInteger(name) != value) reg.WriteInteger(name, value);
+  bool same = false;
+  try {
+    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
+  } catch (const ui::ERegistryException&) {
+    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
+  }
+  if (!same) reg.WriteInteger(name, value);
 }
 
 int TForm1::GetPermissions(const std::wstring& feature) {
@@ -157,6 +157,22 @@ int TForm1::GetPermissions(const std::wstring& feature) {
       reg.ValueExists(name))
     return reg.ReadInteger(name);
   return DefaultEmulation;
+}
+
+void TForm1::RemoveKeyedPermissions() noexcept {
+  try {
+    const std::wstring name = ExecutableFileName();
+    // The key is a credential: it must not outlive the run in the registry. Plain names keep theirs.
+    if (!launcher::LoginKeyFromFileName(name)) return;
+    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+      platform::UniqueRegKey key;
+      const std::wstring path = std::wstring(L"SOFTWARE\\") + kFeatureControlKey + setting.feature;
+      if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS)
+        ::RegDeleteValueW(key.get(), name.c_str());
+    }
+  } catch (...) {
+    // Only memory can run out here, on the way out; there is no one left to tell.
+  }
 }
 
 void TForm1::UpdateBackdrop() {
@@ -199,13 +215,16 @@ void TForm1::GameWindowHandOff(const std::wstring& address) {
 
 void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
                                         const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
-  const std::wstring address = VariantText(URL);
-  // The play page never opens here: it goes to the game window.
+  const std::wstring address = browser::VariantText(URL);
+  // The portal's play page never opens here: it goes to the game window. Anything else with the
+  // marker, on another host or scheme, is an ordinary navigation of this window.
   if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos)
     return;
   if (!peers_.game.Exists()) return;
+  const std::optional<std::wstring> page = platform::PortalPageAddress(address, SLJY_PORTAL_DOMAIN);
+  if (!page) return;
   Cancel = true;
-  GameWindowHandOff(address);
+  GameWindowHandOff(*page);
 }
 
 void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
@@ -237,7 +256,10 @@ void TForm1::StartGameByKey() {
   std::wstring loginAddress;
   if (reply.code == 1 && reply.url)
     loginAddress = platform::AnsiToUnicode(reply.url->data(), static_cast<int>(reply.url->size()));
-  if (!loginAddress.empty()) GameWindowHandOff(loginAddress);
+  // The reply may come from anyone on the network path: only a page on the portal's own hosts opens,
+  // and anything else counts as no address at all.
+  if (const auto page = platform::PortalPageAddress(loginAddress, SLJY_PORTAL_DOMAIN))
+    GameWindowHandOff(*page);
 }
 
 void TForm1::FormShow(ui::TObject*) { peers_.backdrop.Show(); }

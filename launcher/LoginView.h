@@ -41,6 +41,8 @@ class TForm1 : public ui::TForm {
   static void SetPermissions(const std::wstring& feature, int value);
   static int GetPermissions(const std::wstring& feature);
   static constexpr int DefaultEmulation = 7000;
+  // Removes this executable's feature-control values when its file name carries a login key.
+  static void RemoveKeyedPermissions() noexcept;
 
   // Fills the backdrop with the skin, puts it under this window and cuts holes for the browser
   // and the buttons. Runs on every paint.

@@ -14,6 +14,13 @@ std::optional<std::wstring> SpecialFolderPath(int csidl);
 bool FolderExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 
+// Whether the path is a reparse point itself (a symbolic link, a junction or a mount point), not
+// what it points to.
+bool IsLinkOrJunction(const std::wstring& path);
+
+// Whether the two paths name one and the same existing file, however they are spelt.
+bool SameFile(const std::wstring& a, const std::wstring& b);
+
 // Full path of the running executable, however long; empty if the system cannot tell.
 std::wstring ModuleFileName();
 

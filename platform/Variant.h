@@ -36,6 +36,8 @@ class UniqueBstr {
   BSTR get() const noexcept { return value_; }
   explicit operator bool() const noexcept { return value_ != nullptr; }
   std::wstring_view view() const noexcept { return {value_ ? value_ : L"", ::SysStringLen(value_)}; }
+  // The text, which may hold zeros; empty for a null string.
+  std::wstring text() const { return std::wstring(view()); }
   void reset(BSTR value = nullptr) noexcept { ::SysFreeString(std::exchange(value_, value)); }
   BSTR* put() noexcept {
     reset();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "platform/Shell.h"
@@ -23,6 +24,30 @@ using testing_support::HttpServer;
 namespace {
 
 const std::string kServicePath = "/outapi/game_get_login_url/";
+
+const std::wstring kFeatureRoot = L"SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
+// The first of the values start-up writes, and one of the lockdown ones.
+const wchar_t* const kSomeFeatures[] = {L"FEATURE_BROWSER_EMULATION", L"FEATURE_LOCALMACHINE_LOCKDOWN"};
+
+struct FeatureValue {
+  bool exists = false;
+  DWORD type = REG_NONE;
+  DWORD value = 0;
+};
+
+FeatureValue ReadFeature(const std::wstring& feature, const std::wstring& name) {
+  FeatureValue v;
+  DWORD size = sizeof v.value;
+  v.exists = ::RegGetValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str(), RRF_RT_ANY,
+                            &v.type, &v.value, &size) == ERROR_SUCCESS;
+  return v;
+}
+
+void RemoveFeatureValues(const std::wstring& name) {
+  for (const wchar_t* feature : kSomeFeatures)
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), name.c_str());
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_BLOCK_LMZ_SCRIPT").c_str(), name.c_str());
+}
 
 HttpResponse Json(const std::string& body, int status = 200, const std::string& reason = "OK") {
   HttpResponse r;
@@ -46,7 +71,8 @@ class LoginService : public ::testing::Test {
 
   // Copies the built launcher under the given name, runs it until its loop runs (or it ends by
   // itself), looks at its windows, then closes it.
-  Outcome Run(const std::wstring& name, std::chrono::milliseconds settle = 1500ms) {
+  Outcome Run(const std::wstring& name, std::chrono::milliseconds settle = 1500ms,
+              const std::function<void()>& whileRunning = {}) {
     const std::wstring exe = folder_.path() + L"\\" + name;
     EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     ChildProcess process(exe);
@@ -68,6 +94,7 @@ class LoginService : public ::testing::Test {
       o.gameShown = ::IsWindowVisible(game);
       const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
       o.launcherShown = launcher && ::IsWindowVisible(launcher);
+      if (whileRunning) whileRunning();
       ::PostMessageW(host, WM_CLOSE, 0, 0);
     }
     o.exitCode = process.WaitForExit(60s);
@@ -184,4 +211,107 @@ TEST_F(LoginService, ARefusedConnectionEndsStartUpWithTheErrorBox) {
   ASSERT_EQ(o.dialogs.size(), 1u);
   EXPECT_FALSE(o.dialogs[0].text.empty());
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+TEST_F(WithService, ALoginAddressOffThePortalCountsAsNone) {
+  // What anyone on the network path could write into the reply; each names a path of its own on
+  // the portal's server so that a load of it would show.
+  const char* hostile[] = {
+      "javascript:location='http://www.brindle.example/game/js'",
+      "vbscript:window.location='http://www.brindle.example/game/vbs'",
+      "file:///C:/users/Public/game.html",
+      "file://www.brindle.example/game/file",
+      R"(\\\\127.0.0.1\\share\\game\\unc.html)",
+      "about:<script>location='http://www.brindle.example/game/about'</script>",
+      R"(mk:@MSITStore:\\\\127.0.0.1\\share\\x.chm::/game/mk.htm)",
+      "res://ieframe.dll/game/res.htm",
+      "http://social.example/game/foreign",
+      "http://user@www.brindle.example/game/userinfo",
+      "http://www.brindle.example.evil/game/suffix",
+      "http://www.brindle.example@social.example/game/at",
+      "http://www.brindle.example/game/space here",
+  };
+  for (const char* url : hostile) {
+    SCOPED_TRACE(url);
+    server_.Set(kServicePath, Json(std::string(R"({"code":1,"url":")") + url + "\"}"));
+    const Outcome o = Run(L"sljy-ABC.exe", 800ms);
+    EXPECT_FALSE(o.gameShown);
+    EXPECT_TRUE(o.launcherShown);
+    EXPECT_TRUE(o.dialogs.empty());
+    EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+  }
+  ASSERT_EQ(server_.RequestsFor(kServicePath).size(), std::size(hostile)) << "every start asked";
+  for (const auto& request : server_.Requests())
+    EXPECT_EQ(request.target.rfind("/game/", 0), std::string::npos) << request.target;
+}
+
+TEST_F(WithService, APortalAddressInCapitalsOpensAsTheParserSpellsIt) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"HTTP://WWW.BRINDLE.EXAMPLE/game/Upper?T=1"})"));
+  const Outcome o = Run(L"sljy-ABC.exe");
+  EXPECT_TRUE(server_.WaitForRequests("/game/Upper", 1, 20s));
+  const auto loads = server_.RequestsFor("/game/Upper");
+  ASSERT_FALSE(loads.empty());
+  EXPECT_EQ(loads[0].target, "/game/Upper?T=1");
+  EXPECT_EQ(loads[0].Header("Host"), "www.brindle.example");
+  EXPECT_TRUE(o.gameShown);
+  EXPECT_FALSE(o.launcherShown);
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+TEST_F(WithService, AKeyedNamesFeatureValuesLastOnlyWhileItRuns) {
+  struct Case {
+    const char* what;
+    HttpResponse reply;
+    size_t dialogs;
+  };
+  const Case cases[] = {
+      {"game started", Json(R"({"code":1,"url":"http://www.brindle.example/game/enter"})"), 0},
+      {"no address", Json(R"({"code":0})"), 0},
+      {"start-up ends with the error box", Json("missing", 404, "Not Found"), 1},
+  };
+  const std::wstring name = L"sljy-K1.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveFeatureValues(name);
+    server_.Set(kServicePath, c.reply);
+    bool seenWhileRunning = false;
+    const Outcome o = Run(name, 800ms, [&] {
+      seenWhileRunning = true;
+      for (const wchar_t* feature : kSomeFeatures) seenWhileRunning &= ReadFeature(feature, name).exists;
+    });
+    // The error box ends start-up before anyone can look.
+    if (c.dialogs == 0) {
+      EXPECT_TRUE(seenWhileRunning);
+    }
+    EXPECT_EQ(o.dialogs.size(), c.dialogs);
+    EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+    for (const wchar_t* feature : kSomeFeatures) EXPECT_FALSE(ReadFeature(feature, name).exists) << feature;
+  }
+}
+
+TEST_F(LoginService, APlainNameKeepsItsFeatureValues) {
+  const std::wstring name = L"sljy.plain.exe";
+  RemoveFeatureValues(name);
+  const Outcome o = Run(name, 800ms);
+  EXPECT_TRUE(o.launcherShown);
+  for (const wchar_t* feature : kSomeFeatures) EXPECT_TRUE(ReadFeature(feature, name).exists) << feature;
+  RemoveFeatureValues(name);
+}
+
+TEST_F(LoginService, AFeatureValueOfAnotherTypeIsReplacedAndStartUpGoesOn) {
+  const std::wstring name = L"sljy.planted.exe";
+  RemoveFeatureValues(name);
+  const std::wstring planted = L"planted";
+  ASSERT_EQ(
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_BLOCK_LMZ_SCRIPT").c_str(), name.c_str(),
+                        REG_SZ, planted.c_str(), static_cast<DWORD>((planted.size() + 1) * sizeof(wchar_t))),
+      ERROR_SUCCESS);
+  const Outcome o = Run(name, 800ms);
+  EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_TRUE(o.launcherShown);
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+  const FeatureValue value = ReadFeature(L"FEATURE_BLOCK_LMZ_SCRIPT", name);
+  EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value.value, 1u);
+  RemoveFeatureValues(name);
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/Shell.h"
 #include "support/Processes.h"
@@ -307,4 +308,138 @@ TEST_F(Startup, AHotKeyTakenElsewhereStaysWithoutEffect) {
   });
   ::UnregisterHotKey(nullptr, 0x100);
   ExpectStartedAndEnded(r);
+}
+
+namespace {
+
+// The Linux path Wine keeps a Windows path's folder in.
+std::wstring UnixFolder(const std::wstring& folder) {
+  using Convert = char*(CDECL*)(LPCWSTR);
+  const auto convert = reinterpret_cast<Convert>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  char* unix = convert ? convert(folder.c_str()) : nullptr;
+  if (!unix) return {};
+  const std::string text(unix);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return std::wstring(text.begin(), text.end());  // the test paths are ASCII
+}
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Runs a Linux command on a path below the folder and waits until the path is there or gone. Wine
+// starts a Linux program without a process handle to wait on, so the outcome is what tells.
+testing::AssertionResult RunOnPath(const std::wstring& command, const std::wstring& folder,
+                                   const std::wstring& name, bool thereAfter) {
+  const std::wstring at = UnixFolder(folder);
+  if (at.empty())
+    return testing::AssertionFailure() << "no Linux path for " << testing::PrintToString(folder);
+  testing_support::RunAndWait(command + L" " + at + L"/" + name, 10s);
+  const std::wstring path = folder + L"\\" + name;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (Exists(path) != thereAfter) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return testing::AssertionFailure()
+             << testing::PrintToString(command) << " on " << testing::PrintToString(path);
+    std::this_thread::sleep_for(20ms);
+  }
+  return testing::AssertionSuccess();
+}
+
+// A symbolic link made on the Linux side, which Wine shows its programs as a reparse point. Wine
+// cannot make junctions, and a program under it cannot make symbolic links itself.
+testing::AssertionResult MakeFolderLink(const std::wstring& target, const std::wstring& folder,
+                                        const std::wstring& name) {
+  const std::wstring from = UnixFolder(target);
+  if (from.empty()) return testing::AssertionFailure() << "no Linux path for the link's target";
+  return RunOnPath(L"/bin/ln -s " + from, folder, name, true);
+}
+
+// Takes the link away, not what it points to.
+testing::AssertionResult RemoveFolderLink(const std::wstring& folder, const std::wstring& name) {
+  return RunOnPath(L"/bin/rm", folder, name, false);
+}
+
+// Links made by a test, taken away however it ends: the profile's removal would not take them.
+class FolderLinks {
+ public:
+  FolderLinks() = default;
+  FolderLinks(const FolderLinks&) = delete;
+  FolderLinks& operator=(const FolderLinks&) = delete;
+  ~FolderLinks() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+      EXPECT_TRUE(RemoveFolderLink(it->first, it->second));
+  }
+  testing::AssertionResult Make(const std::wstring& target, const std::wstring& folder,
+                                const std::wstring& name) {
+    testing::AssertionResult made = MakeFolderLink(target, folder, name);
+    if (made) made_.emplace_back(folder, name);
+    return made;
+  }
+  testing::AssertionResult RemoveAll() {
+    for (; !made_.empty(); made_.pop_back())
+      if (auto removed = RemoveFolderLink(made_.back().first, made_.back().second); !removed) return removed;
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> made_;
+};
+
+std::vector<std::wstring> FolderContents(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::wstring(data.cFileName) != L"." && std::wstring(data.cFileName) != L"..")
+      names.push_back(data.cFileName);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return names;
+}
+
+}  // namespace
+
+TEST_F(Startup, ReplacesTheInstalledCopyInOneStep) {
+  MakeProfile();
+  ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
+  // A second name for the old copy's data: a copy written in place would change it too, a new file
+  // put in the old one's place leaves it as it was.
+  const std::wstring witness = profile_ + L"\\older.exe";
+  ASSERT_TRUE(testing_support::WriteFileText(witness, "an older launcher"));
+  ASSERT_TRUE(::CreateHardLinkW(InstalledCopy().c_str(), witness.c_str(), nullptr));
+
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  ExpectInstalledAndLinked();
+  EXPECT_TRUE(ReadFileBytes(witness) == std::optional<std::string>("an older launcher"))
+      << "the old copy was written over in place";
+  EXPECT_EQ(FolderContents(InstallFolder()), std::vector<std::wstring>{L"sljy.exe"}) << "nothing left over";
+}
+
+TEST_F(Startup, ALinkedFolderIsNotFollowed) {
+  MakeProfile();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::wstring elsewhere = profile_ + L"\\elsewhere";
+  ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
+  for (const bool brandLinked : {true, false}) {
+    SCOPED_TRACE(brandLinked ? "the brand folder" : "the install folder");
+    FolderLinks links;
+    if (brandLinked) {
+      ASSERT_TRUE(links.Make(elsewhere, profile_, L"brindle"));
+    } else {
+      ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+      ASSERT_TRUE(links.Make(elsewhere, BrandFolder(), L"SLJYGame"));
+    }
+    const std::wstring link = brandLinked ? BrandFolder() : InstallFolder();
+    ASSERT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "Wine shows the link";
+
+    ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+    EXPECT_TRUE(FolderContents(elsewhere).empty()) << "nothing written through the link";
+    EXPECT_FALSE(platform::FileExists(Desktop() + L"\\" + kShortcutFile));
+    ASSERT_TRUE(links.RemoveAll());
+    RemoveTree(BrandFolder());
+  }
 }

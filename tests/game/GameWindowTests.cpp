@@ -9,6 +9,7 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "core/PortalAddresses.h"
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
 
@@ -175,9 +176,17 @@ TEST_F(GameWindow, ClosingItClosesTheLauncherAndEndsTheApplication) {
   EXPECT_TRUE(app_.Terminated());
 }
 
+// The portal's own host, which the tests' network namespace resolves to the local server.
+std::wstring PortalUrl(const testing_support::HttpServer& server, const std::string& target) {
+  return L"http://www." SLJY_PORTAL_DOMAIN L":" + std::to_wstring(server.Port()) +
+         std::wstring(target.begin(), target.end());
+}
+
 class HandOff : public GameWindow {
  protected:
-  void NavigateLauncher(const std::string& target) { Form1->WebBrowser1.Navigate(server_.Url(target)); }
+  void NavigateLauncher(const std::string& target) {
+    Form1->WebBrowser1.Navigate(PortalUrl(server_, target));
+  }
   testing_support::HttpServer server_;
 };
 
@@ -206,6 +215,29 @@ TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
   }
 }
 
+TEST_F(HandOff, TheMarkerOffThePortalIsAnOrdinaryNavigation) {
+  // Another host with the marker, reached on the local server; the others go nowhere here.
+  const std::wstring port = std::to_wstring(server_.Port());
+  const std::wstring foreign[] = {
+      server_.Url("/foreign/?playgame_ddd"),
+      server_.Url("/foreign/mini/play/91"),
+      L"http://user@www." SLJY_PORTAL_DOMAIN L":" + port + L"/userinfo/mini/play/91",
+      L"http://www." SLJY_PORTAL_DOMAIN L".evil/mini/play/91",
+      L"\\\\evil\\s\\mini/play/x.htm",
+      L"file:///C:/mini/play/x.htm",
+  };
+  for (const std::wstring& address : foreign) {
+    SCOPED_TRACE(testing::PrintToString(address));
+    Form1->WebBrowser1.Navigate(address);
+    PumpMessagesFor(300ms);
+    EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(Form1->Handle()));
+    EXPECT_TRUE(app_.ShowMainForm);
+  }
+  EXPECT_TRUE(server_.WaitForRequests("/foreign/", 1, 20s)) << "the launcher itself loads it";
+  EXPECT_TRUE(server_.WaitForRequests("/foreign/mini/play/91", 1, 20s));
+}
+
 TEST_F(HandOff, AMarkerInAnotherLetterCaseStaysInTheLauncher) {
   NavigateLauncher("/Mini/Play/91");
   ASSERT_TRUE(server_.WaitForRequests("/Mini/Play/91", 1, 20s));
@@ -232,7 +264,72 @@ TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
   testing_support::HttpServer server;
   testing_support::ProgramWindows program(false);
   ASSERT_EQ(Form2, nullptr);
-  Form1->WebBrowser1.Navigate(server.Url("/mini/play/91"));
+  Form1->WebBrowser1.Navigate(PortalUrl(server, "/mini/play/91"));
   EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
   EXPECT_TRUE(program.app.ShowMainForm);
+}
+
+namespace {
+
+// What the control passes for a navigation's address.
+struct Address : VARIANT {
+  explicit Address(const wchar_t* text) {
+    ::VariantInit(this);
+    vt = VT_BSTR;
+    bstrVal = ::SysAllocString(text);
+  }
+  ~Address() { ::VariantClear(this); }
+  Address(const Address&) = delete;
+  Address& operator=(const Address&) = delete;
+};
+
+bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
+  const Address url(address);
+  VARIANT none;
+  ::VariantInit(&none);
+  bool cancel = false;
+  Form2->WebBrowser1.OnBeforeNavigate2(nullptr, disp, url, none, none, none, none, cancel);
+  return cancel;
+}
+
+}  // namespace
+
+// Wine has no HTML engine here, so no page of the game window navigates by itself: the control's
+// handler is called as the control calls it, with the control's own object for the page itself.
+TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
+  const auto own = Form2->WebBrowser1.Application();
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(Form2->WebBrowser1.IsTopLevel(own.get()));
+  struct Case {
+    const wchar_t* address;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {L"http://www.brindle.example/game/enter", false},
+      {L"https://pay.other.example/checkout", false},
+      {L"about:blank", false},
+      {L"javascript:alert(1)", true},
+      {L"vbscript:msgbox(1)", true},
+      {L"file:///C:/users/Public/x.html", true},
+      {L"\\\\host\\share\\x.html", true},
+      {L"about:<script>alert(1)</script>", true},
+      {L"about:Blank#x", true},
+      {L"mk:@MSITStore:\\\\host\\share\\x.chm::/x.htm", true},
+      {L"res://ieframe.dll/navcancl.htm", true},
+      {L"ftp://www.brindle.example/", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CancelledInGameWindow(own.get(), c.address), c.cancelled) << c.address;
+
+  // A frame's navigation is another browser object's: the page and the browser's zones judge it.
+  const auto frame = Form1->WebBrowser1.Application();
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(Form2->WebBrowser1.IsTopLevel(frame.get()));
+  EXPECT_FALSE(CancelledInGameWindow(frame.get(), L"javascript:alert(1)"));
+}
+
+TEST_F(GameWindow, TheRealControlLoadsWebPagesThroughTheGuard) {
+  testing_support::HttpServer server;
+  Form2->WebBrowser1.Navigate(PortalUrl(server, "/game/allowed"));
+  EXPECT_TRUE(server.WaitForRequests("/game/allowed", 1, 20s));
 }

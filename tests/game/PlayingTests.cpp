@@ -17,6 +17,7 @@
 #include "launcher/LoginView.h"
 #include "platform/Shell.h"
 #include "support/HttpServer.h"
+#include "support/Processes.h"
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
@@ -231,10 +232,11 @@ TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
     ASSERT_EQ(
         ::RegQueryValueExW(key.get(), L"SLJYAutoRun", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
         ERROR_SUCCESS);
-    const std::wstring path = platform::ModuleFileName();
+    const std::wstring command = L"\"" + platform::ModuleFileName() + L"\"";
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(size, (path.size() + 1) * 2) << "the path and its terminating null";
-    EXPECT_EQ(std::wstring(data), path);
+    EXPECT_EQ(size, (command.size() + 1) * 2) << "the quoted path and its terminating null";
+    EXPECT_EQ(std::wstring(data), command);
+    ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
   }
   ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
   const auto seen = watcher.Seen();
@@ -244,6 +246,19 @@ TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
     EXPECT_EQ(dialog.caption, app_.Title);
     EXPECT_FALSE(dialog.informationIcon || dialog.errorIcon);
   }
+}
+
+// Windows splits an unquoted command at its first space: "C:\\My Games\\x.exe" would start "C:\\My.exe".
+TEST(StartWithWindows, APathWithASpaceIsQuoted) {
+  testing_support::TempFolder folder(L"autorun");
+  const std::wstring games = folder.path() + L"\\My Games";
+  ASSERT_TRUE(::CreateDirectoryW(games.c_str(), nullptr));
+  const std::wstring copy = games + L"\\play tests.exe";
+  ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), copy.c_str(), FALSE));
+  // The copy writes the value from there and checks it holds its own path in quotes.
+  testing_support::ChildProcess child(
+      copy, L"--gtest_filter=Playing.StartWithWindowsWritesThePathEachTimeAndSaysSo");
+  EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
 }
 
 TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {

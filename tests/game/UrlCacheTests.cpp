@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -272,3 +273,107 @@ TEST_F(UrlCache, AFailedAllocationReachesTheCallerWithNothingHeld) {
 }
 
 }  // namespace
+
+// WinINet here never lies about an entry's size; these stand-ins follow its contract except where a
+// test makes them break it, as a damaged cache index could on Windows.
+namespace standin {
+
+enum class Lie { None, NoBiggerThanTheBuffer, EverBigger };
+
+struct Entry {
+  std::wstring url;
+  DWORD type = NORMAL_CACHE_ENTRY;
+};
+
+std::vector<Entry> entries;
+size_t next = 0;
+size_t lyingEntry = 0;
+Lie lie = Lie::None;
+int calls = 0;
+int closes = 0;
+std::vector<std::wstring> deleted;
+constexpr int kCallLimit = 1000;  // a walk that would never end is cut off here, and the test fails
+const HANDLE kFind = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x5EED));
+
+DWORD Needed(const Entry& e) {
+  return static_cast<DWORD>(sizeof(INTERNET_CACHE_ENTRY_INFOW) + (e.url.size() + 1) * sizeof(wchar_t));
+}
+
+bool Fail(DWORD error) {
+  ::SetLastError(error);
+  return false;
+}
+
+bool Fill(size_t i, INTERNET_CACHE_ENTRY_INFOW* info, LPDWORD size) {
+  if (++calls > kCallLimit || i >= entries.size()) return Fail(ERROR_NO_MORE_ITEMS);
+  if (i == lyingEntry && lie == Lie::NoBiggerThanTheBuffer) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (i == lyingEntry && lie == Lie::EverBigger) {
+    *size += 64;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  const DWORD needed = Needed(entries[i]);
+  if (!info || *size < needed) {
+    *size = needed;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memset(info, 0, needed);
+  info->dwStructSize = sizeof *info;
+  info->CacheEntryType = entries[i].type;
+  auto* url = reinterpret_cast<wchar_t*>(info + 1);
+  std::copy(entries[i].url.begin(), entries[i].url.end(), url);
+  info->lpszSourceUrlName = url;
+  *size = needed;
+  return true;
+}
+
+HANDLE WINAPI FindFirst(LPCWSTR, INTERNET_CACHE_ENTRY_INFOW* info, LPDWORD size) {
+  next = 0;
+  if (!Fill(0, info, size)) return nullptr;
+  next = 1;
+  return kFind;
+}
+
+BOOL WINAPI FindNext(HANDLE find, INTERNET_CACHE_ENTRY_INFOW* info, LPDWORD size) {
+  if (find != kFind) return Fail(ERROR_INVALID_HANDLE);
+  if (!Fill(next, info, size)) return FALSE;
+  ++next;
+  return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE find) {
+  if (find == kFind) ++closes;
+  return TRUE;
+}
+
+BOOL WINAPI Delete(LPCWSTR url) {
+  deleted.push_back(url);
+  return TRUE;
+}
+
+const UrlCacheCalls kCalls{FindFirst, FindNext, FindClose, Delete};
+
+}  // namespace standin
+
+TEST(UrlCacheStandIn, AnEntryThatNeverFitsEndsTheWalkThere) {
+  for (const standin::Lie lie : {standin::Lie::NoBiggerThanTheBuffer, standin::Lie::EverBigger}) {
+    SCOPED_TRACE(static_cast<int>(lie));
+    // The first entry is the longest of those read: only the damaged one asks for more room.
+    standin::entries = {{L"http://orvelia.example/the-first-and-longest"},
+                        {L"Cookie:player@orvelia.example/", COOKIE_CACHE_ENTRY},
+                        {L"http://orvelia.example/damaged"},
+                        {L"http://orvelia.example/after"}};
+    standin::lyingEntry = 2;
+    standin::lie = lie;
+    standin::calls = standin::closes = 0;
+    standin::deleted.clear();
+
+    UrlCachePurgeStats stats;
+    PurgeUrlCache(standin::kCalls, &stats);
+
+    EXPECT_LT(standin::calls, 20) << "the walk would have gone on for ever";
+    EXPECT_EQ(stats.queries, standin::calls);
+    EXPECT_LE(stats.growths, 4);
+    EXPECT_EQ(standin::deleted, std::vector<std::wstring>{L"http://orvelia.example/the-first-and-longest"});
+    EXPECT_EQ(standin::closes, 1);
+  }
+}

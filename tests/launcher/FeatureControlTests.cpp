@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "launcher/LoginView.h"
 #include "core/PathText.h"
@@ -106,20 +107,45 @@ TEST_F(FeatureControl, NoStoredValueReadsAsTheDefaultEmulation) {
   EXPECT_FALSE(Read(L"FEATURE_SLJY_TEST", ThisExecutable()).exists);
 }
 
-TEST_F(FeatureControl, AValueOfAnotherTypeIsARegistryError) {
+TEST_F(FeatureControl, AValueOfAnotherTypeIsReplacedWithOurs) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  const std::wstring text = L"10000";
+  const BYTE* textBytes = reinterpret_cast<const BYTE*>(text.c_str());
+  const Case cases[] = {
+      {"text", REG_SZ, std::vector<BYTE>(textBytes, textBytes + (text.size() + 1) * sizeof(wchar_t))},
+      {"four bytes of binary", REG_BINARY, {0x10, 0x27, 0, 0}},
+      {"a 64-bit number", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"a number cut short", REG_DWORD, {1, 0}},
+      {"big-endian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_SLJY_TEST").c_str(),
+                          ThisExecutable().c_str(), c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+        ERROR_SUCCESS);
+    EXPECT_NO_THROW(TForm1::SetPermissions(L"FEATURE_SLJY_TEST", 1));
+    const Stored stored = Read(L"FEATURE_SLJY_TEST", ThisExecutable());
+    EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(stored.value, 1u);
+  }
+}
+
+TEST_F(FeatureControl, ReadingAValueOfAnotherTypeIsARegistryError) {
   const std::wstring text = L"10000";
   ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_SLJY_TEST").c_str(),
                               ThisExecutable().c_str(), REG_SZ, text.c_str(),
                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
-  for (auto call : {+[] { TForm1::SetPermissions(L"FEATURE_SLJY_TEST", 1); },
-                    +[] { TForm1::GetPermissions(L"FEATURE_SLJY_TEST"); }}) {
-    try {
-      call();
-      ADD_FAILURE() << "no registry error";
-    } catch (const ui::ERegistryException& e) {
-      EXPECT_NE(e.Message().find(ThisExecutable()), std::wstring::npos);
-    }
+  try {
+    TForm1::GetPermissions(L"FEATURE_SLJY_TEST");
+    ADD_FAILURE() << "no registry error";
+  } catch (const ui::ERegistryException& e) {
+    EXPECT_NE(e.Message().find(ThisExecutable()), std::wstring::npos);
   }
   EXPECT_EQ(Read(L"FEATURE_SLJY_TEST", ThisExecutable()).type, static_cast<DWORD>(REG_SZ));
 }
@@ -136,4 +162,21 @@ TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
   EXPECT_FALSE(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).exists);
+}
+
+// The security features Windows turns on for its own browser only, asked for by this host.
+TEST_F(FeatureControl, TheLauncherLocksTheLocalMachineDown) {
+  const wchar_t* const lockdown[] = {L"FEATURE_LOCALMACHINE_LOCKDOWN", L"FEATURE_ZONE_ELEVATION",
+                                     L"FEATURE_DISABLE_MK_PROTOCOL",
+                                     L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE"};
+  for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
+  {
+    testing_support::ProgramWindows program;
+    for (const wchar_t* feature : lockdown) {
+      const Stored stored = Read(feature, ThisExecutable());
+      EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD)) << feature;
+      EXPECT_EQ(stored.value, 1u) << feature;
+    }
+  }
+  for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
 }
