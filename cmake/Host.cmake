@@ -8,7 +8,9 @@ add_link_options(${sanitize})
 add_library(sljy_portable STATIC
   game/KeyRouting.cpp
   game/Placement.cpp
-  platform/PathText.cpp)
+  platform/PathText.cpp
+  ui/Dpi.cpp
+  ui/Resample.cpp)
 target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 
 add_executable(portable_tests
@@ -16,7 +18,9 @@ add_executable(portable_tests
   tests/common/PortalAddressesSecondUnit.cpp
   tests/game/KeyRoutingTests.cpp
   tests/game/PlacementTests.cpp
-  tests/platform/PathTextTests.cpp)
+  tests/platform/PathTextTests.cpp
+  tests/ui/DpiTests.cpp
+  tests/ui/ResampleTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")
