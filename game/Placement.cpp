@@ -15,7 +15,8 @@ int CentredOffset(int areaExtent, int windowExtent) { return areaExtent / 2 - wi
 TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
                              int dpi) {
   const auto kSpace = static_cast<float>(ui::ScaleToDpi(3, dpi));
-  const auto kGap = static_cast<float>(ui::ScaleToDpi(10, dpi));  // between the window buttons and the text buttons
+  // Between the window buttons and the text buttons.
+  const auto kGap = static_cast<float>(ui::ScaleToDpi(10, dpi));
   float x = static_cast<float>(clientWidth);
   auto step = [&x](int width, float space) {
     x -= static_cast<float>(width) + space;

@@ -29,8 +29,12 @@ RECT WorkAreaOf(HMONITOR monitor) {
 
 }  // namespace
 
-RECT MonitorWorkArea(HWND window) { return WorkAreaOf(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)); }
+RECT MonitorWorkArea(HWND window) {
+  return WorkAreaOf(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
 
-RECT MonitorWorkArea(const RECT& rect) { return WorkAreaOf(::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST)); }
+RECT MonitorWorkArea(const RECT& rect) {
+  return WorkAreaOf(::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST));
+}
 
 }  // namespace platform

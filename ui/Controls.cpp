@@ -112,8 +112,9 @@ HBITMAP TPicture::BitmapFor(int width, int height, int dpi) const {
   }
   Scaled sized = MakeScaled(width, height);
   const auto count = [](int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; };
-  ResamplePremultiplied(std::span<const std::uint8_t>(sourceBits, count(sourceWidth, sourceHeight)), sourceWidth,
-                        sourceHeight, std::span<std::uint8_t>(sized.bits, count(width, height)), width, height);
+  ResamplePremultiplied(std::span<const std::uint8_t>(sourceBits, count(sourceWidth, sourceHeight)),
+                        sourceWidth, sourceHeight, std::span<std::uint8_t>(sized.bits, count(width, height)),
+                        width, height);
   ::GdiFlush();
   sized_ = std::move(sized);
   sizedDpi_ = dpi;
@@ -129,11 +130,15 @@ void TPicture::Draw(HDC dc, const RECT& dest, int dpi) const {
   const platform::UniqueHdc source(::CreateCompatibleDC(dc));
   const SelectScope select(source.get(), bitmap);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::GdiAlphaBlend(dc, dest.left, dest.top, width, height, source.get(), 0, 0, info.bmWidth, info.bmHeight, blend);
+  ::GdiAlphaBlend(dc, dest.left, dest.top, width, height, source.get(), 0, 0, info.bmWidth, info.bmHeight,
+                  blend);
 }
 
 TControl::TControl(TWinControl* parent, const TControlArgs& args)
-    : parent_(parent), design_{args.Left, args.Top, args.Width, args.Height}, rect_{}, visible_(args.Visible) {
+    : parent_(parent),
+      design_{args.Left, args.Top, args.Width, args.Height},
+      rect_{},
+      visible_(args.Visible) {
   const ScaledBounds b = ScaleBounds(design_, parent_->Dpi());
   rect_ = RECT{b.left, b.top, b.left + b.width, b.top + b.height};
   parent_->InsertControl(this);
@@ -216,7 +221,8 @@ void TImage::Paint(HDC dc) const {
   RECT dest = BoundsRect();
   if (!stretch_) {
     // The picture's size scales by the control's rule, so a picture as large as its control fills it.
-    const ScaledBounds size = ScaleBounds({Design().left, Design().top, picture_->Width(), picture_->Height()}, Dpi());
+    const ScaledBounds size =
+        ScaleBounds({Design().left, Design().top, picture_->Width(), picture_->Height()}, Dpi());
     const int left = center_ ? dest.left + (Width() - size.width) / 2 : dest.left;
     const int top = center_ ? dest.top + (Height() - size.height) / 2 : dest.top;
     dest = RECT{left, top, left + size.width, top + size.height};

@@ -11,8 +11,8 @@ namespace {
 
 // For each target position, the source positions it reads and their weights (summing to 1).
 struct Taps {
-  std::vector<int> first;   // first source index of each target position
-  std::vector<int> count;   // how many follow
+  std::vector<int> first;  // first source index of each target position
+  std::vector<int> count;  // how many follow
   std::vector<float> weights;
   std::vector<std::size_t> offset;  // where each position's weights start
 };
@@ -80,7 +80,8 @@ void ResamplePremultiplied(std::span<const std::uint8_t> source, int sourceWidth
       // Colour never above alpha, whatever the rounding did: the result stays premultiplied.
       const auto alpha = static_cast<std::uint8_t>(std::clamp(std::lround(sum[3]), 0L, 255L));
       for (int c = 0; c < 3; ++c)
-        out[x * 4 + c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum[c]), 0L, static_cast<long>(alpha)));
+        out[x * 4 + c] =
+            static_cast<std::uint8_t>(std::clamp(std::lround(sum[c]), 0L, static_cast<long>(alpha)));
       out[x * 4 + 3] = alpha;
     }
   }

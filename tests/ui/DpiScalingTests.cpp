@@ -151,8 +151,7 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   Form6->Show();
   PumpMessagesFor(200ms);
   const RECT work = platform::MonitorWorkArea(Form1->Handle());
-  const int launcherDpi =
-      ui::FitDpi(1200, 700, g_childDpi, work.right - work.left, work.bottom - work.top);
+  const int launcherDpi = ui::FitDpi(1200, 700, g_childDpi, work.right - work.left, work.bottom - work.top);
   ExpectLauncherLaidOutAt(launcherDpi);
   const RECT launcher = ScreenRect(Form1->Handle());
   EXPECT_GE(launcher.left, work.left);
@@ -201,7 +200,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   const int width = ui::ScaleToDpi(1200, next);
   const int height = ui::ScaleToDpi(700, next);
   RECT suggested{40, 30, 40 + width, 30 + height};
-  ::SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+  ::SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
+                 reinterpret_cast<LPARAM>(&suggested));
   PumpMessagesFor(100ms);
   ExpectSameRect(ScreenRect(Form1->Handle()), suggested, "launcher");
   ExpectLauncherLaidOutAt(next);
@@ -222,7 +222,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   Form2->WorkAreaPlacement();
   const std::int32_t normalLeft = Form2->NormalLeft;
   RECT gameSuggested = ScreenRect(Form2->Handle());
-  ::SendMessageW(Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&gameSuggested));
+  ::SendMessageW(Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
+                 reinterpret_cast<LPARAM>(&gameSuggested));
   PumpMessagesFor(100ms);
   ExpectSameRect(ScreenRect(Form2->Handle()), work, "the full game window");
   ExpectTitleBarLaidOutAt(next);
@@ -289,8 +290,8 @@ void RunChildAtDpi(int dpi) {
   ASSERT_TRUE(scope.ok());
   wchar_t self[MAX_PATH] = {};
   ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=AtSystemDpi.* --child-dpi=" +
-                         std::to_wstring(dpi);
+  std::wstring command =
+      L"\"" + std::wstring(self) + L"\" --gtest_filter=AtSystemDpi.* --child-dpi=" + std::to_wstring(dpi);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -321,8 +322,8 @@ TEST(ArtworkScales, TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn) {
     unsigned blue, green, red, alpha;  // premultiplied, as drawn
   };
   const Case cases[] = {
-      {96, 10, 0, 0, 255, 255},   {102, 11, 0, 255, 0, 255}, {120, 13, 0, 255, 0, 255},
-      {144, 15, 0, 255, 0, 255},  {168, 18, 128, 0, 0, 128}, {192, 20, 128, 0, 0, 128},
+      {96, 10, 0, 0, 255, 255},  {102, 11, 0, 255, 0, 255}, {120, 13, 0, 255, 0, 255},
+      {144, 15, 0, 255, 0, 255}, {168, 18, 128, 0, 0, 128}, {192, 20, 128, 0, 0, 128},
       {288, 30, 128, 0, 0, 128},
   };
   for (const Case& c : cases) {
@@ -359,7 +360,8 @@ TEST(Manifest, AsksForPerMonitorV2WithTheSystemAwareFallback) {
   EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
                           "PerMonitorV2, System</dpiAwareness>"),
             std::string::npos);
-  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+  EXPECT_NE(manifest.find(
+                "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
             std::string::npos);
 }
 

@@ -9,10 +9,19 @@ TEST(Dpi, UnitsScaleToTheNearestPixelHalvesAwayFromZero) {
     int units, dpi, pixels;
   };
   const Case cases[] = {
-      {30, 96, 30},    {30, 120, 38},   {30, 144, 45},   {30, 192, 60},  // 37.5 rounds up
-      {3, 144, 5},     {27, 144, 41},   {1, 120, 1},     {2, 120, 3},    // 4.5, 40.5, 1.25, 2.5
-      {1200, 144, 1800}, {700, 144, 1050}, {0, 144, 0},  {-3, 144, -5},  // symmetric about zero
-      {1000000, 480, 5000000},                                          // no overflow on the way
+      {30, 96, 30},
+      {30, 120, 38},
+      {30, 144, 45},
+      {30, 192, 60},  // 37.5 rounds up
+      {3, 144, 5},
+      {27, 144, 41},
+      {1, 120, 1},
+      {2, 120, 3},  // 4.5, 40.5, 1.25, 2.5
+      {1200, 144, 1800},
+      {700, 144, 1050},
+      {0, 144, 0},
+      {-3, 144, -5},            // symmetric about zero
+      {1000000, 480, 5000000},  // no overflow on the way
   };
   for (const Case& c : cases) EXPECT_EQ(ScaleToDpi(c.units, c.dpi), c.pixels) << c.units << " at " << c.dpi;
 }

@@ -70,7 +70,7 @@ TEST(Resample, SoftEdgesStayPremultiplied) {
     const Pixels out = Resampled(source, 10, 10, size, size);
     for (size_t i = 0; i < out.size(); i += 4)
       for (int c = 0; c < 3; ++c) ASSERT_LE(out[i + c], out[i + 3]) << size << " at " << i;
-    EXPECT_EQ(out[3], 0);                // the far left stays clear
+    EXPECT_EQ(out[3], 0);                 // the far left stays clear
     EXPECT_EQ(out[out.size() - 1], 255);  // the far right stays solid
   }
 }
