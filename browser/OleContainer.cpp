@@ -33,6 +33,8 @@ HRESULT OleContainer::QueryInterface(REFIID iid, void** object) noexcept {
     *object = static_cast<IOleInPlaceSite*>(&inPlaceSite_);
   } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
     *object = static_cast<IOleInPlaceFrame*>(&frame_);
+  } else if (iid == IID_IDocHostUIHandler) {
+    *object = static_cast<IDocHostUIHandler*>(&uiHandler_);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -132,5 +134,42 @@ HRESULT InPlaceFrame::SetStatusText(LPCOLESTR) noexcept { return S_OK; }
 HRESULT InPlaceFrame::EnableModeless(BOOL) noexcept { return S_OK; }
 // Keys are the window's own business: the control gets none through the frame.
 HRESULT InPlaceFrame::TranslateAccelerator(MSG*, WORD) noexcept { return S_FALSE; }
+
+// Without a DPI-aware host, the control draws pages at 96 DPI and the system stretches them.
+HRESULT DocHostUiHandler::GetHostInfo(DOCHOSTUIINFO* info) noexcept {
+  if (!info || info->cbSize < sizeof(DOCHOSTUIINFO)) return E_POINTER;
+  info->dwFlags = DOCHOSTUIFLAG_DPI_AWARE;
+  info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+  info->pchHostCss = nullptr;
+  info->pchHostNS = nullptr;
+  return S_OK;
+}
+// E_NOTIMPL: the control does what it does without a handler.
+HRESULT DocHostUiHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                                 IOleInPlaceUIWindow*) noexcept {
+  return E_NOTIMPL;
+}
+HRESULT DocHostUiHandler::HideUI() noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::UpdateUI() noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::EnableModeless(BOOL) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::OnDocWindowActivate(BOOL) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::OnFrameWindowActivate(BOOL) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::GetOptionKeyPath(LPOLESTR*, DWORD) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::GetDropTarget(IDropTarget*, IDropTarget**) noexcept { return E_NOTIMPL; }
+HRESULT DocHostUiHandler::GetExternal(IDispatch** external) noexcept {
+  if (external) *external = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT DocHostUiHandler::TranslateUrl(DWORD, LPWSTR, LPWSTR* translated) noexcept {
+  if (translated) *translated = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT DocHostUiHandler::FilterDataObject(IDataObject*, IDataObject** filtered) noexcept {
+  if (filtered) *filtered = nullptr;
+  return E_NOTIMPL;
+}
 
 }  // namespace browser::detail

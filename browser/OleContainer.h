@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <ole2.h>
+#include <mshtmhst.h>
 
 #include <atomic>
 
@@ -81,6 +82,31 @@ class InPlaceFrame final : public ContainerPart<IOleInPlaceFrame> {
   HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG* msg, WORD id) noexcept override;
 };
 
+// Asks the page to scale with the screen's DPI; everything else is left to the control's own
+// handling, as without a handler.
+class DocHostUiHandler final : public ContainerPart<IDocHostUIHandler> {
+ public:
+  using ContainerPart::ContainerPart;
+  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* point, IUnknown* target,
+                                            IDispatch* reserved) noexcept override;
+  HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) noexcept override;
+  HRESULT STDMETHODCALLTYPE ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* command,
+                                   IOleInPlaceFrame* frame, IOleInPlaceUIWindow* document) noexcept override;
+  HRESULT STDMETHODCALLTYPE HideUI() noexcept override;
+  HRESULT STDMETHODCALLTYPE UpdateUI() noexcept override;
+  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) noexcept override;
+  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL activate) noexcept override;
+  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL activate) noexcept override;
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                         BOOL frameWindow) noexcept override;
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg, const GUID* group, DWORD id) noexcept override;
+  HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD reserved) noexcept override;
+  HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget* drop, IDropTarget** replacement) noexcept override;
+  HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) noexcept override;
+  HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD reserved, LPWSTR url, LPWSTR* translated) noexcept override;
+  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* data, IDataObject** filtered) noexcept override;
+};
+
 class OleContainer final : public IUnknown {
  public:
   static platform::ComPtr<OleContainer> Create(ControlHost& owner, HWND parent);
@@ -108,6 +134,7 @@ class OleContainer final : public IUnknown {
   ClientSite clientSite_{*this};
   InPlaceSite inPlaceSite_{*this};
   InPlaceFrame frame_{*this};
+  DocHostUiHandler uiHandler_{*this};
 };
 
 }  // namespace detail

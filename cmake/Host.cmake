@@ -8,7 +8,9 @@ add_link_options(${sanitize})
 add_library(sljy_portable STATIC
   core/KeyRouting.cpp
   core/Placement.cpp
-  core/PathText.cpp)
+  core/PathText.cpp
+  core/Dpi.cpp
+  core/Resample.cpp)
 target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 
 add_executable(portable_tests
@@ -16,7 +18,9 @@ add_executable(portable_tests
   tests/core/PortalRulesTests.cpp
   tests/core/KeyRoutingTests.cpp
   tests/core/PlacementTests.cpp
-  tests/core/PathTextTests.cpp)
+  tests/core/PathTextTests.cpp
+  tests/core/DpiTests.cpp
+  tests/core/ResampleTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")

@@ -12,17 +12,20 @@ set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl3
 add_library(sljy_core STATIC
   platform/CodePage.cpp
   core/PathText.cpp
+  platform/Dpi.cpp
   platform/Shell.cpp
   platform/WebAddress.cpp
   ui/Application.cpp
   ui/Controls.cpp
   ui/ErrorReport.cpp
   platform/Error.cpp
+  core/Dpi.cpp
   ui/Form.cpp
   ui/WinControl.cpp
   core/PngReader.cpp
   core/Premultiply.cpp
   ui/Registry.cpp
+  core/Resample.cpp
   app/Install.cpp
   app/Shortcut.cpp
   app/Wiring.cpp
@@ -145,6 +148,18 @@ target_compile_definitions(launcher_tests PRIVATE SLJY_OPEN_RECORDER_UNIX_PATH="
 add_dependencies(launcher_tests open_recorder)
 gtest_add_tests(TARGET launcher_tests TEST_LIST launcher_test_list)
 set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
+# Every window at the system DPIs 96, 120, 144 and 192: each case runs the executable again as a
+# child with Wine's LogPixels set, so the cases run as CTest tests of their own.
+add_executable(dpi_tests tests/ui/DpiScalingTests.cpp tests/fixtures/scale-probe.rc)
+target_link_libraries(dpi_tests PRIVATE test_support)
+target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
+add_dependencies(dpi_tests sljy)
+foreach(case ArtworkScales.TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn
+             Manifest.AsksForPerMonitorV2WithTheSystemAwareFallback SystemDpi.At96 SystemDpi.At120
+             SystemDpi.At144 SystemDpi.At192)
+  add_test(NAME ${case} COMMAND dpi_tests --gtest_filter=${case})
+  set_tests_properties(${case} PROPERTIES TIMEOUT 180)
+endforeach()
 # Figures, not tests: built on request, run under Wine inside a display.
 add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp)
 target_link_libraries(paint_bench PRIVATE test_support)

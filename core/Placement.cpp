@@ -12,9 +12,11 @@ Bounds WorkAreaPlacement(const Rect& workArea, const Rect* taskbar) {
 
 int CentredOffset(int areaExtent, int windowExtent) { return areaExtent / 2 - windowExtent / 2; }
 
-TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft) {
-  constexpr float kSpace = 3;
-  constexpr float kGap = 10;  // between the window buttons and the text buttons
+TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
+                             int dpi) {
+  const auto kSpace = static_cast<float>(ui::ScaleToDpi(3, dpi));
+  // Between the window buttons and the text buttons.
+  const auto kGap = static_cast<float>(ui::ScaleToDpi(10, dpi));
   float x = static_cast<float>(clientWidth);
   auto step = [&x](int width, float space) {
     x -= static_cast<float>(width) + space;

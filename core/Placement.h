@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/Dpi.h"
+
 namespace game {
 
 struct Rect {
@@ -42,10 +44,12 @@ struct TitleBarWidths {
 
 // Left edges, in the order of TitleBarWidths, from a running position that starts at the client
 // width and moves left (single precision, truncated). A hidden close button takes no room and
-// keeps its last place.
+// keeps its last place. Widths and places are pixels; the spaces between the pictures are 96-DPI
+// units, scaled to the DPI.
 struct TitleBarLefts {
   int close, toggle, minimise, bossKey, refresh, clearCache, service, community, payment;
 };
-TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft);
+TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
+                             int dpi = ui::kDesignDpi);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
 #include "browser/HtmlDocument.h"
+#include "platform/Dpi.h"
 #include "platform/Shell.h"
 #include "platform/WebAddress.h"
 #include "UrlCache.h"
@@ -139,14 +140,15 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     WebBrowser1DocumentComplete(sender, disp, url);
   };
+  OnDpiChanged = [this](ui::TObject*) { LayOutForDpi(); };
   BindTitleBar();
 
   FullMode = true;
-  SetWidth(1200);
-  SetHeight(700);
+  SetWidth(Scaled(1200));
+  SetHeight(Scaled(700));
   const RECT area = WorkArea();
-  NormalLeft = game::CentredOffset(area.right - area.left, 1200);
-  NormalTop = game::CentredOffset(area.bottom - area.top, 700);
+  NormalLeft = game::CentredOffset(area.right - area.left, Scaled(1200));
+  NormalTop = game::CentredOffset(area.bottom - area.top, Scaled(700));
   SetLeft(NormalLeft);
   SetTop(NormalTop);
   CloseButtonHidden = false;
@@ -166,7 +168,8 @@ void TForm2::WorkAreaPlacement() {
   RECT taskbarRect{};
   const HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
   if (taskbar) ::GetWindowRect(taskbar, &taskbarRect);
-  const RECT area = WorkArea();
+  // The work area of the monitor the window is on, so that it stays on the monitor it was moved to.
+  const RECT area = platform::MonitorWorkArea(Handle());
   const game::Rect gameTaskbar{taskbarRect.left, taskbarRect.top, taskbarRect.right, taskbarRect.bottom};
   const game::Bounds b = game::WorkAreaPlacement(game::Rect{area.left, area.top, area.right, area.bottom},
                                                  taskbar ? &gameTaskbar : nullptr);
@@ -195,7 +198,7 @@ void TForm2::LayoutTitleBar() {
     CloseImageHL.Hide();
   }
   const game::TitleBarLefts x =
-      game::LayOutTitleBar(ClientWidth(), widths, CloseButtonHidden, CloseImage.Left());
+      game::LayOutTitleBar(ClientWidth(), widths, CloseButtonHidden, CloseImage.Left(), Dpi());
   for (ui::TImage* p : {&CloseImage, &CloseImageHL}) p->SetLeft(x.close);
   for (ui::TImage* p : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL}) p->SetLeft(x.toggle);
   for (ui::TImage* p : {&MinImage, &MinImageHL}) p->SetLeft(x.minimise);
@@ -219,8 +222,8 @@ void TForm2::ShowCloseButton() {
 
 void TForm2::NormalImageClick(ui::TObject*) {
   if (FullMode) {
-    SetWidth(kNormalWidth);
-    SetHeight(kNormalHeight);
+    SetWidth(Scaled(kNormalWidth));
+    SetHeight(Scaled(kNormalHeight));
     SetLeft(NormalLeft);
     SetTop(NormalTop);
     FormResize(nullptr);
@@ -244,10 +247,27 @@ void TForm2::FullScreenToggle() {
     WorkAreaPlacement();
     FullMode = true;
   } else {
-    GridPanel1.SetHeight(kTitleBarHeight);
+    GridPanel1.SetHeight(Scaled(kTitleBarHeight));
   }
   Refresh();
   FormResize(nullptr);
+}
+
+void TForm2::LayOutForDpi() {
+  GridPanel1.ChangeDpi(Dpi());
+  if (GridPanel1.Height() != 0) GridPanel1.SetHeight(Scaled(kTitleBarHeight));
+  if (FullMode) {
+    // Over the new monitor's work area; the normal place stays what it was.
+    const std::int32_t normalLeft = NormalLeft;
+    const std::int32_t normalTop = NormalTop;
+    WorkAreaPlacement();
+    NormalLeft = normalLeft;
+    NormalTop = normalTop;
+  } else {
+    SetBounds(Left(), Top(), Scaled(kNormalWidth), Scaled(kNormalHeight));
+  }
+  FormResize(nullptr);
+  Refresh();
 }
 
 void TForm2::FormShow(ui::TObject*) { Refresh(); }

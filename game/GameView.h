@@ -51,6 +51,7 @@ class TForm2 : public ui::TForm {
   std::int32_t BossHotKeyId = 0;
   std::int32_t FullScreenHotKeyId = 0;
 
+  // 96-DPI units.
   static constexpr int kTitleBarHeight = 30;
   static constexpr int kNormalWidth = 1000;
   static constexpr int kNormalHeight = 700;
@@ -63,6 +64,8 @@ class TForm2 : public ui::TForm {
   void FullScreenToggle();
   // Covers the work area; the current place becomes the normal place.
   void WorkAreaPlacement();
+  // On a monitor of another DPI: the title bar, the size and the layout at the form's new DPI.
+  void LayOutForDpi();
   void FormShow(ui::TObject* Sender);
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
 

@@ -35,6 +35,11 @@ void TForm3::FormShow(ui::TObject*) { peers_.launcher.Show(); }
 void TForm3::FormHide(ui::TObject*) { peers_.launcher.Hide(); }
 
 void TForm3::WndProc(ui::TMessage& message) {
+  if (message.Msg == WM_DPICHANGED) {
+    // Its size, place and content are the launcher's, which lays itself out again and repaints it.
+    message.Result = 0;
+    return;
+  }
   TForm::WndProc(message);
   switch (message.Msg) {
     case WM_NCHITTEST:

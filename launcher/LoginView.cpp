@@ -58,7 +58,19 @@ ui::TFormSettings Form1Settings() {
   s.TransparentColorValue = ui::clFuchsia;
   s.DoubleBuffered = true;
   s.Visible = true;
+  s.FitToWorkArea = true;
   return s;
+}
+
+// The browser's place in the form, in 96-DPI units.
+constexpr ui::ScaledBounds kBrowserBounds{463, 177, 636, 418};
+
+ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(kBrowserBounds, dpi); }
+
+// The browser is made before the form's constructor body runs: its place at the form's DPI.
+browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
+  const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
+  return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
 }
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
@@ -89,10 +101,15 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
       ClearCacheBtn(this, ui::ImageArgs(L"ClearCacheBtn", 927, 604, 76, 21, true)),
       GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
       GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
-      WebBrowser1(Handle(), 463, 177, 636, 418),
+      WebBrowser1(MakeBrowser(*this)),
       ApplicationEvents1(owner),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnDpiChanged = [this](ui::TObject*) {
+    const ui::ScaledBounds b = BrowserBoundsAt(Dpi());
+    WebBrowser1.SetBounds(b.left, b.top, b.width, b.height);
+    Invalidate();  // the paint gives the backdrop the skin at the new size
+  };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
   WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
@@ -125,7 +142,8 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
   WebBrowser1.Navigate(HomeUrl);
-  WebBrowser1.SetBounds(463, 177, 636, 418);
+  const ui::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
+  WebBrowser1.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
@@ -179,9 +197,10 @@ void TForm1::UpdateBackdrop() {
   const auto& skin = BgImage32.Picture();
   const HWND backdrop = peers_.backdrop.Window();
   if (skin && backdrop) {
-    // The picture is kept premultiplied, so each paint only hands it to the window system.
+    // The picture is kept premultiplied at the window's size, so each paint only hands it to the
+    // window system.
     const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
-    const HGDIOBJ previous = ::SelectObject(source.get(), skin->Bitmap());
+    const HGDIOBJ previous = ::SelectObject(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
     POINT destination{Left(), Top()};
     SIZE size{Width(), Height()};
     POINT origin{0, 0};
@@ -192,7 +211,7 @@ void TForm1::UpdateBackdrop() {
   }
   BringToFront();
   if (!backdrop) return;
-  platform::UniqueRgn region(::CreateRectRgn(0, 0, 1200, 700));
+  platform::UniqueRgn region(::CreateRectRgn(0, 0, ClientWidth(), ClientHeight()));
   const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
                          WebBrowser1.Top() + WebBrowser1.Height()};
   for (const RECT hole : {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),

@@ -1,10 +1,13 @@
 #include "Controls.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include "Exception.h"
 #include "core/PngReader.h"
 #include "core/Premultiply.h"
+#include "core/Resample.h"
 
 namespace ui {
 namespace {
@@ -19,6 +22,16 @@ struct SelectScope {
   SelectScope& operator=(const SelectScope&) = delete;
 };
 
+std::optional<std::span<const unsigned char>> ResourceData(const wchar_t* name) {
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  const HRSRC resource = ::FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  const HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return std::nullopt;
+  return std::span<const unsigned char>(static_cast<const unsigned char*>(data),
+                                        ::SizeofResource(module, resource));
+}
+
 }  // namespace
 
 COLORREF ColorToRGB(TColor color) {
@@ -26,7 +39,21 @@ COLORREF ColorToRGB(TColor color) {
   return static_cast<COLORREF>(color & 0x00FFFFFFu);
 }
 
-std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, size_t size) {
+TPicture::Scaled TPicture::MakeScaled(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  platform::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) throw Exception(L"Out of system resources for a picture.");
+  return Scaled{width, height, std::move(bitmap), static_cast<unsigned char*>(bits)};
+}
+
+TPicture::Scaled TPicture::Decode(const unsigned char* data, size_t size, bool* hasAlpha) {
   PngPicture png;
   try {
     png = DecodePng(std::span<const std::uint8_t>(data, size));
@@ -34,51 +61,103 @@ std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, siz
     const std::string what = e.what();
     throw Exception(L"PNG picture: " + std::wstring(what.begin(), what.end()));
   }
-
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = static_cast<LONG>(png.width);
-  info.bmiHeader.biHeight = -static_cast<LONG>(png.height);  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  platform::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || !bits) throw Exception(L"Out of system resources for a picture.");
-  PremultiplyToBgra(png.rgba, std::span<std::uint8_t>(static_cast<std::uint8_t*>(bits), png.rgba.size()));
+  Scaled decoded = MakeScaled(static_cast<int>(png.width), static_cast<int>(png.height));
+  PremultiplyToBgra(png.rgba, std::span<std::uint8_t>(decoded.bits, png.rgba.size()));
   ::GdiFlush();
+  if (hasAlpha) *hasAlpha = png.hasAlpha;
+  return decoded;
+}
 
+std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, size_t size) {
+  bool hasAlpha = false;
+  Scaled decoded = Decode(data, size, &hasAlpha);
   std::shared_ptr<TPicture> picture(new TPicture);
-  picture->width_ = static_cast<int>(png.width);
-  picture->height_ = static_cast<int>(png.height);
-  picture->hasAlpha_ = png.hasAlpha;
-  picture->bits_ = static_cast<unsigned char*>(bits);
-  picture->bitmap_ = std::move(bitmap);
+  picture->width_ = decoded.width;
+  picture->height_ = decoded.height;
+  picture->hasAlpha_ = hasAlpha;
+  picture->bits_ = decoded.bits;
+  picture->bitmap_ = std::move(decoded.bitmap);
   return picture;
 }
 
 std::shared_ptr<const TPicture> TPicture::FromResource(const wchar_t* name) {
-  const HMODULE module = ::GetModuleHandleW(nullptr);
-  const HRSRC resource = ::FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  const HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  const std::optional<std::span<const unsigned char>> data = ResourceData(name);
   if (!data) throw Exception(L"Missing picture resource " + std::wstring(name));
-  return FromPng(static_cast<const unsigned char*>(data), ::SizeofResource(module, resource));
+  auto picture = std::const_pointer_cast<TPicture>(FromPng(data->data(), data->size()));
+  for (const int scale : kArtworkScales) {
+    if (scale == 100) continue;
+    const std::wstring finerName = std::wstring(name) + L"_" + std::to_wstring(scale);
+    if (const auto finer = ResourceData(finerName.c_str()))
+      picture->finer_.push_back(Finer{scale, finer->data(), finer->size()});
+  }
+  picture->decoded_.resize(picture->finer_.size());
+  return picture;
 }
 
-void TPicture::Draw(HDC dc, const RECT& dest) const {
+HBITMAP TPicture::BitmapFor(int width, int height, int dpi) const {
+  if (dpi == kDesignDpi || width <= 0 || height <= 0) return bitmap_.get();
+  if (sized_.bitmap && sized_.width == width && sized_.height == height && sizedDpi_ == dpi)
+    return sized_.bitmap.get();
+  // The coarsest artwork that is at least as fine as the DPI, else the finest there is.
+  const int wanted = ArtworkScaleFor(dpi);
+  const Scaled* source = nullptr;
+  for (size_t i = 0; i < finer_.size() && !source && wanted > 100; ++i) {
+    if (finer_[i].scale < wanted && i + 1 < finer_.size()) continue;
+    if (!decoded_[i].bitmap) decoded_[i] = Decode(finer_[i].data, finer_[i].size, nullptr);
+    source = &decoded_[i];
+  }
+  const unsigned char* sourceBits = source ? source->bits : bits_;
+  const int sourceWidth = source ? source->width : width_;
+  const int sourceHeight = source ? source->height : height_;
+  if (sourceWidth == width && sourceHeight == height) {
+    sized_ = Scaled{};
+    sizedDpi_ = dpi;
+    return source ? source->bitmap.get() : bitmap_.get();
+  }
+  Scaled sized = MakeScaled(width, height);
+  const auto count = [](int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; };
+  ResamplePremultiplied(std::span<const std::uint8_t>(sourceBits, count(sourceWidth, sourceHeight)),
+                        sourceWidth, sourceHeight, std::span<std::uint8_t>(sized.bits, count(width, height)),
+                        width, height);
+  ::GdiFlush();
+  sized_ = std::move(sized);
+  sizedDpi_ = dpi;
+  return sized_.bitmap.get();
+}
+
+void TPicture::Draw(HDC dc, const RECT& dest, int dpi) const {
+  const int width = dest.right - dest.left;
+  const int height = dest.bottom - dest.top;
+  const HBITMAP bitmap = BitmapFor(width, height, dpi);
+  BITMAP info{};
+  ::GetObjectW(bitmap, sizeof info, &info);
   const platform::UniqueHdc source(::CreateCompatibleDC(dc));
-  const SelectScope select(source.get(), bitmap_.get());
+  const SelectScope select(source.get(), bitmap);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::GdiAlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(), 0, 0,
-                  width_, height_, blend);
+  ::GdiAlphaBlend(dc, dest.left, dest.top, width, height, source.get(), 0, 0, info.bmWidth, info.bmHeight,
+                  blend);
 }
 
 TControl::TControl(TControlParent* parent, const TControlArgs& args)
     : parent_(parent),
-      rect_{args.Left, args.Top, args.Left + args.Width, args.Top + args.Height},
+      design_{args.Left, args.Top, args.Width, args.Height},
+      rect_{},
       visible_(args.Visible) {
+  const ScaledBounds b = ScaleBounds(design_, parent_->Dpi());
+  rect_ = RECT{b.left, b.top, b.left + b.width, b.top + b.height};
   parent_->InsertControl(this);
+}
+
+int TControl::Dpi() const noexcept { return parent_->Dpi(); }
+
+void TControl::SetDesignSize(int width, int height) noexcept {
+  design_.width = width;
+  design_.height = height;
+}
+
+void TControl::ScaleForDpi() {
+  const ScaledBounds b = ScaleBounds(design_, Dpi());
+  SetBounds(b.left, b.top, b.width, b.height);
 }
 
 TControl::~TControl() { parent_->RemoveControl(this); }
@@ -127,7 +206,17 @@ TImage::TImage(TControlParent* parent, const TImageArgs& args)
 
 void TImage::SetPicture(std::shared_ptr<const TPicture> picture) {
   picture_ = std::move(picture);
-  if (autoSize_ && picture_) SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
+  if (autoSize_ && picture_) {
+    // The picture's own size is in units; where the control stands now stays.
+    SetDesignSize(picture_->Width(), picture_->Height());
+    const ScaledBounds b = ScaleBounds(Design(), Dpi());
+    SetBounds(Left(), Top(), b.width, b.height);
+  }
+  Invalidate();
+}
+
+void TImage::ScaleForDpi() {
+  TControl::ScaleForDpi();
   Invalidate();
 }
 
@@ -135,9 +224,12 @@ void TImage::Paint(HDC dc) const {
   if (!picture_) return;
   RECT dest = BoundsRect();
   if (!stretch_) {
-    const int left = center_ ? dest.left + (Width() - picture_->Width()) / 2 : dest.left;
-    const int top = center_ ? dest.top + (Height() - picture_->Height()) / 2 : dest.top;
-    dest = RECT{left, top, left + picture_->Width(), top + picture_->Height()};
+    // The picture's size scales by the control's rule, so a picture as large as its control fills it.
+    const ScaledBounds size =
+        ScaleBounds({Design().left, Design().top, picture_->Width(), picture_->Height()}, Dpi());
+    const int left = center_ ? dest.left + (Width() - size.width) / 2 : dest.left;
+    const int top = center_ ? dest.top + (Height() - size.height) / 2 : dest.top;
+    dest = RECT{left, top, left + size.width, top + size.height};
   }
   // Never beyond the control's own rectangle.
   const int saved = ::SaveDC(dc);
@@ -146,12 +238,15 @@ void TImage::Paint(HDC dc) const {
   if (transparent_ && !picture_->HasAlpha() && picture_->Width() > 0 && picture_->Height() > 0) {
     // An opaque picture shown transparently loses the colour of its bottom-left pixel.
     const unsigned char* pixel = picture_->Bits() + 4 * (picture_->Height() - 1) * picture_->Width();
+    const HBITMAP bitmap = picture_->BitmapFor(dest.right - dest.left, dest.bottom - dest.top, Dpi());
+    BITMAP size{};
+    ::GetObjectW(bitmap, sizeof size, &size);
     const platform::UniqueHdc source(::CreateCompatibleDC(dc));
-    const SelectScope select(source.get(), picture_->Bitmap());
+    const SelectScope select(source.get(), bitmap);
     ::GdiTransparentBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(),
-                        0, 0, picture_->Width(), picture_->Height(), RGB(pixel[2], pixel[1], pixel[0]));
+                        0, 0, size.bmWidth, size.bmHeight, RGB(pixel[2], pixel[1], pixel[0]));
   } else {
-    picture_->Draw(dc, dest);
+    picture_->Draw(dc, dest, Dpi());
   }
   ::RestoreDC(dc, saved);
 }
@@ -176,9 +271,21 @@ TLabel::TLabel(TControlParent* parent, const TLabelArgs& args)
       color_(args.Color),
       transparent_(args.Transparent),
       autoSize_(args.AutoSize),
-      font_(::CreateFontW(-args.Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                          args.Font.Name.c_str())) {
+      fontArgs_(args.Font) {
+  MakeFont();
+  FitCaption();
+}
+
+void TLabel::MakeFont() {
+  font_.reset(::CreateFontW(-ScaleToDpi(fontArgs_.Height, Dpi()), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH, fontArgs_.Name.c_str()));
+}
+
+void TLabel::ScaleForDpi() {
+  TControl::ScaleForDpi();
+  MakeFont();
+  Invalidate();
   FitCaption();
 }
 

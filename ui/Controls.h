@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
+#include "core/Dpi.h"
 #include "platform/Handles.h"
 
 namespace ui {
@@ -20,6 +22,8 @@ COLORREF ColorToRGB(TColor color);
 class TControlParent {
  public:
   virtual HWND Handle() const noexcept = 0;
+  // The dots per inch its controls are laid out for.
+  virtual int Dpi() const noexcept = 0;
 
  protected:
   friend class TControl;
@@ -34,12 +38,14 @@ using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
-// A decoded PNG, kept as a premultiplied 32-bit DIB so that drawing it costs one blend.
+// A decoded PNG, kept as a premultiplied 32-bit DIB so that drawing it costs one blend. Its size
+// is that of the 96-DPI picture; finer artwork of the same picture may come with it.
 class TPicture {
  public:
   // Throws Exception when the data is not a PNG the reader accepts.
   static std::shared_ptr<const TPicture> FromPng(const unsigned char* data, size_t size);
-  // A PNG stored as an RCDATA resource of the executable.
+  // A PNG stored as an RCDATA resource of the executable, with its finer scales ("<name>_150",
+  // "<name>_200") where the executable has them.
   static std::shared_ptr<const TPicture> FromResource(const wchar_t* name);
 
   int Width() const noexcept { return width_; }
@@ -49,16 +55,41 @@ class TPicture {
   HBITMAP Bitmap() const noexcept { return bitmap_.get(); }
   const unsigned char* Bits() const noexcept { return bits_; }
 
+  // The picture for drawing at a DPI into width x height pixels: at 96 DPI the picture itself;
+  // otherwise a bitmap of exactly that size, made from the finest artwork the DPI needs with a
+  // high-quality filter, once, and kept while size and DPI stay. Throws Exception when finer
+  // artwork does not decode or no bitmap can be made.
+  HBITMAP BitmapFor(int width, int height, int dpi) const;
+
   // Draws the picture into dest, scaled to it, blending by its alpha.
-  void Draw(HDC dc, const RECT& dest) const;
+  void Draw(HDC dc, const RECT& dest, int dpi = kDesignDpi) const;
 
  private:
   TPicture() = default;
+  struct Scaled {
+    int width = 0;
+    int height = 0;
+    platform::UniqueBitmap bitmap;
+    unsigned char* bits = nullptr;  // owned by bitmap
+  };
+  // A finer artwork in the executable, decoded when first needed.
+  struct Finer {
+    int scale = 0;  // percent
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+  };
+  static Scaled MakeScaled(int width, int height);
+  static Scaled Decode(const unsigned char* data, size_t size, bool* hasAlpha);
+
   int width_ = 0;
   int height_ = 0;
   bool hasAlpha_ = false;
   platform::UniqueBitmap bitmap_;
   unsigned char* bits_ = nullptr;  // owned by bitmap_
+  std::vector<Finer> finer_;
+  mutable std::vector<Scaled> decoded_;  // finer artwork decoded so far, by its place in finer_
+  mutable Scaled sized_;                 // the last size asked for
+  mutable int sizedDpi_ = 0;
 };
 
 struct TControlArgs {
@@ -69,6 +100,8 @@ struct TControlArgs {
   bool Visible = true;
 };
 
+// Places and sizes in the args are 96-DPI units; the control stands at them scaled to its parent's
+// DPI. Left, Top, Width, Height and SetBounds are pixels.
 class TControl : public TObject {
  public:
   // Joins the parent's controls on top of those created before.
@@ -92,6 +125,8 @@ class TControl : public TObject {
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
   void Invalidate() const;
+  // Back to the form's place and size, scaled to the parent's DPI as it is now.
+  virtual void ScaleForDpi();
 
   TNotifyEvent OnClick;
   TNotifyEvent OnMouseEnter;
@@ -102,9 +137,13 @@ class TControl : public TObject {
  protected:
   friend class TWinControl;
   virtual void Paint(HDC dc) const = 0;
+  int Dpi() const noexcept;
+  const ScaledBounds& Design() const noexcept { return design_; }
+  void SetDesignSize(int width, int height) noexcept;
 
  private:
   TControlParent* parent_;
+  ScaledBounds design_;  // 96-DPI units
   RECT rect_;
   bool visible_;
 };
@@ -134,6 +173,7 @@ class TImage : public TControl {
   bool AutoSize() const noexcept { return autoSize_; }
   bool Center() const noexcept { return center_; }
   bool Transparent() const noexcept { return transparent_; }
+  void ScaleForDpi() override;
 
  protected:
   void Paint(HDC dc) const override;
@@ -170,18 +210,21 @@ class TLabel : public TControl {
 
   const std::wstring& Caption() const noexcept { return caption_; }
   void SetCaption(const std::wstring& caption);
+  void ScaleForDpi() override;
 
  protected:
   void Paint(HDC dc) const override;
 
  private:
   void FitCaption();
+  void MakeFont();
 
   std::wstring caption_;
   TColor fontColor_;
   TColor color_;
   bool transparent_;
   bool autoSize_;
+  TFontArgs fontArgs_;
   platform::UniqueFont font_;
 };
 

@@ -1,5 +1,8 @@
 #include "Form.h"
 
+#include <algorithm>
+
+#include "platform/Dpi.h"
 
 namespace ui {
 
@@ -9,7 +12,10 @@ TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
       caption_(settings.Caption),
       position_(settings.Position),
       keyPreview_(settings.KeyPreview),
-      visibleAtCreation_(settings.Visible) {
+      visibleAtCreation_(settings.Visible),
+      designWidth_(settings.ClientWidth),
+      designHeight_(settings.ClientHeight),
+      fitToWorkArea_(settings.FitToWorkArea) {
   const HICON icon = owner_ ? owner_->Icon() : nullptr;
   const HICON smallIcon = owner_ ? owner_->SmallIcon() : nullptr;
   if (!RegisterClassFor(settings.ClassName, icon, smallIcon))
@@ -31,6 +37,34 @@ TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
   }
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+
+  // The controls made after this take the form's DPI.
+  SetDpi(LayoutDpi(platform::WindowDpi(Handle()), platform::MonitorWorkArea(Handle())));
+  if (Dpi() != kDesignDpi)
+    SetBounds(settings.Left, settings.Top, Scaled(designWidth_), Scaled(designHeight_));
+}
+
+int TForm::LayoutDpi(int monitorDpi, const RECT& workArea) const {
+  if (!fitToWorkArea_) return monitorDpi;
+  return FitDpi(designWidth_, designHeight_, monitorDpi, workArea.right - workArea.left,
+                workArea.bottom - workArea.top);
+}
+
+void TForm::DpiChanged(int monitorDpi, const RECT& suggested) {
+  const RECT workArea = platform::MonitorWorkArea(suggested);
+  const int dpi = LayoutDpi(monitorDpi, workArea);
+  RECT bounds = suggested;
+  if (fitToWorkArea_) {
+    // The form's own size at the DPI it fits at, kept inside the work area.
+    const int width = ScaleToDpi(designWidth_, dpi);
+    const int height = ScaleToDpi(designHeight_, dpi);
+    const int left = std::max<int>(workArea.left, std::min<int>(suggested.left, workArea.right - width));
+    const int top = std::max<int>(workArea.top, std::min<int>(suggested.top, workArea.bottom - height));
+    bounds = RECT{left, top, left + width, top + height};
+  }
+  ChangeDpi(dpi);
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (OnDpiChanged) OnDpiChanged(this);
 }
 
 void TForm::AfterConstruction(bool isMainForm) {
@@ -56,8 +90,15 @@ void TForm::Show() {
   if (!shownOnce_ && position_ == TPosition::poScreenCenter) {
     const int width = Width();
     const int height = Height();
-    SetBounds((::GetSystemMetrics(SM_CXSCREEN) - width) / 2, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-              width, height);
+    int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // Centred on the screen unless that reaches under the taskbar: then centred in the work area.
+    const RECT area = platform::MonitorWorkArea(Handle());
+    if (left < area.left || top < area.top || left + width > area.right || top + height > area.bottom) {
+      left = area.left + (area.right - area.left - width) / 2;
+      top = area.top + (area.bottom - area.top - height) / 2;
+    }
+    SetBounds(left, top, width, height);
   }
   shownOnce_ = true;
   visible_ = true;
@@ -160,6 +201,11 @@ void TForm::WndProc(TMessage& message) {
       break;
     case WM_CLOSE:
       Close();
+      return;
+    case WM_DPICHANGED:
+      if (message.LParam && LOWORD(message.WParam) > 0)
+        DpiChanged(LOWORD(message.WParam), *reinterpret_cast<const RECT*>(message.LParam));
+      message.Result = 0;
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

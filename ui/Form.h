@@ -35,7 +35,8 @@ enum class TPosition { poDesigned, poScreenCenter };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
-// What a form file says of the window itself. Every form is borderless.
+// What a form file says of the window itself. Every form is borderless. The client size is in
+// 96-DPI units, scaled to the DPI of the monitor the window is on; Left and Top are screen pixels.
 struct TFormSettings {
   const wchar_t* ClassName = L"TForm";  // window class, named after the form's class
   std::wstring Caption;
@@ -52,6 +53,9 @@ struct TFormSettings {
   bool KeyPreview = false;  // key events reach the form before its child windows
   bool DoubleBuffered = false;
   bool Visible = false;  // shown once construction ends (the main form: when Run starts)
+  // Where the scaled window would be larger than its monitor's work area, it is laid out at the
+  // highest DPI at which it fits (aspect kept) instead.
+  bool FitToWorkArea = false;
 };
 
 class TForm : public TWinControl {
@@ -73,6 +77,9 @@ class TForm : public TWinControl {
   bool KeyPreview() const noexcept { return keyPreview_; }
   void BringToFront();
 
+  // The DPI to lay the form out at on a monitor of the given DPI whose work area is given.
+  int LayoutDpi(int monitorDpi, const RECT& workArea) const;
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
@@ -81,6 +88,9 @@ class TForm : public TWinControl {
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
+  // After the window has moved to a monitor of another DPI and its controls were scaled anew:
+  // the place to lay out again what the form places itself.
+  TNotifyEvent OnDpiChanged;
 
   // Key messages for the form's child windows when KeyPreview is on; true when a handler consumed it.
   bool PreviewKey(const MSG& msg);
@@ -94,12 +104,16 @@ class TForm : public TWinControl {
   void AfterConstruction(bool isMainForm);
   void BeforeDestruction();
   bool DispatchKey(UINT msg, WPARAM& key);
+  void DpiChanged(int monitorDpi, const RECT& suggested);
 
   TFormOwner* owner_;
   std::wstring caption_;
   TPosition position_;
   bool keyPreview_;
   bool visibleAtCreation_;
+  int designWidth_;
+  int designHeight_;
+  bool fitToWorkArea_;
   bool visible_ = false;
   bool shownReported_ = false;  // the state OnShow/OnHide last told of
   bool shownOnce_ = false;

@@ -87,6 +87,12 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   ::SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TWinControl::ChangeDpi(int dpi) {
+  dpi_ = dpi;
+  for (TControl* control : controls_) control->ScaleForDpi();
+  Invalidate();
+}
+
 void TWinControl::Invalidate() { ::InvalidateRect(handle_, nullptr, TRUE); }
 
 void TWinControl::Refresh() {
@@ -270,8 +276,10 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
 
 TPanel::TPanel(TWinControl* parent, const TPanelArgs& args) : TWinControl(args.Color, args.DoubleBuffered) {
   if (!RegisterClassFor(L"TPanel", nullptr, nullptr)) throw Exception(L"Cannot register the window class.");
-  CreateHandle(0, L"TPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, args.Left,
-               args.Top, args.Width, args.Height, parent->Handle());
+  SetDpi(parent->Dpi());
+  const ScaledBounds b = ScaleBounds({args.Left, args.Top, args.Width, args.Height}, Dpi());
+  CreateHandle(0, L"TPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left, b.top,
+               b.width, b.height, parent->Handle());
 }
 
 }  // namespace ui

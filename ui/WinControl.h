@@ -44,6 +44,13 @@ class TWinControl : public TObject, public TControlParent {
   TColor Color() const noexcept { return color_; }
   bool DoubleBuffered() const noexcept { return doubleBuffered_; }
 
+  // The DPI the control is laid out for; its design is in 96-DPI units.
+  int Dpi() const noexcept override { return dpi_; }
+  // 96-DPI units in pixels at the control's DPI.
+  int Scaled(int units) const { return ScaleToDpi(units, dpi_); }
+  // Lays the windowless controls out again for a new DPI.
+  void ChangeDpi(int dpi);
+
   void Invalidate();
   void Refresh();  // repaints now, children included
 
@@ -59,6 +66,7 @@ class TWinControl : public TObject, public TControlParent {
   void CreateHandle(DWORD exStyle, const wchar_t* className, const std::wstring& caption, DWORD style,
                     int left, int top, int width, int height, HWND parent);
   static ATOM RegisterClassFor(const wchar_t* className, HICON icon, HICON smallIcon);
+  void SetDpi(int dpi) noexcept { dpi_ = dpi; }
 
   // The handling of every message. An override calls its base first and then adjusts Result.
   virtual void WndProc(TMessage& message);
@@ -81,6 +89,7 @@ class TWinControl : public TObject, public TControlParent {
   void MouseButton(UINT msg, int x, int y);
 
   HWND handle_ = nullptr;
+  int dpi_ = kDesignDpi;
   TColor color_;
   bool doubleBuffered_;
   platform::UniqueBitmap backBuffer_;  // the double buffer, kept while the size stays
@@ -91,6 +100,7 @@ class TWinControl : public TObject, public TControlParent {
   bool trackingLeave_ = false;
 };
 
+// Place and size in 96-DPI units.
 struct TPanelArgs {
   int Left = 0;
   int Top = 0;
@@ -100,7 +110,8 @@ struct TPanelArgs {
   bool DoubleBuffered = false;
 };
 
-// A child window with a background of its own colour, holding windowless controls.
+// A child window with a background of its own colour, holding windowless controls. It takes its
+// parent's DPI.
 class TPanel : public TWinControl {
  public:
   TPanel(TWinControl* parent, const TPanelArgs& args);

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <exdisp.h>
 #include <exdispid.h>
+#include <mshtmhst.h>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,29 @@ TEST_F(WebBrowserTest, IdleControlIsNotBusyAndAnswersItsObjects) {
   if (document) {
     EXPECT_TRUE(document.query<IDispatch>());
   }
+}
+
+// The page's engine asks the control's site for a UI handler; Wine's engine is missing here, so
+// the test asks the site as the engine would.
+TEST_F(WebBrowserTest, TheSiteAsksPagesToScaleWithTheScreen) {
+  TWebBrowser browser(parent_.get(), 0, 0, 400, 300);
+  const auto object = browser.Application().query<IOleObject>();
+  ASSERT_TRUE(object);
+  ComPtr<IOleClientSite> site;
+  ASSERT_EQ(object->GetClientSite(site.put()), S_OK);
+  const auto handler = site.query<IDocHostUIHandler>();
+  ASSERT_TRUE(handler);
+  EXPECT_TRUE(SameObject(handler.get(), site.get()));
+  DOCHOSTUIINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_EQ(handler->GetHostInfo(&info), S_OK);
+  EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_DPI_AWARE));
+  EXPECT_EQ(handler->GetHostInfo(nullptr), E_POINTER);
+  // Everything else is left to the control.
+  EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
+  IDispatch* external = reinterpret_cast<IDispatch*>(1);
+  EXPECT_EQ(handler->GetExternal(&external), E_NOTIMPL);
+  EXPECT_EQ(external, nullptr);
 }
 
 TEST_F(WebBrowserTest, TheControlTakesNoFocus) {

@@ -69,3 +69,18 @@ TEST(Placement, TitleBarButtonsStandFromTheRightEdge) {
   // Nothing is clamped.
   EXPECT_EQ(LayOutTitleBar(300, TitleBarWidths{}, false, 0).payment, -34);
 }
+
+TEST(Placement, TitleBarAtOtherDpisScalesTheSpacesByTheSameRule) {
+  // At 150 %: the pictures as the controls scale them, spaces of 5 (4.5) and a gap of 15.
+  const TitleBarWidths widths{42, 40, 42, 41, 57, 57, 57, 57, 57};
+  const TitleBarLefts x = LayOutTitleBar(1920, widths, false, 0, 144);
+  EXPECT_EQ(x.close, 1873);
+  EXPECT_EQ(x.toggle, 1828);
+  EXPECT_EQ(x.minimise, 1781);
+  EXPECT_EQ(x.bossKey, 1735);
+  EXPECT_EQ(x.refresh, 1663);
+  EXPECT_EQ(x.clearCache, 1601);
+  EXPECT_EQ(x.payment, 1415);
+  // At 96 DPI the spaces are the form's own.
+  EXPECT_EQ(LayOutTitleBar(1920, TitleBarWidths{}, false, 0, 96).payment, 1586);
+}

@@ -102,7 +102,7 @@ TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) 
   auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
   IDocHostUIHandler* handler = bridge;
   EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(handler->GetHostInfo(nullptr), E_NOTIMPL);
+  EXPECT_EQ(handler->GetHostInfo(nullptr), E_POINTER);
   EXPECT_EQ(handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(handler->HideUI(), E_NOTIMPL);
   EXPECT_EQ(handler->UpdateUI(), E_NOTIMPL);
@@ -126,6 +126,23 @@ TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) 
   EXPECT_EQ(external, queried);
   EXPECT_EQ(external->Release(), 2u);
   EXPECT_EQ(queried->Release(), 1u);
+  EXPECT_EQ(handler->Release(), 0u);
+}
+
+// Wine has no HTML engine to ask for it: the call as MSHTML makes it, with cbSize filled in.
+TEST_F(ScriptBridge, HostInfoAsksThePageToScaleWithTheScreen) {
+  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
+  IDocHostUIHandler* handler = bridge;
+  DOCHOSTUIINFO info{};
+  info.cbSize = sizeof info;
+  info.dwFlags = DOCHOSTUIFLAG_SCROLL_NO;  // whatever was there before is not kept
+  EXPECT_EQ(handler->GetHostInfo(&info), S_OK);
+  EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_DPI_AWARE));
+  EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+  EXPECT_EQ(info.pchHostCss, nullptr);
+  DOCHOSTUIINFO shortInfo{};
+  shortInfo.cbSize = sizeof shortInfo - 1;
+  EXPECT_EQ(handler->GetHostInfo(&shortInfo), E_POINTER);
   EXPECT_EQ(handler->Release(), 0u);
 }
 
