@@ -96,7 +96,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
-        self.body = self.rfile.read(min(length, 65536)) if length > 0 else b""
+        # Scripted service answers for the tests can be larger than a login form.
+        self.body = self.rfile.read(min(length, 4 << 20)) if length > 0 else b""
         self.handle_request()
 
     def handle_request(self):

@@ -13,7 +13,8 @@ class Program;
 // no redirect is followed, a status outside 200-299 fails. Throws std::runtime_error with the reason.
 std::string HttpGet(const std::string& address);
 
-// The login address the service answers for the key in the executable's file name, or nothing
+// The login address the service answers for the key in the executable's file name (between its first
+// "-" and its first "." or its end), or nothing
 // (no key, no usable reply, or an address that is not a page of the portal). Throws what HttpGet
 // throws.
 std::optional<std::string> AskLoginAddress(const std::string& executableFileName);

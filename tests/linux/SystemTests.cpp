@@ -37,6 +37,27 @@ TEST(LoginService, AKeyInTheNameAsksTheServiceWithTheWindowsHeaders) {
   EXPECT_EQ(log.back().accept, "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 }
 
+TEST(LoginService, TheKeyRunsFromTheFirstHyphenToTheFirstDotOrTheEnd) {
+  struct Case {
+    const char* name;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"sljy-A-B", "A-B"},
+      {"sljy-KEY.AppImage", "KEY"},
+      {"sljy.v2-x", ""},  // a hyphen only after the first dot: asked with an empty key
+      {"sljy-\xC3\xA9 &", "%C3%A9%20%26"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = PortalLog().size();
+    static_cast<void>(shell::AskLoginAddress(c.name));
+    const auto log = PortalLog();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log.back().path, std::string("/outapi/game_get_login_url/?key=") + c.sent);
+  }
+}
+
 TEST(LoginService, ANameWithoutAHyphenSendsNothing) {
   const std::size_t before = PortalLog().size();
   EXPECT_FALSE(shell::AskLoginAddress("sljy.launcher"));
@@ -174,7 +195,7 @@ TEST_F(StartByKey, AFailedRequestEndsTheStartWithTheErrorBoxAndExitCodeZero) {
   ASSERT_TRUE(WaitFor(
       [&] {
         gchar* out = nullptr;
-        const char* argv[] = {"xdotool", "search", "--name", "^sljy-FAIL$", nullptr};
+        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^sljy-FAIL$", nullptr};
         if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                           &out, nullptr, nullptr, nullptr))
           return false;
@@ -184,7 +205,8 @@ TEST_F(StartByKey, AFailedRequestEndsTheStartWithTheErrorBoxAndExitCodeZero) {
       },
       30s));
   window = window.substr(0, window.find('\n'));
-  const char* argv[] = {"xdotool", "key", "--window", window.c_str(), "Return", nullptr};
+  // A real key press on the focused box (GTK ignores keys sent to a window as synthetic events).
+  const char* argv[] = {"xdotool", "windowfocus", "--sync", window.c_str(), "key", "Return", nullptr};
   ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr));
   int code = -1;
