@@ -26,8 +26,8 @@ def page(title, body, head=""):
     return f"""<!DOCTYPE html>
 <html lang="zh-Hant"><head><meta charset="utf-8"><title>{html.escape(title)}</title>
 <style>
- body {{ margin: 24px; font: 15px sans-serif; color: #e8eef5;
-        background: linear-gradient(160deg, #10243a, #1d4a6b); }}
+ html {{ min-height: 100%; background: linear-gradient(160deg, #10243a, #1d4a6b) fixed; }}
+ body {{ margin: 24px; font: 15px sans-serif; color: #e8eef5; }}
  a {{ color: #ffd75e; }}
  .card {{ background: rgba(0,0,0,.35); border-radius: 8px; padding: 14px 18px; margin-bottom: 12px; }}
  input, button {{ font: inherit; padding: 4px 8px; }}

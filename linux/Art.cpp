@@ -41,8 +41,9 @@ CairoSurfacePtr LoadPicture(const char* name) {
   std::uint8_t* const pixels = cairo_image_surface_get_data(surface.get());
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    ui::PremultiplyToBgra(std::span(picture.rgba.data() + row * static_cast<std::size_t>(y), row),
-                          std::span(pixels + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y), row));
+    ui::PremultiplyToBgra(
+        std::span(picture.rgba.data() + row * static_cast<std::size_t>(y), row),
+        std::span(pixels + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y), row));
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }

@@ -16,8 +16,8 @@ bool WriteFileAtomically(const std::string& path, const char* data, gsize size, 
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0755) != 0) return false;
   GError* error = nullptr;
-  if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(size),
-                                G_FILE_SET_CONTENTS_CONSISTENT, mode, &error)) {
+  if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(size), G_FILE_SET_CONTENTS_CONSISTENT,
+                                mode, &error)) {
     GErrorPtr{error};
     return false;
   }
@@ -56,9 +56,9 @@ void RemoveFile(const std::string& path) {
 
 void RemoveTree(const std::string& path) {
   GObjectPtr<GFile> root(g_file_new_for_path(path.c_str()));
-  GObjectPtr<GFileEnumerator> children(g_file_enumerate_children(
-      root.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
-      G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+  GObjectPtr<GFileEnumerator> children(
+      g_file_enumerate_children(root.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
+                                G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
   if (children) {
     while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
       const GObjectPtr<GFileInfo> owned(info);
@@ -113,7 +113,8 @@ void InstallSelf(const Folders& folders) {
   if (!WriteFileAtomically(onDesktop, entry.data(), entry.size(), 0755)) return;
   GObjectPtr<GFile> file(g_file_new_for_path(onDesktop.c_str()));
   GError* error = nullptr;
-  if (!g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, &error))
+  if (!g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr,
+                                   &error))
     GErrorPtr{error};  // no metadata store (no GVfs): the executable bit is what is left
 }
 
@@ -133,7 +134,8 @@ void Uninstall(const Folders& folders, bool (*removeData)()) {
   RemoveFile(IconPath(folders));
   RemoveTree(folders.data + "/icons");
   const bool dropData =
-      removeData ? removeData() : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
+      removeData ? removeData()
+                 : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
   if (dropData) {
     RemoveTree(folders.data);
     RemoveTree(folders.cache);

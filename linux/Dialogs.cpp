@@ -13,8 +13,9 @@ GtkWindow* (*dialogOwner)() = nullptr;
 int RunDialog(GtkMessageType type, GtkButtonsType buttons, const char* caption, const char* text,
               GtkResponseType defaultResponse = GTK_RESPONSE_OK) {
   GtkWindow* owner = dialogOwner ? dialogOwner() : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                             buttons, "%s", text);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons,
+      "%s", text);
   gtk_window_set_title(GTK_WINDOW(dialog), caption);
   gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);

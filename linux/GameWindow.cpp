@@ -137,12 +137,13 @@ GameWindow::GameWindow(Program& program)
                                            command(&GameWindow::CloseGame));
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                             nullptr));
+  std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
-  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(webkit_user_style_sheet_new(
-      kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
+      webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(content, sheet.get());
   g_signal_connect(content, "script-message-received::sljy", G_CALLBACK(OnScriptMessage), this);
   webkit_user_content_manager_register_script_message_handler(content, "sljy");
@@ -234,7 +235,8 @@ void GameWindow::SetTitleText(const char* title) { gtk_label_set_text(GTK_LABEL(
 std::string GameWindow::TitleText() const { return gtk_label_get_text(GTK_LABEL(titleLabel_)); }
 
 void GameWindow::LayoutTitleBar() {
-  const game::TitleBarLefts lefts = game::LayOutTitleBar(width_, game::TitleBarWidths{}, closeHidden_, closeLeft_);
+  const game::TitleBarLefts lefts =
+      game::LayOutTitleBar(width_, game::TitleBarWidths{}, closeHidden_, closeLeft_);
   closeLeft_ = lefts.close;
   paymentLeft_ = lefts.payment;
   close_->Move(lefts.close, 1);
@@ -249,7 +251,8 @@ void GameWindow::LayoutTitleBar() {
 }
 
 void GameWindow::ResetHoverImages() {
-  toggle_->SetFaces(fullMode_ ? "NormalImage" : "NmlFullImage", fullMode_ ? "NormalImageHL" : "NmlFullImageHL");
+  toggle_->SetFaces(fullMode_ ? "NormalImage" : "NmlFullImage",
+                    fullMode_ ? "NormalImageHL" : "NmlFullImageHL");
   for (PictureButton* button : {pay_.get(), community_.get(), service_.get(), clear_.get(), refresh_.get(),
                                 bossKey_.get(), minimise_.get(), toggle_.get(), close_.get()})
     button->Reset();
@@ -282,7 +285,8 @@ void GameWindow::ClearCache() {
 }
 
 void GameWindow::EnableAutoRun() {
-  ShowMessage(WriteAutostartEntry(program_.Paths()) ? "打开开机启动成功" : "系统参数错误,不能完成开机启动设置");
+  ShowMessage(WriteAutostartEntry(program_.Paths()) ? "打开开机启动成功"
+                                                    : "系统参数错误,不能完成开机启动设置");
 }
 
 void GameWindow::CloseGame() {
@@ -351,7 +355,8 @@ gboolean GameWindow::OnTitleBarMotion(GtkWidget*, GdkEvent* event, gpointer self
   return FALSE;
 }
 
-void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) noexcept {
+void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                 gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -369,7 +374,8 @@ void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
 }
 
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
-  // Closed by the desktop (Alt+F4, the window list): the program ends, as when the Windows game window closes.
+  // Closed by the desktop (Alt+F4, the window list): the program ends, as when the Windows game window
+  // closes.
   static_cast<GameWindow*>(self)->program_.Quit();
   return TRUE;
 }

@@ -80,7 +80,8 @@ class GameWindow {
   GtkWidget* titleLabel_;
   WebKitWebView* browser_;
   CairoSurfacePtr titleBarPicture_;
-  std::unique_ptr<PictureButton> pay_, community_, service_, clear_, refresh_, bossKey_, minimise_, toggle_, close_;
+  std::unique_ptr<PictureButton> pay_, community_, service_, clear_, refresh_, bossKey_, minimise_, toggle_,
+      close_;
   bool fullMode_ = true;
   bool titleBarShown_ = true;
   bool closeHidden_ = false;

@@ -35,9 +35,10 @@ bool HotKeys::Grab() {
     static bool told = false;
     if (!told) {
       told = true;
-      std::fputs("sljy: this desktop lets no program take keys system-wide; F10 and F11 work while the game "
-                 "window has the keyboard\n",
-                 stderr);
+      std::fputs(
+          "sljy: this desktop lets no program take keys system-wide; F10 and F11 work while the game "
+          "window has the keyboard\n",
+          stderr);
     }
     return false;
   }
@@ -47,7 +48,8 @@ bool HotKeys::Grab() {
   for (const KeySym key : kKeys) {
     const KeyCode code = XKeysymToKeycode(display, key);
     if (code == 0) continue;
-    for (const unsigned modifiers : kLockVariants) XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    for (const unsigned modifiers : kLockVariants)
+      XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
   }
   // Another program holding a key answers BadAccess: that key stays a window shortcut.
   grabbed_ = gdk_x11_display_error_trap_pop(gdk) == 0;

@@ -52,18 +52,22 @@ LauncherWindow::LauncherWindow(Program& program)
   UseRgbaVisual(window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(fixed_));
 
-  AddButton("OffWebSetBtn", "OffWebSetBtnHL", 175, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().gameSite); });
+  AddButton("OffWebSetBtn", "OffWebSetBtnHL", 175, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().gameSite); });
   AddButton("CloseButtonImage", "CloseButtonImageHL", 1058, 71, 44, 29, [this] { QuitCommand(); });
   AddButton("MinimizeButtonImage", "MinimizeButtonImageHL", 1000, 71, 44, 29, [this] { Minimise(); });
-  AddButton("PayWebButton", "PayWebButtonHL", 306, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().payment); });
+  AddButton("PayWebButton", "PayWebButtonHL", 306, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().payment); });
   AddButton("CustCtrBtn", "CustCtrBtnHL", 981, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().service); });
   AddButton("BackHomeBtn", "BackHomeBtnHL", 1015, 604, 76, 21, [this] { GoHome(); });
   AddButton("ClearCacheBtn", "ClearCacheBtnHL", 927, 604, 76, 21, [this] { ClearCacheCommand(); });
-  AddButton("GameWebBtn", "GameWebButtonHL", 850, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().community); });
+  AddButton("GameWebBtn", "GameWebButtonHL", 850, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().community); });
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(webkit_user_style_sheet_new(
-      kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
+      webkit_user_style_sheet_new(kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(content, sheet.get());
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
                                           "user-content-manager", content, nullptr));
@@ -82,10 +86,10 @@ LauncherWindow::~LauncherWindow() {
   g_object_unref(window_);
 }
 
-void LauncherWindow::AddButton(const char* plain, const char* highlighted, int x, int y, int width, int height,
-                               std::function<void()> onClick) {
-  buttons_.emplace_back(plain, std::make_unique<PictureButton>(fixed_, plain, highlighted, x, y, width, height,
-                                                               std::move(onClick)));
+void LauncherWindow::AddButton(const char* plain, const char* highlighted, int x, int y, int width,
+                               int height, std::function<void()> onClick) {
+  buttons_.emplace_back(plain, std::make_unique<PictureButton>(fixed_, plain, highlighted, x, y, width,
+                                                               height, std::move(onClick)));
 }
 
 PictureButton* LauncherWindow::Button(const char* plainPicture) const {
@@ -159,7 +163,8 @@ void LauncherWindow::OnScreenChanged(GtkWidget* widget, GdkScreen*, gpointer sel
 
 gboolean LauncherWindow::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                         WebKitPolicyDecisionType type, gpointer self) noexcept {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -175,7 +180,8 @@ gboolean LauncherWindow::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
 
 void LauncherWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
   auto* launcher = static_cast<LauncherWindow*>(self);
-  if (const char* title = webkit_web_view_get_title(launcher->browser_)) launcher->program_.Game().SetTitleText(title);
+  if (const char* title = webkit_web_view_get_title(launcher->browser_))
+    launcher->program_.Game().SetTitleText(title);
 }
 
 gboolean LauncherWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {

@@ -42,7 +42,8 @@ std::string HttpGet(const std::string& address) {
   const guint status = soup_message_get_status(message.get());
   if (status < 200 || status > 299) {
     const char* reason = soup_message_get_reason_phrase(message.get());
-    throw std::runtime_error("HTTP " + std::to_string(status) + (reason && *reason ? std::string(" ") + reason : ""));
+    throw std::runtime_error("HTTP " + std::to_string(status) +
+                             (reason && *reason ? std::string(" ") + reason : ""));
   }
   // Each read has its own limit; a body that trickles in must still end in bounded time.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * kTimeoutSeconds);
@@ -76,7 +77,8 @@ std::optional<std::string> AskLoginAddress(const std::string& executableFileName
   if (reply.code != 1 || !reply.url) return std::nullopt;
   std::string url = *reply.url;
   if (url.starts_with("\xEF\xBB\xBF")) url.erase(0, 3);  // a byte-order mark is dropped
-  if (url.empty() || !g_utf8_validate(url.data(), static_cast<gssize>(url.size()), nullptr)) return std::nullopt;
+  if (url.empty() || !g_utf8_validate(url.data(), static_cast<gssize>(url.size()), nullptr))
+    return std::nullopt;
   // Only a page of the portal is opened; the service's word is outside input like any other.
   if (!IsPortalPage(url)) return std::nullopt;
   return url;

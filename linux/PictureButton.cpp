@@ -7,16 +7,16 @@
 
 namespace shell {
 
-PictureButton::PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y, int width,
-                             int height, std::function<void()> onClick)
+PictureButton::PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y,
+                             int width, int height, std::function<void()> onClick)
     : parent_(parent),
       area_(gtk_drawing_area_new()),
       plain_(LoadPicture(plain)),
       highlighted_face_(LoadPicture(highlighted)),
       onClick_(std::move(onClick)) {
   gtk_widget_set_size_request(area_, width, height);
-  gtk_widget_add_events(area_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
-                                   GDK_BUTTON_RELEASE_MASK);
+  gtk_widget_add_events(
+      area_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
   g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
   g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
@@ -57,7 +57,8 @@ gboolean PictureButton::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) no
   const double width = cairo_image_surface_get_width(face);
   const double height = cairo_image_surface_get_height(face);
   if (width <= 0 || height <= 0) return TRUE;
-  cairo_scale(cr, gtk_widget_get_allocated_width(widget) / width, gtk_widget_get_allocated_height(widget) / height);
+  cairo_scale(cr, gtk_widget_get_allocated_width(widget) / width,
+              gtk_widget_get_allocated_height(widget) / height);
   cairo_set_source_surface(cr, face, 0, 0);
   cairo_paint(cr);
   return TRUE;

@@ -13,8 +13,8 @@ namespace shell {
 class PictureButton {
  public:
   // Placed in `parent` at (x, y); the faces are drawn stretched to width x height.
-  PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y, int width, int height,
-                std::function<void()> onClick);
+  PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y, int width,
+                int height, std::function<void()> onClick);
   PictureButton(const PictureButton&) = delete;
   PictureButton& operator=(const PictureButton&) = delete;
 

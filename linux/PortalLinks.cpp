@@ -10,9 +10,9 @@
 namespace shell {
 
 const PortalAddresses& Portal() {
-  static const PortalAddresses addresses{ToUtf8(PortalHomeUrl),  ToUtf8(PortalPlayUrl),  ToUtf8(GameSiteUrl),
-                                         ToUtf8(PaymentUrl),     ToUtf8(CommunityUrl),   ToUtf8(ServiceUrl),
-                                         ToUtf8(LoginUrlApi),    ToUtf8(SLJY_PORTAL_DOMAIN)};
+  static const PortalAddresses addresses{
+      ToUtf8(PortalHomeUrl), ToUtf8(PortalPlayUrl), ToUtf8(GameSiteUrl), ToUtf8(PaymentUrl),
+      ToUtf8(CommunityUrl),  ToUtf8(ServiceUrl),    ToUtf8(LoginUrlApi), ToUtf8(SLJY_PORTAL_DOMAIN)};
   return addresses;
 }
 
@@ -33,7 +33,8 @@ bool IsPortalPage(std::string_view address) {
 bool IsPlayAddress(std::string_view address) {
   static const std::string path = ToUtf8(PlayPathMarker);
   static const std::string game = ToUtf8(PlayGameMarker);
-  if (address.find(path) == std::string_view::npos && address.find(game) == std::string_view::npos) return false;
+  if (address.find(path) == std::string_view::npos && address.find(game) == std::string_view::npos)
+    return false;
   return IsPortalPage(address);
 }
 

@@ -18,12 +18,13 @@ GtkWidget* AddItem(GtkWidget* menu, const char* caption, void (GameWindow::*comm
     Program* program;
     void (GameWindow::*command)();
   };
-  g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) noexcept {
-                          auto* binding = static_cast<Binding*>(data);
-                          RunGuarded([binding] { (binding->program->Game().*(binding->command))(); });
-                        }),
-                        new Binding{&program, command},
-                        [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags{});
+  g_signal_connect_data(
+      item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) noexcept {
+        auto* binding = static_cast<Binding*>(data);
+        RunGuarded([binding] { (binding->program->Game().*(binding->command))(); });
+      }),
+      new Binding{&program, command}, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); },
+      GConnectFlags{});
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
 }
@@ -59,8 +60,8 @@ void Tray::Create() {
   } catch (...) {
     // Without its picture the item still appears, with the desktop's default icon.
   }
-  AppIndicator* indicator = app_indicator_new_with_path("sljy", "sljy-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                        iconFolder_.c_str());
+  AppIndicator* indicator = app_indicator_new_with_path(
+      "sljy", "sljy-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconFolder_.c_str());
   app_indicator_set_title(indicator, "ORVELIA霜林紀元");
   app_indicator_set_menu(indicator, GTK_MENU(menu_));
   // The item's activation (a click where the tray host supports it, a middle click elsewhere) restores.

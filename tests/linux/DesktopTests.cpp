@@ -70,7 +70,8 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
     EXPECT_TRUE(Exists(EntryValue(entry, "Icon")));
   }
-  EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName)) << "desktops run only executable ones";
+  EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
+      << "desktops run only executable ones";
 
   // Every start installs again: a damaged copy is replaced.
   ASSERT_TRUE(g_file_set_contents(copy.c_str(), "broken", -1, nullptr));
@@ -82,7 +83,8 @@ TEST(Install, AFailedStepDoesNotStopTheOthers) {
   shell::Folders folders = TestFolders();
   folders.desktop = folders.data + "/no-such-parent/file-not-folder";
   ASSERT_TRUE(g_mkdir_with_parents((folders.data + "/no-such-parent").c_str(), 0700) == 0);
-  ASSERT_TRUE(g_file_set_contents((folders.data + "/no-such-parent/file-not-folder").c_str(), "", 0, nullptr));
+  ASSERT_TRUE(
+      g_file_set_contents((folders.data + "/no-such-parent/file-not-folder").c_str(), "", 0, nullptr));
   shell::InstallSelf(folders);
   EXPECT_TRUE(Exists(folders.applications + "/" + shell::kDesktopFileName));
 }
@@ -116,8 +118,9 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
     answer = dropData;
     shell::Uninstall(folders, [] { return answer; });
     for (const std::string& gone :
-         {folders.applications + "/" + shell::kDesktopFileName, folders.desktop + "/" + shell::kDesktopFileName,
-          folders.autostart + "/" + shell::kDesktopFileName, folders.data + "/sljy"})
+         {folders.applications + "/" + shell::kDesktopFileName,
+          folders.desktop + "/" + shell::kDesktopFileName, folders.autostart + "/" + shell::kDesktopFileName,
+          folders.data + "/sljy"})
       EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Exists(cookies), !dropData);
     EXPECT_EQ(Exists(folders.WebKitCache()), !dropData);
@@ -132,14 +135,17 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
   ASSERT_EQ(g_mkdir_with_parents(applications.c_str(), 0700), 0);
   const std::string script = applications + "/recorder.sh";
   const std::string recorder = "#!/bin/sh\necho \"$1\" >> '" + record + "'\n";
-  ASSERT_TRUE(g_file_set_contents_full(script.c_str(), recorder.c_str(), -1, G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
-  const std::string entry = "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=x-scheme-handler/http;\nExec=" +
-                            script + " %u\n";
+  ASSERT_TRUE(g_file_set_contents_full(script.c_str(), recorder.c_str(), -1, G_FILE_SET_CONTENTS_NONE, 0755,
+                                       nullptr));
+  const std::string entry =
+      "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=x-scheme-handler/http;\nExec=" + script +
+      " %u\n";
   ASSERT_TRUE(g_file_set_contents((applications + "/recorder.desktop").c_str(), entry.c_str(), -1, nullptr));
   const std::string config = g_get_user_config_dir();
   ASSERT_EQ(g_mkdir_with_parents(config.c_str(), 0700), 0);
   ASSERT_TRUE(g_file_set_contents((config + "/mimeapps.list").c_str(),
-                                  "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1, nullptr));
+                                  "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1,
+                                  nullptr));
 
   shell::Program program(TestFolders());
   const char* buttons[] = {"OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"};

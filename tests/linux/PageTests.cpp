@@ -55,7 +55,7 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
   const Case cases[] = {
       {Www() + "/mini/server/91?next=playgame_ddd", true},
       {"https://www." + domain + "/mini/play/91", true},
-      {Www() + "/MINI/PLAY/91", false},                     // the markers are matched with their case
+      {Www() + "/MINI/PLAY/91", false},                          // the markers are matched with their case
       {"http://player@www." + domain + "/mini/play/91", false},  // user information could disguise the host
       {"http://" + domain + ".other.example/mini/play/91", false},
   };
@@ -101,7 +101,8 @@ TEST_F(Pages, TheScriptBridgeHidesAndShowsTheCloseButton) {
   EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft + 31) << "the buttons close up";
 
   // Other names do nothing and raise nothing.
-  EXPECT_EQ(RunScript(GameView(), "window.external.AddFavorite('x'); window.external.noSuchThing; 'ok'"), "ok");
+  EXPECT_EQ(RunScript(GameView(), "window.external.AddFavorite('x'); window.external.noSuchThing; 'ok'"),
+            "ok");
 
   RunScript(GameView(), "document.getElementById('show').click()");
   ASSERT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
@@ -140,7 +141,8 @@ TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
     return before;
   };
   std::size_t before = visitHome();
-  ASSERT_EQ(CountServed(PortalLog(), "/static/portal.css", before), 0u) << "the style sheet comes from the cache";
+  ASSERT_EQ(CountServed(PortalLog(), "/static/portal.css", before), 0u)
+      << "the style sheet comes from the cache";
 
   bool purged = false;
   program_->Purge([&] { purged = true; });

@@ -181,8 +181,8 @@ class StartByKey : public testing::Test {
 TEST_F(StartByKey, TheLoginAddressOpensInTheGameWindow) {
   const std::size_t before = PortalLog().size();
   Start("sljy-E2E");
-  EXPECT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=E2E", before) == 1; },
-                      30s));
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=E2E", before) == 1; }, 30s));
   EXPECT_EQ(CountServed(PortalLog(), "/outapi/game_get_login_url/?key=E2E", before), 1u);
   EXPECT_EQ(ExitCode(), -1) << "still running";
 }
@@ -284,7 +284,8 @@ TEST(GameWindow, FullNormalAndFullScreen) {
     return std::pair(width, height);
   };
   // The virtual display is 1280x1024 and has no panel: the work area is the whole screen.
-  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); })) << size().first << "x" << size().second;
+  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); }))
+      << size().first << "x" << size().second;
   EXPECT_TRUE(game.FullMode());
   EXPECT_EQ(game.CloseLeft(), 1280 - 31);
   EXPECT_EQ(game.PaymentLeft(), 1280 - 334);
