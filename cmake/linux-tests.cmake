@@ -8,6 +8,7 @@ add_executable(linux_shell_tests
   tests/linux/PageTests.cpp
   tests/linux/Support.cpp
   tests/linux/SystemTests.cpp
+  tests/linux/TrayTests.cpp
   tests/linux/TestMain.cpp)
 target_link_libraries(linux_shell_tests PRIVATE sljy_linux GTest::gtest nlohmann_json::nlohmann_json)
 target_compile_options(linux_shell_tests PRIVATE -Wno-deprecated-declarations)

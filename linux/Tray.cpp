@@ -42,13 +42,57 @@ Tray::Tray(Program& program) : program_(program), menu_(gtk_menu_new()) {
   iconFolder_ = program_.Paths().data + "/icons";
 }
 
+GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                    gpointer data) noexcept {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+    return message;
+  if (g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") != 0) return message;
+  const char* member = g_dbus_message_get_member(message);
+  if (g_strcmp0(member, "Activate") != 0 && g_strcmp0(member, "SecondaryActivate") != 0) return message;
+  // This runs on GDBus's own thread: the restore waits for the GUI thread.
+  auto* activation = new std::shared_ptr<Activation>(*static_cast<std::shared_ptr<Activation>*>(data));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer pending) -> gboolean {
+        auto& activation = *static_cast<std::shared_ptr<Activation>*>(pending);
+        Tray* tray = nullptr;
+        {
+          std::lock_guard guard(activation->lock);
+          tray = activation->tray;
+        }
+        if (tray && tray->shown_) {
+          Program* program = &tray->program_;
+          RunGuarded([program] { program->Game().RestoreFromTray(); });
+        }
+        return G_SOURCE_REMOVE;
+      },
+      activation, [](gpointer pending) { delete static_cast<std::shared_ptr<Activation>*>(pending); });
+  return message;
+}
+
 Tray::~Tray() {
+  if (activation_) {
+    std::lock_guard guard(activation_->lock);
+    activation_->tray = nullptr;
+  }
+  if (filter_) g_dbus_connection_remove_filter(bus_, filter_);
+  if (bus_) g_object_unref(bus_);
   if (indicator_) g_object_unref(indicator_);
   gtk_widget_destroy(menu_);
   g_object_unref(menu_);
 }
 
 void Tray::Create() {
+  if (!bus_) {
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus_) {
+      activation_ = std::make_shared<Activation>();
+      activation_->tray = this;
+      filter_ = g_dbus_connection_add_filter(
+          bus_, WatchActivation, new std::shared_ptr<Activation>(activation_),
+          [](gpointer data) { delete static_cast<std::shared_ptr<Activation>*>(data); });
+    }
+  }
   // The indicator names its icon by a file in a folder of ours: the program's icon from its artwork.
   g_mkdir_with_parents(iconFolder_.c_str(), 0700);
   const std::string iconPath = iconFolder_ + "/sljy-tray.png";
@@ -64,17 +108,6 @@ void Tray::Create() {
       "sljy", "sljy-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconFolder_.c_str());
   app_indicator_set_title(indicator, "ORVELIA霜林紀元");
   app_indicator_set_menu(indicator, GTK_MENU(menu_));
-  // The item's activation (a click where the tray host supports it, a middle click elsewhere) restores.
-  GtkWidget* restore = gtk_menu_item_new();
-  g_object_ref_sink(restore);
-  gtk_widget_show(restore);  // the indicator activates only a visible, sensitive target
-  g_signal_connect(restore, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) noexcept {
-                     auto* program = static_cast<Program*>(data);
-                     RunGuarded([program] { program->Game().RestoreFromTray(); });
-                   }),
-                   &program_);
-  app_indicator_set_secondary_activate_target(indicator, restore);
-  g_object_unref(restore);  // the indicator holds it
   indicator_ = indicator;
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtk/gtk.h>
 
+#include <gio/gio.h>
+
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace shell {
@@ -24,12 +28,22 @@ class Tray {
 
  private:
   void Create();
+  // libayatana-appindicator answers neither Activate nor SecondaryActivate with anything but its menu:
+  // the calls are seen on the bus as they arrive and the game restored on the GUI thread.
+  struct Activation {
+    std::mutex lock;
+    Tray* tray = nullptr;  // null once the tray is gone
+  };
+  static GDBusMessage* WatchActivation(GDBusConnection*, GDBusMessage*, gboolean, gpointer) noexcept;
 
   Program& program_;
   GtkWidget* menu_;
   void* indicator_ = nullptr;  // AppIndicator, made on first use
   bool shown_ = false;
   std::string iconFolder_;
+  std::shared_ptr<Activation> activation_;
+  GDBusConnection* bus_ = nullptr;
+  guint filter_ = 0;
 };
 
 }  // namespace shell
