@@ -62,6 +62,11 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/generated/ArtResource.c PROPERTI
 add_executable(sljy linux/Main.cpp)
 target_link_libraries(sljy PRIVATE sljy_linux)
 
+# Start, memory and tray figures against a minimal WebKitGTK window (a program that prints ratios).
+add_executable(linux_start_bench bench/LinuxStartBench.cpp)
+target_link_libraries(linux_start_bench PRIVATE sljy_linux)
+target_compile_options(linux_start_bench PRIVATE -Wno-deprecated-declarations)
+
 # The demo portal answers on the portal's host names (tools/portal-demo, tools/run, the tests).
 set(portal_hosts www.${SLJY_PORTAL_DOMAIN} ${SLJY_PORTAL_DOMAIN} ${SLJY_GAME_SITE_HOST} ${SLJY_SOCIAL_HOST})
 string(REPLACE ";" " " portal_hosts_line "${portal_hosts}")

@@ -158,7 +158,7 @@ GameWindow::GameWindow(Program& program)
   normalLeft_ = game::CentredOffset(area.right - area.left, 1200);
   normalTop_ = game::CentredOffset(area.bottom - area.top, 700);
   Place(normalLeft_, normalTop_, 1200, 700);
-  webkit_web_view_load_uri(browser_, "about:blank");
+  // A new view is blank already; loading about:blank would start a web process for nothing.
   LayoutTitleBar();
 }
 

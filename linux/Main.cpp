@@ -1,6 +1,7 @@
 // Process entry of the Linux launcher.
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -13,11 +14,21 @@
 #include "linux/Program.h"
 
 int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
+  const bool display = gtk_init_check(&argc, &argv);
   const shell::Folders folders = shell::Folders::ForUser();
   if (argc > 1 && std::strcmp(argv[1], "--uninstall") == 0) {
-    shell::RunGuarded([&folders] { shell::Uninstall(folders); });
+    if (display) {
+      shell::RunGuarded([&folders] { shell::Uninstall(folders); });
+    } else {
+      // Nobody to ask: the login stays.
+      shell::Uninstall(folders, [] { return false; });
+      std::fputs("sljy: removed; the browser data (with the login) was kept\n", stderr);
+    }
     return 0;
+  }
+  if (!display) {
+    std::fputs("sljy: no display to show the launcher on\n", stderr);
+    return 1;
   }
   shell::RunGuarded([&folders] { shell::InstallSelf(folders); });
   try {
