@@ -198,3 +198,10 @@ add_executable(startup_bench EXCLUDE_FROM_ALL bench/StartupBench.cpp)
 target_link_libraries(startup_bench PRIVATE test_support)
 target_link_options(startup_bench PRIVATE -municode)
 add_dependencies(startup_bench sljy bare_window)
+
+# Includes point down the layers (core, platform, ui, browser, the windows, app) and round no cycle;
+# a wrong one fails the build.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(check_layers ALL
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers ${CMAKE_SOURCE_DIR}
+  COMMENT "Checking that includes point down the layers")

@@ -1,0 +1,266 @@
+// The Linux launcher against a minimal WebKitGTK window loading the same page, side by side in one run:
+// start to the first paint with the page loaded, and the resident set (the program and its WebKit helper
+// processes) at that moment; then the CPU the launcher takes while the game sits in the tray for 60 s.
+// Run it beside the demo portal, in a display:
+//   tools/portal-demo build/linux -- xvfb-run -a dbus-run-session -- build/linux/linux_start_bench [rounds]
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linux/GameWindow.h"
+#include "linux/LauncherWindow.h"
+#include "linux/Owners.h"
+#include "linux/PortalLinks.h"
+#include "linux/Program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Resident set of a process and all its descendants, in KiB.
+long TreeRssKiB(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // pid, parent
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return 0;
+  while (const char* name = g_dir_read_name(proc)) {
+    if (!g_ascii_isdigit(name[0])) continue;
+    std::ifstream stat(std::string("/proc/") + name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents.emplace_back(std::atoi(name), parent);
+  }
+  g_dir_close(proc);
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (const auto& [pid, parent] : parents)
+      if (parent == tree[i]) tree.push_back(pid);
+  long total = 0;
+  for (const pid_t pid : tree) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+      if (key == "VmRSS:") {
+        long kib = 0;
+        status >> kib;
+        total += kib;
+        break;
+      }
+      status.ignore(1 << 12, '\n');
+    }
+  }
+  return total;
+}
+
+// CPU seconds (user + system) of each process of a tree, from /proc.
+std::map<pid_t, double> TreeCpuSeconds(pid_t root) {
+  std::map<pid_t, double> cpu;
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    if (!proc) break;
+    while (const char* name = g_dir_read_name(proc)) {
+      if (!g_ascii_isdigit(name[0])) continue;
+      std::ifstream stat(std::string("/proc/") + name + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const auto close = line.rfind(')');
+      std::istringstream rest(line.substr(close + 2));
+      std::vector<std::string> fields((std::istream_iterator<std::string>(rest)), {});
+      if (fields.size() < 13) continue;
+      const pid_t pid = std::atoi(name);
+      if (pid == tree[i]) cpu[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+      if (std::atoi(fields[1].c_str()) == tree[i]) tree.push_back(pid);
+    }
+    g_dir_close(proc);
+  }
+  return cpu;
+}
+
+// Runs the main loop until the view has loaded its page and the window has drawn once after that.
+void UntilPaintedLoaded(GtkWidget* window, WebKitWebView* view) {
+  struct State {
+    bool loaded = false;
+    bool painted = false;
+  } state;
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     if (event == WEBKIT_LOAD_FINISHED) static_cast<State*>(data)->loaded = true;
+                   }),
+                   &state);
+  const gulong draw =
+      g_signal_connect_after(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                               auto* s = static_cast<State*>(data);
+                               if (s->loaded) s->painted = true;
+                               return FALSE;
+                             }),
+                             &state);
+  const guint tick = g_timeout_add(
+      10,
+      [](gpointer w) -> gboolean {
+        gtk_widget_queue_draw(GTK_WIDGET(w));
+        return G_SOURCE_CONTINUE;
+      },
+      window);
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (!state.painted && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  g_signal_handler_disconnect(window, draw);
+}
+
+int Child(const std::string& mode) {
+  const shell::Folders folders = shell::Folders::ForUser();
+  if (mode == "minimal") {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 636, 418);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show_all(window);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell::Portal().home.c_str());
+    UntilPaintedLoaded(window, WEBKIT_WEB_VIEW(view));
+  } else if (mode == "launcher") {
+    static shell::Program* program = new shell::Program(folders);  // lives until the process ends
+    program->Launcher().Show();
+    UntilPaintedLoaded(GTK_WIDGET(program->Launcher().Window()), program->Launcher().Browser());
+  } else if (mode == "tray") {
+    static shell::Program* program = new shell::Program(folders);
+    // The demo's game page: an animation that must stop costing anything once hidden.
+    program->HandOff("http://www." + shell::Portal().domain + "/playgame_ddd/91?server=1");
+    UntilPaintedLoaded(GTK_WIDGET(program->Game().Window()), program->Game().Browser());
+    program->Game().BossKey();
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  gtk_main();  // until the parent ends it
+  return 0;
+}
+
+struct Sample {
+  double seconds = 0;
+  long rssKiB = 0;
+};
+
+Sample Measure(const char* self, const char* mode) {
+  const char* argv[] = {self, mode, nullptr};
+  GPid pid = 0;
+  int out = -1;
+  const auto start = Clock::now();
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr)) {
+    std::fprintf(stderr, "cannot start %s\n", mode);
+    std::exit(1);
+  }
+  char line[16] = {};
+  const ssize_t n = read(out, line, sizeof line - 1);
+  Sample sample;
+  sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (n <= 0) std::fprintf(stderr, "%s ended early\n", mode);
+  sample.rssKiB = TreeRssKiB(pid);
+  kill(pid, SIGTERM);
+  g_spawn_close_pid(pid);
+  close(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return sample;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every run in folders of its own, so that no cache from an earlier run makes the start look faster.
+  std::string home = std::string(g_get_tmp_dir()) + "/sljy-bench-XXXXXX";
+  if (!g_mkdtemp(home.data())) return 1;
+  if (argc > 1 && (!std::strcmp(argv[1], "minimal") || !std::strcmp(argv[1], "launcher") ||
+                   !std::strcmp(argv[1], "tray"))) {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    gtk_init(&argc, &argv);
+    return Child(argv[1]);
+  }
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+  g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
+  std::vector<double> launcherTimes, minimalTimes, launcherRss, minimalRss;
+  for (int round = 0; round < rounds; ++round) {
+    // Alternating, and each first every other round, so that a busy moment of the shared machine and
+    // the first start's cold files fall on both.
+    Sample minimal, launcher;
+    if (round % 2 == 0) {
+      minimal = Measure(argv[0], "minimal");
+      launcher = Measure(argv[0], "launcher");
+    } else {
+      launcher = Measure(argv[0], "launcher");
+      minimal = Measure(argv[0], "minimal");
+    }
+    minimalTimes.push_back(minimal.seconds);
+    launcherTimes.push_back(launcher.seconds);
+    minimalRss.push_back(static_cast<double>(minimal.rssKiB));
+    launcherRss.push_back(static_cast<double>(launcher.rssKiB));
+    std::printf("round %d: start to loaded paint %.3f s (minimal %.3f s), RSS %ld KiB (minimal %ld KiB)\n",
+                round + 1, launcher.seconds, minimal.seconds, launcher.rssKiB, minimal.rssKiB);
+  }
+  const double t = Median(launcherTimes), tm = Median(minimalTimes);
+  const double r = Median(launcherRss), rm = Median(minimalRss);
+  std::printf(
+      "\nstart to first paint with the page loaded, median of %d: launcher %.3f s, minimal %.3f s, ratio %.2f"
+      " (goal <= 1.3)\n",
+      rounds, t, tm, t / tm);
+  std::printf(
+      "resident set with the page loaded (program and WebKit helpers), median: launcher %.1f MiB, minimal "
+      "%.1f MiB, ratio %.2f (goal <= 1.2)\n",
+      r / 1024, rm / 1024, r / rm);
+
+  // CPU in the tray: the game page loaded, then hidden by the boss key, for 60 s.
+  const char* argvTray[] = {argv[0], "tray", nullptr};
+  GPid pid = 0;
+  int out = -1;
+  if (g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argvTray), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                               nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr)) {
+    char line[16] = {};
+    if (read(out, line, sizeof line - 1) > 0) {
+      const auto before = TreeCpuSeconds(pid);
+      sleep(60);
+      // Only processes alive at both ends count: one that ended took its figures with it.
+      double used = 0;
+      for (const auto& [process, seconds] : TreeCpuSeconds(pid))
+        if (const auto earlier = before.find(process); earlier != before.end())
+          used += seconds - earlier->second;
+      std::printf(
+          "CPU in the tray for 60 s (program and WebKit helpers): %.2f s, %.2f %% of one core (goal: near "
+          "0)\n",
+          used, used / 60 * 100);
+    }
+    kill(pid, SIGTERM);
+    close(out);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+  }
+  const std::string remove = "rm -rf '" + home + "' 2>/dev/null";
+  static_cast<void>(std::system(remove.c_str()));
+  return 0;
+}

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""A small demo of the game portal, for tools/run and the Linux launcher's tests.
+
+Answers on the portal's own host names (run it where they resolve to this machine, as
+tools/portal-netns arranges): the launcher's mini home page with a login form and a play link, the
+play page, the game page (something that moves, and buttons that call the launcher's script bridge),
+the login-address service, and plain pages for the outside links.
+
+With --test it also keeps a record of what it served (GET /_test/log) and lets a test set the
+login-address service's next answers (POST /_test/login-reply).
+"""
+
+import argparse
+import html
+import json
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+GAME_ID = "91"
+SERVERS = {"1": "一服 晨霜", "2": "二服 林語"}
+
+
+def page(title, body, head=""):
+    return f"""<!DOCTYPE html>
+<html lang="zh-Hant"><head><meta charset="utf-8"><title>{html.escape(title)}</title>
+<style>
+ html {{ min-height: 100%; background: linear-gradient(160deg, #10243a, #1d4a6b) fixed; }}
+ body {{ margin: 24px; font: 15px sans-serif; color: #e8eef5; }}
+ a {{ color: #ffd75e; }}
+ .card {{ background: rgba(0,0,0,.35); border-radius: 8px; padding: 14px 18px; margin-bottom: 12px; }}
+ input, button {{ font: inherit; padding: 4px 8px; }}
+ .play {{ display: inline-block; padding: 10px 28px; background: #d9472b; color: #fff; border-radius: 6px;
+         text-decoration: none; font-weight: bold; }}
+</style>{head}</head><body>{body}</body></html>"""
+
+
+class Portal:
+    def __init__(self, domain, game_site, social_host, social_page, testing):
+        self.domain = domain
+        self.www = "www." + domain
+        self.game_site = game_site
+        self.social_host = social_host
+        self.social_page = social_page
+        self.testing = testing
+        self.lock = threading.Lock()
+        self.log = []  # (host, path, cookie header)
+        self.login_replies = []  # queued answers of the login-address service for tests
+
+    def record(self, host, path, headers):
+        with self.lock:
+            self.log.append({"host": host, "path": path, "cookie": headers.get("Cookie", ""),
+                             "user_agent": headers.get("User-Agent", ""), "accept": headers.get("Accept", "")})
+
+    def next_login_reply(self):
+        with self.lock:
+            return self.login_replies.pop(0) if self.login_replies else None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "BrindleDemo/1.0"
+
+    def log_message(self, fmt, *args):  # quiet: the launcher's tests read the record instead
+        pass
+
+    @property
+    def portal(self):
+        return self.server.portal
+
+    def send(self, status, body, content_type="text/html; charset=utf-8", headers=()):
+        data = body.encode("utf-8") if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def user(self):
+        cookie = self.headers.get("Cookie", "")
+        for part in cookie.split(";"):
+            name, _, value = part.strip().partition("=")
+            if name == "demo_login" and value:
+                return urllib.parse.unquote(value)
+        return None
+
+    def do_GET(self):
+        self.handle_request()
+
+    def do_HEAD(self):
+        self.handle_request()
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        # Scripted service answers for the tests can be larger than a login form.
+        self.body = self.rfile.read(min(length, 4 << 20)) if length > 0 else b""
+        self.handle_request()
+
+    def handle_request(self):
+        host = (self.headers.get("Host") or "").split(":")[0].lower()
+        url = urllib.parse.urlsplit(self.path)
+        if not url.path.startswith("/_test/"):
+            self.portal.record(host, self.path, self.headers)
+        p = self.portal
+        if p.testing and url.path.startswith("/_test/"):
+            return self.test_control(url)
+        if host == p.www:
+            return self.www(url)
+        if host == p.game_site:
+            return self.send(200, page("ORVELIA霜林紀元 官方網站", "<h1>ORVELIA霜林紀元</h1><p>官方網站（示範）</p>"))
+        if host == p.social_host and url.path.startswith("/" + p.social_page):
+            return self.send(200, page("ORVELIA 社群", "<h1>ORVELIA 社群頁面（示範）</h1>"))
+        if host == p.domain and url.path == "/service/online":
+            return self.send(200, page("客服中心", "<h1>線上客服（示範）</h1>"))
+        return self.send(404, page("404", "<p>找不到頁面</p>"))
+
+    def www(self, url):
+        path = url.path
+        query = urllib.parse.parse_qs(url.query)
+        if path == f"/mini/index/{GAME_ID}":
+            return self.home()
+        if path == "/mini/login" and self.command == "POST":
+            form = urllib.parse.parse_qs(self.body.decode("utf-8", "replace"))
+            name = (form.get("name") or [""])[0].strip()[:32] or "玩家"
+            cookie = "demo_login=" + urllib.parse.quote(name) + "; Path=/; Max-Age=2592000"
+            return self.send(303, "", headers=[("Location", f"/mini/index/{GAME_ID}"), ("Set-Cookie", cookie)])
+        if path == f"/mini/logout/{GAME_ID}":
+            return self.send(303, "", headers=[("Location", f"/mini/index/{GAME_ID}"),
+                                               ("Set-Cookie", "demo_login=; Path=/; Max-Age=0")])
+        if path in (f"/mini/play/{GAME_ID}", f"/mini/server/{GAME_ID}"):
+            return self.play()
+        if path == f"/playgame_ddd/{GAME_ID}":
+            return self.game(query)
+        if path == "/static/portal.css":
+            # Cacheable, so that the cache purge has something to drop.
+            return self.send(200, "body { letter-spacing: .02em; }\n", "text/css",
+                             headers=[("Cache-Control", "public, max-age=86400")])
+        if path == "/payment":
+            return self.send(200, page("儲值中心", "<h1>儲值中心（示範）</h1>"))
+        if path == "/outapi/game_get_login_url/":
+            return self.login_address(query)
+        return self.send(404, page("404", "<p>找不到頁面</p>"))
+
+    def home(self):
+        user = self.user()
+        if user:
+            account = (f"<p>歡迎，<b>{html.escape(user)}</b>！</p>"
+                       f"<p><a href='/mini/logout/{GAME_ID}'>登出</a></p>")
+        else:
+            account = ("<form method='post' action='/mini/login'>"
+                       "<p>帳號 <input name='name' id='name' value='旅人'> "
+                       "密碼 <input type='password' name='password' value='demo'></p>"
+                       "<p><button id='login'>登入</button></p></form>")
+        body = (f"<div class='card'><h2>ORVELIA霜林紀元</h2>{account}</div>"
+                f"<div class='card'><a class='play' id='play' href='/mini/play/{GAME_ID}'>開始遊戲</a></div>")
+        head = "<link rel='stylesheet' href='/static/portal.css'>"
+        return self.send(200, page("ORVELIA霜林紀元 - 首頁", body, head), headers=[("Cache-Control", "no-cache")])
+
+    def play(self):
+        rows = "".join(f"<p><a class='play' href='/playgame_ddd/{GAME_ID}?server={sid}'>{html.escape(name)}</a></p>"
+                       for sid, name in SERVERS.items())
+        return self.send(200, page("ORVELIA霜林紀元 - 選擇伺服器", f"<div class='card'><h2>選擇伺服器</h2>{rows}</div>"))
+
+    def game(self, query):
+        server = SERVERS.get((query.get("server") or ["1"])[0], SERVERS["1"])
+        body = f"""
+<canvas id="scene" width="960" height="540" style="display:block;margin:0 auto;background:#0b1a2a"></canvas>
+<div style="text-align:center;margin-top:10px">
+ <button id="hide" onclick="window.external.hideCloseBtn()">隱藏關閉按鈕</button>
+ <button id="show" onclick="window.external.showCloseBtn()">顯示關閉按鈕</button>
+</div>
+<div style="height:3000px"></div>
+<script>
+ var c = document.getElementById('scene'), g = c.getContext('2d'), t = 0;
+ function frame() {{
+   t += 1; g.fillStyle = '#0b1a2a'; g.fillRect(0, 0, c.width, c.height);
+   for (var i = 0; i < 24; i++) {{
+     var x = (i * 97 + t * (1 + i % 3)) % c.width, y = 60 + (i * 53) % 420 + 20 * Math.sin((t + i * 20) / 30);
+     g.fillStyle = 'rgba(200,230,255,' + (0.3 + (i % 5) / 8) + ')'; g.beginPath(); g.arc(x, y, 3 + i % 4, 0, 7); g.fill();
+   }}
+   g.fillStyle = '#ffd75e'; g.font = '28px sans-serif'; g.fillText('{html.escape(server)}', 30, 50);
+   requestAnimationFrame(frame);
+ }}
+ frame();
+</script>"""
+        return self.send(200, page(f"ORVELIA霜林紀元 - {server}", body))
+
+    def login_address(self, query):
+        scripted = self.portal.next_login_reply()
+        if scripted is not None:
+            if scripted.get("stall"):
+                time.sleep(float(scripted["stall"]))
+                return
+            headers = list(scripted.get("headers", {}).items())
+            return self.send(scripted.get("status", 200), scripted.get("body", "").encode("latin-1"),
+                             "application/json", headers=headers)
+        key = (query.get("key") or [""])[0]
+        if not key:
+            return self.send(200, json.dumps({"code": 0, "msg": "no key"}), "application/json")
+        url = f"http://{self.portal.www}/playgame_ddd/{GAME_ID}?server=1&key={urllib.parse.quote(key)}"
+        return self.send(200, json.dumps({"code": 1, "url": url}), "application/json")
+
+    def test_control(self, url):
+        p = self.portal
+        if url.path == "/_test/log":
+            with p.lock:
+                return self.send(200, json.dumps(p.log), "application/json")
+        if url.path == "/_test/login-reply" and self.command == "POST":
+            with p.lock:
+                p.login_replies.append(json.loads(self.body.decode("utf-8")))
+            return self.send(204, "")
+        return self.send(404, "")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=80)
+    parser.add_argument("--domain", default="brindle.example")
+    parser.add_argument("--game-site", default="orvelia.brindle.example")
+    parser.add_argument("--social-host", default="social.example")
+    parser.add_argument("--social-page", default="orvelia")
+    parser.add_argument("--test", action="store_true", help="keep a record and take scripted service answers")
+    parser.add_argument("--ready-file", help="written once the server listens")
+    args = parser.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.portal = Portal(args.domain, args.game_site, args.social_host, args.social_page, args.test)
+    if args.ready_file:
+        with open(args.ready_file, "w") as ready:
+            ready.write(str(server.server_address[1]))
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

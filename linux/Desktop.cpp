@@ -1,0 +1,149 @@
+#include "linux/Desktop.h"
+
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include "linux/Art.h"
+#include "linux/Dialogs.h"
+#include "linux/Owners.h"
+
+namespace shell {
+
+namespace {
+
+// Writes through a temporary file in the same folder, so a half-written file is never what stands.
+bool WriteFileAtomically(const std::string& path, const char* data, gsize size, int mode) {
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  if (g_mkdir_with_parents(folder.get(), 0755) != 0) return false;
+  GError* error = nullptr;
+  if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(size), G_FILE_SET_CONTENTS_CONSISTENT,
+                                mode, &error)) {
+    GErrorPtr{error};
+    return false;
+  }
+  return true;
+}
+
+std::string IconPath(const Folders& folders) { return folders.data + "/sljy.png"; }
+
+std::string DesktopEntry(const std::string& program, const std::string& icon) {
+  GKeyFilePtr entry(g_key_file_new());
+  constexpr char group[] = "Desktop Entry";
+  g_key_file_set_string(entry.get(), group, "Type", "Application");
+  g_key_file_set_string(entry.get(), group, "Version", "1.0");
+  g_key_file_set_string(entry.get(), group, "Name", kDesktopEntryName);
+  g_key_file_set_string(entry.get(), group, "Exec", DesktopExec(program).c_str());
+  g_key_file_set_string(entry.get(), group, "TryExec", program.c_str());
+  g_key_file_set_string(entry.get(), group, "Icon", icon.c_str());
+  g_key_file_set_boolean(entry.get(), group, "Terminal", FALSE);
+  g_key_file_set_string(entry.get(), group, "Categories", "Game;");
+  gsize length = 0;
+  GCharPtr text(g_key_file_to_data(entry.get(), &length, nullptr));
+  return std::string(text.get(), length);
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  gchar* data = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(from.c_str(), &data, &size, nullptr)) return false;
+  const GCharPtr owned(data);
+  return WriteFileAtomically(to, data, size, 0755);
+}
+
+void RemoveFile(const std::string& path) {
+  if (!path.empty()) g_remove(path.c_str());
+}
+
+void RemoveTree(const std::string& path) {
+  GObjectPtr<GFile> root(g_file_new_for_path(path.c_str()));
+  GObjectPtr<GFileEnumerator> children(
+      g_file_enumerate_children(root.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
+                                G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+  if (children) {
+    while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
+      const GObjectPtr<GFileInfo> owned(info);
+      const std::string child = path + "/" + g_file_info_get_name(info);
+      if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY)
+        RemoveTree(child);
+      else
+        g_remove(child.c_str());
+    }
+  }
+  g_rmdir(path.c_str());
+}
+
+}  // namespace
+
+std::string InstalledCopy(const Folders& folders) { return folders.data + "/sljy"; }
+
+std::string RunningExecutable() {
+  GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
+  return path ? path.get() : "";
+}
+
+std::string DesktopExec(const std::string& path) {
+  // Inside double quotes, " ` $ and \ take a backslash; % is doubled as a field code would be read.
+  std::string quoted = "\"";
+  for (const char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+void InstallSelf(const Folders& folders) {
+  const std::string self = RunningExecutable();
+  const std::string copy = InstalledCopy(folders);
+  if (!self.empty() && self != copy) CopyFile(self, copy);
+  if (!g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE)) return;  // no copy, no entry pointing at nothing
+  try {
+    const GBytesPtr icon = PictureFile("Image2");
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
+    WriteFileAtomically(IconPath(folders), data, size, 0644);
+  } catch (...) {
+    // The entries still work without their icon.
+  }
+  const std::string entry = DesktopEntry(copy, IconPath(folders));
+  WriteFileAtomically(folders.applications + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
+  if (folders.desktop.empty()) return;
+  // Desktops run a launcher on the desktop folder only when it is executable and, on GNOME, trusted.
+  const std::string onDesktop = folders.desktop + "/" + kDesktopFileName;
+  if (!WriteFileAtomically(onDesktop, entry.data(), entry.size(), 0755)) return;
+  GObjectPtr<GFile> file(g_file_new_for_path(onDesktop.c_str()));
+  GError* error = nullptr;
+  if (!g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr,
+                                   &error))
+    GErrorPtr{error};  // no metadata store (no GVfs): the executable bit is what is left
+}
+
+bool WriteAutostartEntry(const Folders& folders) {
+  const std::string self = RunningExecutable();
+  if (self.empty()) return false;
+  std::string entry = DesktopEntry(self, IconPath(folders));
+  entry += "X-GNOME-Autostart-enabled=true\n";
+  return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
+}
+
+void Uninstall(const Folders& folders, bool (*removeData)()) {
+  RemoveFile(folders.applications + "/" + kDesktopFileName);
+  if (!folders.desktop.empty()) RemoveFile(folders.desktop + "/" + kDesktopFileName);
+  RemoveFile(folders.autostart + "/" + kDesktopFileName);
+  RemoveFile(InstalledCopy(folders));
+  RemoveFile(IconPath(folders));
+  RemoveTree(folders.data + "/icons");
+  const bool dropData =
+      removeData ? removeData()
+                 : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
+  if (dropData) {
+    RemoveTree(folders.data);
+    RemoveTree(folders.cache);
+  }
+  // Empty folders left behind go too; g_rmdir leaves a folder that still holds something.
+  g_rmdir(folders.data.c_str());
+  GCharPtr brindle(g_path_get_dirname(folders.data.c_str()));
+  g_rmdir(brindle.get());
+}
+
+}  // namespace shell

@@ -1,0 +1,35 @@
+// The program's place on the desktop: the self-installed copy, its desktop entries, the autostart
+// entry, and their removal.
+#pragma once
+
+#include <string>
+
+#include "linux/Program.h"
+
+namespace shell {
+
+inline constexpr char kDesktopEntryName[] = "ORVELIA霜林紀元";
+inline constexpr char kDesktopFileName[] = "brindle-sljy.desktop";
+
+// The installed copy's path: <data>/sljy.
+std::string InstalledCopy(const Folders& folders);
+
+// The running executable's path.
+std::string RunningExecutable();
+
+// Copies the running executable to the installed copy (unless it is that copy), writes its icon and
+// the desktop entries for it. Each step may fail on its own; a start never stops for one.
+void InstallSelf(const Folders& folders);
+
+// The autostart entry for the running executable; false when it could not be written.
+bool WriteAutostartEntry(const Folders& folders);
+
+// A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.
+std::string DesktopExec(const std::string& path);
+
+// `sljy --uninstall`: removes the desktop entries, the autostart entry and the installed copy, then
+// asks whether to remove the WebKit data too (it holds the player's login). `removeData` answers that
+// question (the dialog when unset).
+void Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
+
+}  // namespace shell

@@ -1,0 +1,68 @@
+#include "linux/Dialogs.h"
+
+#include <exception>
+
+#include "linux/Owners.h"
+
+namespace shell {
+
+namespace {
+
+GtkWindow* (*dialogOwner)() = nullptr;
+
+int RunDialog(GtkMessageType type, GtkButtonsType buttons, const char* caption, const char* text,
+              GtkResponseType defaultResponse = GTK_RESPONSE_OK) {
+  GtkWindow* owner = dialogOwner ? dialogOwner() : nullptr;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons,
+      "%s", text);
+  gtk_window_set_title(GTK_WINDOW(dialog), caption);
+  gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response;
+}
+
+}  // namespace
+
+bool Confirmed(const char* question, bool okIsDefault) {
+  return RunDialog(GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, kQuestionCaption, question,
+                   okIsDefault ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL) == GTK_RESPONSE_OK;
+}
+
+void ShowMessage(const std::string& text) {
+  RunDialog(GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, ProgramTitle().c_str(), text.c_str());
+}
+
+void ShowError(const std::string& text) {
+  RunDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, ProgramTitle().c_str(), text.c_str());
+}
+
+const std::string& ProgramTitle() {
+  static const std::string title = [] {
+    GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
+    GCharPtr base(g_path_get_basename(path ? path.get() : "sljy"));
+    std::string name = base.get();
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+  }();
+  return title;
+}
+
+void RunGuarded(const std::function<void()>& command) noexcept {
+  try {
+    try {
+      command();
+    } catch (const std::exception& e) {
+      ShowError(e.what());
+    }
+  } catch (...) {
+    // Not even the error box could be shown: there is nothing left to report with.
+  }
+}
+
+void SetDialogOwner(GtkWindow* (*owner)()) { dialogOwner = owner; }
+
+}  // namespace shell

@@ -1,0 +1,383 @@
+#include "linux/GameWindow.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include "core/Placement.h"
+#include "linux/Art.h"
+#include "linux/Desktop.h"
+#include "linux/Dialogs.h"
+#include "linux/LauncherWindow.h"
+#include "linux/PortalLinks.h"
+#include "linux/Program.h"
+#include "linux/Tray.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kTitleBarHeight = 30;
+constexpr int kNormalWidth = 1000;
+constexpr int kNormalHeight = 700;
+
+// window.external for the page, as the Windows build's external object gives it: hideCloseBtn and
+// showCloseBtn reach the window, any other name is a function that does nothing.
+constexpr char kBridgeScript[] = R"js(
+(function () {
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sljy;
+  if (!handler) return;
+  var external = new Proxy({}, {
+    get: function (target, name) {
+      if (typeof name !== 'string' || name === 'then') return undefined;
+      return function () { handler.postMessage(name); };
+    }
+  });
+  try {
+    Object.defineProperty(window, 'external', { value: external, configurable: true, enumerable: false });
+  } catch (e) {}
+})();
+)js";
+
+// The game page has no scroll bars and does not scroll.
+constexpr char kNoScrollSheet[] = "html, body { overflow: hidden !important; }";
+
+constexpr char kTitleCss[] =
+    "#TitleLb { color: #ffff00; font-family: Tahoma, sans-serif; font-size: 15px; }"
+    "#VLb { background-color: #ffffff; }";
+
+game::Rect WorkArea(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 1280, 1024};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+}  // namespace
+
+GameWindow::GameWindow(Program& program)
+    : program_(program),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      titleBar_(gtk_event_box_new()),
+      bar_(GTK_FIXED(gtk_fixed_new())),
+      titleLabel_(gtk_label_new("    ")),
+      browser_(nullptr),
+      titleBarPicture_(LoadPicture("TitleBarBGImage")) {
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
+  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 700);
+  gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), kTitleCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  gtk_widget_set_size_request(titleBar_, -1, kTitleBarHeight);
+  gtk_widget_set_app_paintable(titleBar_, TRUE);
+  gtk_widget_add_events(titleBar_, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(titleBar_, "draw", G_CALLBACK(OnTitleBarDraw), this);
+  g_signal_connect(titleBar_, "button-press-event", G_CALLBACK(OnTitleBarPress), this);
+  g_signal_connect(titleBar_, "motion-notify-event", G_CALLBACK(OnTitleBarMotion), this);
+  g_signal_connect(titleBar_, "leave-notify-event", G_CALLBACK(OnTitleBarMotion), this);
+  gtk_container_add(GTK_CONTAINER(titleBar_), GTK_WIDGET(bar_));
+  gtk_box_pack_start(GTK_BOX(box), titleBar_, FALSE, FALSE, 0);
+
+  GtkWidget* icon = gtk_drawing_area_new();
+  gtk_widget_set_size_request(icon, 25, 25);
+  g_signal_connect(icon, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) noexcept -> gboolean {
+                     static const CairoSurfacePtr picture = [] {
+                       try {
+                         return LoadPicture("Image2");
+                       } catch (...) {
+                         return CairoSurfacePtr{};
+                       }
+                     }();
+                     if (picture) {
+                       cairo_set_source_surface(cr, picture.get(), 0, 0);
+                       cairo_paint(cr);
+                     }
+                     return TRUE;
+                   }),
+                   nullptr);
+  gtk_fixed_put(bar_, icon, 4, 3);
+  gtk_widget_set_name(titleLabel_, "TitleLb");
+  gtk_fixed_put(bar_, titleLabel_, 32, 6);
+  GtkWidget* bar = gtk_event_box_new();
+  gtk_widget_set_name(bar, "VLb");
+  gtk_widget_set_size_request(bar, 3, 13);
+  gtk_fixed_put(bar_, bar, 256, 8);
+
+  auto command = [this](void (GameWindow::*method)()) { return [this, method] { (this->*method)(); }; };
+  pay_ = std::make_unique<PictureButton>(bar_, "PayBtn", "PayBtnHL", 332, 6, 38, 18,
+                                         [] { OpenInDefaultBrowser(Portal().payment); });
+  community_ = std::make_unique<PictureButton>(bar_, "ComBtn", "ComBtnHL", 368, 6, 38, 18,
+                                               [] { OpenInDefaultBrowser(Portal().community); });
+  service_ = std::make_unique<PictureButton>(bar_, "SerBtn", "SerBtnHL", 400, 6, 38, 18,
+                                             [] { OpenInDefaultBrowser(Portal().service); });
+  clear_ = std::make_unique<PictureButton>(bar_, "ClearBtn", "ClearBtnHL", 440, 6, 38, 18,
+                                           command(&GameWindow::ClearCache));
+  refresh_ = std::make_unique<PictureButton>(bar_, "RufBtn", "RufBtnHL", 484, 6, 38, 18,
+                                             command(&GameWindow::Refresh));
+  bossKey_ = std::make_unique<PictureButton>(bar_, "BossKeyImage", "BossKeyImageHL", 561, 1, 27, 27,
+                                             command(&GameWindow::BossKey));
+  minimise_ = std::make_unique<PictureButton>(bar_, "MinImage", "MinImageHL", 593, 1, 28, 27,
+                                              command(&GameWindow::Minimise));
+  toggle_ = std::make_unique<PictureButton>(bar_, "NormalImage", "NormalImageHL", 627, 1, 27, 27,
+                                            command(&GameWindow::ToggleNormalFull));
+  close_ = std::make_unique<PictureButton>(bar_, "CloseImage", "CloseImageHL", 660, 1, 28, 27,
+                                           command(&GameWindow::CloseGame));
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
+      webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  webkit_user_content_manager_add_style_sheet(content, sheet.get());
+  g_signal_connect(content, "script-message-received::sljy", G_CALLBACK(OnScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(content, "sljy");
+  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
+                                          "user-content-manager", content, nullptr));
+  g_object_unref(content);  // the view holds it
+  g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
+  gtk_widget_show_all(box);
+
+  const game::Rect area = WorkArea(window_);
+  normalLeft_ = game::CentredOffset(area.right - area.left, 1200);
+  normalTop_ = game::CentredOffset(area.bottom - area.top, 700);
+  Place(normalLeft_, normalTop_, 1200, 700);
+  // A new view is blank already; loading about:blank would start a web process for nothing.
+  LayoutTitleBar();
+}
+
+GameWindow::~GameWindow() {
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void GameWindow::Show() {
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GameWindow::Hide() { gtk_widget_hide(window_); }
+
+bool GameWindow::Visible() const { return gtk_widget_get_visible(window_); }
+
+void GameWindow::Navigate(const std::string& address) { webkit_web_view_load_uri(browser_, address.c_str()); }
+
+void GameWindow::Place(int left, int top, int width, int height) {
+  gtk_window_move(GTK_WINDOW(window_), left, top);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  width_ = width;
+  LayoutTitleBar();
+}
+
+void GameWindow::WorkAreaPlacement() {
+  gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+  // The work area is the monitor's own: no taskbar window to take the height from.
+  const game::Bounds full = game::WorkAreaPlacement(WorkArea(window_), nullptr);
+  Place(full.left, full.top, full.width, full.height);
+}
+
+void GameWindow::ToggleNormalFull() {
+  if (fullMode_) {
+    Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
+    toggle_->SetFaces("NmlFullImage", "NmlFullImageHL");
+  } else {
+    WorkAreaPlacement();
+    toggle_->SetFaces("NormalImage", "NormalImageHL");
+  }
+  fullMode_ = !fullMode_;
+}
+
+void GameWindow::ToggleFullScreen() {
+  if (titleBarShown_) {
+    titleBarShown_ = false;
+    gtk_widget_hide(titleBar_);
+    WorkAreaPlacement();
+    fullMode_ = true;
+  } else {
+    titleBarShown_ = true;
+    gtk_widget_show(titleBar_);
+  }
+}
+
+void GameWindow::HideCloseButton() {
+  closeHidden_ = true;
+  close_->SetVisible(false);
+  LayoutTitleBar();
+}
+
+void GameWindow::ShowCloseButton() {
+  closeHidden_ = false;
+  // The Windows build waits for the next hover reset; the player should not have to move the mouse.
+  close_->SetVisible(true);
+  LayoutTitleBar();
+}
+
+bool GameWindow::CloseButtonShown() const { return close_->Visible(); }
+
+void GameWindow::SetTitleText(const char* title) { gtk_label_set_text(GTK_LABEL(titleLabel_), title); }
+
+std::string GameWindow::TitleText() const { return gtk_label_get_text(GTK_LABEL(titleLabel_)); }
+
+void GameWindow::LayoutTitleBar() {
+  const game::TitleBarLefts lefts =
+      game::LayOutTitleBar(width_, game::TitleBarWidths{}, closeHidden_, closeLeft_);
+  closeLeft_ = lefts.close;
+  paymentLeft_ = lefts.payment;
+  close_->Move(lefts.close, 1);
+  toggle_->Move(lefts.toggle, 1);
+  minimise_->Move(lefts.minimise, 1);
+  bossKey_->Move(lefts.bossKey, 1);
+  refresh_->Move(lefts.refresh, 6);
+  clear_->Move(lefts.clearCache, 6);
+  service_->Move(lefts.service, 6);
+  community_->Move(lefts.community, 6);
+  pay_->Move(lefts.payment, 6);
+}
+
+void GameWindow::ResetHoverImages() {
+  toggle_->SetFaces(fullMode_ ? "NormalImage" : "NmlFullImage",
+                    fullMode_ ? "NormalImageHL" : "NmlFullImageHL");
+  for (PictureButton* button : {pay_.get(), community_.get(), service_.get(), clear_.get(), refresh_.get(),
+                                bossKey_.get(), minimise_.get(), toggle_.get(), close_.get()})
+    button->Reset();
+}
+
+void GameWindow::BossKey() {
+  Hide();
+  program_.TrayIcon().Add();
+}
+
+void GameWindow::RestoreFromTray() {
+  Show();
+  program_.TrayIcon().Remove();
+  LayoutTitleBar();
+}
+
+void GameWindow::BossKeyToggle() {
+  if (Visible())
+    BossKey();
+  else
+    RestoreFromTray();
+}
+
+void GameWindow::Refresh() {
+  if (Confirmed("即將重新加載游戲，是否繼續？")) webkit_web_view_reload(browser_);
+}
+
+void GameWindow::ClearCache() {
+  if (Confirmed("即將清理緩存，是否繼續？")) program_.Purge();
+}
+
+void GameWindow::EnableAutoRun() {
+  ShowMessage(WriteAutostartEntry(program_.Paths()) ? "打开开机启动成功"
+                                                    : "系统参数错误,不能完成开机启动设置");
+}
+
+void GameWindow::CloseGame() {
+  if (!Confirmed("您正在游戲中，確認退出？")) return;
+  Hide();
+  webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
+  program_.Launcher().Show();
+  program_.Launcher().GoHome();
+}
+
+void GameWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
+gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  // Window shortcuts where the system-wide keys are not to be had; the grab takes them first otherwise.
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
+  if (event->keyval == GDK_KEY_F10) {
+    RunGuarded([window] { window->BossKeyToggle(); });
+    return TRUE;
+  }
+  if (event->keyval == GDK_KEY_F11) {
+    RunGuarded([window] { window->ToggleFullScreen(); });
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  if (event->width != window->width_) {
+    window->width_ = event->width;
+    window->LayoutTitleBar();
+  }
+  return FALSE;
+}
+
+gboolean GameWindow::OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer self) noexcept {
+  // Any button on the title bar's background moves the window, as on Windows.
+  if (event->type == GDK_BUTTON_PRESS)
+    gtk_window_begin_move_drag(static_cast<GameWindow*>(self)->Window(), static_cast<int>(event->button),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
+  return TRUE;
+}
+
+gboolean GameWindow::OnTitleBarDraw(GtkWidget* widget, cairo_t* cr, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  const int width = gtk_widget_get_allocated_width(widget);
+  cairo_set_source_rgb(cr, 0, 1 / 255.0, 62 / 255.0);
+  cairo_paint(cr);
+  cairo_surface_t* picture = window->titleBarPicture_.get();
+  const int pictureWidth = cairo_image_surface_get_width(picture);
+  if (pictureWidth > 0) {
+    cairo_save(cr);
+    cairo_scale(cr, static_cast<double>(width) / pictureWidth,
+                static_cast<double>(kTitleBarHeight) / cairo_image_surface_get_height(picture));
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  return FALSE;  // the buttons and labels draw on top
+}
+
+gboolean GameWindow::OnTitleBarMotion(GtkWidget*, GdkEvent* event, gpointer self) noexcept {
+  if (event->type == GDK_LEAVE_NOTIFY && event->crossing.detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  RunGuarded([self] { static_cast<GameWindow*>(self)->ResetHoverImages(); });
+  return FALSE;
+}
+
+void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                 gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  GCharPtr name(jsc_value_to_string(value));
+  const std::string_view text(name.get());
+  if (text == "hideCloseBtn")
+    RunGuarded([window] { window->HideCloseButton(); });
+  else if (text == "showCloseBtn")
+    RunGuarded([window] { window->ShowCloseButton(); });
+}
+
+void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  if (const char* title = webkit_web_view_get_title(window->browser_)) window->SetTitleText(title);
+}
+
+gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+  // Closed by the desktop (Alt+F4, the window list): the program ends, as when the Windows game window
+  // closes.
+  static_cast<GameWindow*>(self)->program_.Quit();
+  return TRUE;
+}
+
+}  // namespace shell

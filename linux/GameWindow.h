@@ -1,0 +1,95 @@
+// The game window: the game's page under a title bar of its own, over the monitor's work area (full),
+// 1000x700 (normal) or without the title bar (full screen); the boss key hides it into the tray.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "linux/PictureButton.h"
+
+namespace shell {
+
+class Program;
+
+class GameWindow {
+ public:
+  explicit GameWindow(Program& program);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  WebKitWebView* Browser() const { return browser_; }
+  void Show();
+  void Hide();
+  bool Visible() const;
+  void Navigate(const std::string& address);
+
+  // Over the monitor's work area; the current place becomes the normal one.
+  void WorkAreaPlacement();
+  void ToggleNormalFull();
+  void ToggleFullScreen();
+  bool FullMode() const { return fullMode_; }
+  bool TitleBarShown() const { return titleBarShown_; }
+
+  // The page's script bridge.
+  void HideCloseButton();
+  void ShowCloseButton();
+  bool CloseButtonShown() const;
+
+  void SetTitleText(const char* title);
+  std::string TitleText() const;
+
+  // The boss key: into the tray and back.
+  void BossKey();
+  void RestoreFromTray();
+  // F10 from anywhere: the boss key while the window shows, the way back otherwise.
+  void BossKeyToggle();
+
+  // Commands of the title bar and the tray menu.
+  void Refresh();
+  void ClearCache();
+  void EnableAutoRun();
+  void CloseGame();
+  void Minimise();
+
+  // The title bar's buttons by their left edges, for the layout's tests.
+  int CloseLeft() const { return closeLeft_; }
+  int PaymentLeft() const { return paymentLeft_; }
+
+ private:
+  void LayoutTitleBar();
+  void ResetHoverImages();
+  void Place(int left, int top, int width, int height);
+  static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept;
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer) noexcept;
+  static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+  static gboolean OnTitleBarDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
+  static gboolean OnTitleBarMotion(GtkWidget*, GdkEvent*, gpointer) noexcept;
+  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) noexcept;
+  static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
+
+  Program& program_;
+  GtkWidget* window_;
+  GtkWidget* titleBar_;  // event box: drag handle and background
+  GtkFixed* bar_;
+  GtkWidget* titleLabel_;
+  WebKitWebView* browser_;
+  CairoSurfacePtr titleBarPicture_;
+  std::unique_ptr<PictureButton> pay_, community_, service_, clear_, refresh_, bossKey_, minimise_, toggle_,
+      close_;
+  bool fullMode_ = true;
+  bool titleBarShown_ = true;
+  bool closeHidden_ = false;
+  int normalLeft_ = 0;
+  int normalTop_ = 0;
+  int closeLeft_ = 0;
+  int paymentLeft_ = 0;
+  int width_ = 1200;
+};
+
+}  // namespace shell

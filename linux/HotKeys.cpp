@@ -1,0 +1,100 @@
+#include "linux/HotKeys.h"
+
+#include <gdk/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+
+#include "linux/Dialogs.h"
+#include "linux/GameWindow.h"
+#include "linux/Program.h"
+
+namespace shell {
+
+namespace {
+
+constexpr KeySym kKeys[] = {XK_F10, XK_F11};
+
+// A grab holds for one exact set of modifiers: grab the key with Num Lock and Caps Lock on or off too.
+constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+Display* X11Display() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+}  // namespace
+
+HotKeys::~HotKeys() { Release(); }
+
+bool HotKeys::Grab() {
+  Display* display = X11Display();
+  if (!display) {
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fputs(
+          "sljy: this desktop lets no program take keys system-wide; F10 and F11 work while the game "
+          "window has the keyboard\n",
+          stderr);
+    }
+    return false;
+  }
+  GdkDisplay* gdk = gdk_display_get_default();
+  const Window root = DefaultRootWindow(display);
+  gdk_x11_display_error_trap_push(gdk);
+  for (const KeySym key : kKeys) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0) continue;
+    for (const unsigned modifiers : kLockVariants)
+      XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+  }
+  // Another program holding a key answers BadAccess: that key stays a window shortcut.
+  grabbed_ = gdk_x11_display_error_trap_pop(gdk) == 0;
+  if (!filtering_) {
+    gdk_window_add_filter(nullptr, Filter, this);
+    filtering_ = true;
+  }
+  return grabbed_;
+}
+
+void HotKeys::Release() {
+  if (filtering_) gdk_window_remove_filter(nullptr, Filter, this);
+  filtering_ = false;
+  Display* display = X11Display();
+  if (!display) return;
+  GdkDisplay* gdk = gdk_display_get_default();
+  const Window root = DefaultRootWindow(display);
+  gdk_x11_display_error_trap_push(gdk);
+  for (const KeySym key : kKeys) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0) continue;
+    for (const unsigned modifiers : kLockVariants) XUngrabKey(display, code, modifiers, root);
+  }
+  XFlush(display);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  grabbed_ = false;
+}
+
+GdkFilterReturn HotKeys::Filter(GdkXEvent* native, GdkEvent*, gpointer self) noexcept {
+  auto* event = static_cast<XEvent*>(native);
+  if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
+  Display* display = X11Display();
+  if (!display || event->xkey.window != DefaultRootWindow(display)) return GDK_FILTER_CONTINUE;
+  if ((event->xkey.state & ~(LockMask | Mod2Mask) & 0xFF) != 0) return GDK_FILTER_CONTINUE;
+  const KeySym key = XkbKeycodeToKeysym(display, static_cast<KeyCode>(event->xkey.keycode), 0, 0);
+  auto& game = static_cast<HotKeys*>(self)->program_.Game();
+  if (key == XK_F10) {
+    RunGuarded([&game] { game.BossKeyToggle(); });
+    return GDK_FILTER_REMOVE;
+  }
+  if (key == XK_F11) {
+    RunGuarded([&game] { game.ToggleFullScreen(); });
+    return GDK_FILTER_REMOVE;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace shell

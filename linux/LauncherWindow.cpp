@@ -1,0 +1,193 @@
+#include "linux/LauncherWindow.h"
+
+#include "linux/Art.h"
+#include "linux/Dialogs.h"
+#include "linux/GameWindow.h"
+#include "linux/PortalLinks.h"
+#include "linux/Program.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 700;
+
+// The launcher page's margins are zero, whatever the page says.
+constexpr char kNoMarginSheet[] = "body { margin: 0 !important; }";
+
+// Per-pixel alpha needs a compositor and an RGBA visual; without one the skin's transparent pixels
+// are cut away by the window's shape instead.
+bool UseRgbaVisual(GtkWidget* window) {
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+  if (!visual || !gdk_screen_is_composited(screen)) {
+    gtk_widget_set_visual(window, nullptr);
+    return false;
+  }
+  gtk_widget_set_visual(window, visual);
+  return true;
+}
+
+}  // namespace
+
+LauncherWindow::LauncherWindow(Program& program)
+    : program_(program),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      fixed_(GTK_FIXED(gtk_fixed_new())),
+      browser_(nullptr),
+      skin_(LoadPicture("BgImage32")) {
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
+  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  gtk_widget_set_size_request(window_, kWidth, kHeight);
+  gtk_widget_set_app_paintable(window_, TRUE);
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnPress), this);
+  g_signal_connect(window_, "screen-changed", G_CALLBACK(OnScreenChanged), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  UseRgbaVisual(window_);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(fixed_));
+
+  AddButton("OffWebSetBtn", "OffWebSetBtnHL", 175, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().gameSite); });
+  AddButton("CloseButtonImage", "CloseButtonImageHL", 1058, 71, 44, 29, [this] { QuitCommand(); });
+  AddButton("MinimizeButtonImage", "MinimizeButtonImageHL", 1000, 71, 44, 29, [this] { Minimise(); });
+  AddButton("PayWebButton", "PayWebButtonHL", 306, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().payment); });
+  AddButton("CustCtrBtn", "CustCtrBtnHL", 981, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().service); });
+  AddButton("BackHomeBtn", "BackHomeBtnHL", 1015, 604, 76, 21, [this] { GoHome(); });
+  AddButton("ClearCacheBtn", "ClearCacheBtnHL", 927, 604, 76, 21, [this] { ClearCacheCommand(); });
+  AddButton("GameWebBtn", "GameWebButtonHL", 850, 115, 131, 41,
+            [] { OpenInDefaultBrowser(Portal().community); });
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
+      webkit_user_style_sheet_new(kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  webkit_user_content_manager_add_style_sheet(content, sheet.get());
+  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
+                                          "user-content-manager", content, nullptr));
+  g_object_unref(content);  // the view holds it
+  gtk_widget_set_size_request(GTK_WIDGET(browser_), 636, 418);
+  g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  gtk_fixed_put(fixed_, GTK_WIDGET(browser_), 463, 177);
+  gtk_widget_show_all(GTK_WIDGET(fixed_));
+  UpdateShape();
+  GoHome();
+}
+
+LauncherWindow::~LauncherWindow() {
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void LauncherWindow::AddButton(const char* plain, const char* highlighted, int x, int y, int width,
+                               int height, std::function<void()> onClick) {
+  buttons_.emplace_back(plain, std::make_unique<PictureButton>(fixed_, plain, highlighted, x, y, width,
+                                                               height, std::move(onClick)));
+}
+
+PictureButton* LauncherWindow::Button(const char* plainPicture) const {
+  for (const auto& [name, button] : buttons_)
+    if (std::string_view(name) == plainPicture) return button.get();
+  return nullptr;
+}
+
+void LauncherWindow::Show() { gtk_widget_show(window_); }
+
+void LauncherWindow::Hide() { gtk_widget_hide(window_); }
+
+void LauncherWindow::GoHome() { webkit_web_view_load_uri(browser_, Portal().home.c_str()); }
+
+void LauncherWindow::QuitCommand() {
+  if (!Confirmed("此操作將退出游戲，是否繼續？")) return;
+  Hide();
+  program_.Quit();
+}
+
+void LauncherWindow::ClearCacheCommand() {
+  if (Confirmed("確認清除游戲快取資料嗎？")) program_.Purge();
+}
+
+void LauncherWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
+void LauncherWindow::UpdateShape() {
+  // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of
+  // the window so that they neither show nor take the mouse. The browser and the buttons always stay.
+  CairoRegionPtr region(gdk_cairo_region_create_from_surface(skin_.get()));
+  const cairo_rectangle_int_t page{463, 177, 636, 418};
+  cairo_region_union_rectangle(region.get(), &page);
+  for (const auto& [name, button] : buttons_) {
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(button->Widget(), &width, &height);
+    int x = 0;
+    int y = 0;
+    gtk_container_child_get(GTK_CONTAINER(fixed_), button->Widget(), "x", &x, "y", &y, nullptr);
+    const cairo_rectangle_int_t rect{x, y, width, height};
+    cairo_region_union_rectangle(region.get(), &rect);
+  }
+  gtk_widget_input_shape_combine_region(window_, region.get());
+  if (gtk_widget_get_visual(window_) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_)))
+    gtk_widget_shape_combine_region(window_, nullptr);
+  else
+    gtk_widget_shape_combine_region(window_, region.get());
+}
+
+gboolean LauncherWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) noexcept {
+  auto* launcher = static_cast<LauncherWindow*>(self);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, launcher->skin_.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  return FALSE;  // the page and the buttons draw on top
+}
+
+gboolean LauncherWindow::OnPress(GtkWidget*, GdkEventButton* event, gpointer self) noexcept {
+  // The skin is the drag handle.
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    gtk_window_begin_move_drag(static_cast<LauncherWindow*>(self)->Window(), static_cast<int>(event->button),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
+  return TRUE;
+}
+
+void LauncherWindow::OnScreenChanged(GtkWidget* widget, GdkScreen*, gpointer self) noexcept {
+  UseRgbaVisual(widget);
+  static_cast<LauncherWindow*>(self)->UpdateShape();
+}
+
+gboolean LauncherWindow::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) noexcept {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri || !IsPlayAddress(uri)) return FALSE;
+  // The play page never opens here: it goes to the game window.
+  webkit_policy_decision_ignore(decision);
+  const std::string address = uri;
+  auto* launcher = static_cast<LauncherWindow*>(self);
+  RunGuarded([launcher, &address] { launcher->program_.HandOff(address); });
+  return TRUE;
+}
+
+void LauncherWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
+  auto* launcher = static_cast<LauncherWindow*>(self);
+  if (const char* title = webkit_web_view_get_title(launcher->browser_))
+    launcher->program_.Game().SetTitleText(title);
+}
+
+gboolean LauncherWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+  // Closed by the desktop: the same as the close button after OK.
+  static_cast<LauncherWindow*>(self)->program_.Quit();
+  return TRUE;
+}
+
+}  // namespace shell

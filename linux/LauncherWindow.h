@@ -1,0 +1,58 @@
+// The launcher window: the portal's mini home page in a skinned, undecorated 1200x700 window with
+// picture buttons; the play page is never opened here but handed to the game window.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <vector>
+
+#include "linux/PictureButton.h"
+
+namespace shell {
+
+class Program;
+
+class LauncherWindow {
+ public:
+  explicit LauncherWindow(Program& program);
+  ~LauncherWindow();
+  LauncherWindow(const LauncherWindow&) = delete;
+  LauncherWindow& operator=(const LauncherWindow&) = delete;
+
+  GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  WebKitWebView* Browser() const { return browser_; }
+  void Show();
+  void Hide();
+  void GoHome();
+
+  // Commands of the buttons.
+  void QuitCommand();
+  void ClearCacheCommand();
+  void Minimise();
+
+  // The buttons by their pictures' names, for tests.
+  PictureButton* Button(const char* plainPicture) const;
+
+ private:
+  void AddButton(const char* plain, const char* highlighted, int x, int y, int width, int height,
+                 std::function<void()> onClick);
+  void UpdateShape();
+  static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
+  static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+  static void OnScreenChanged(GtkWidget*, GdkScreen*, gpointer) noexcept;
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                 gpointer) noexcept;
+  static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
+
+  Program& program_;
+  GtkWidget* window_;
+  GtkFixed* fixed_;
+  WebKitWebView* browser_;
+  CairoSurfacePtr skin_;
+  std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
+};
+
+}  // namespace shell

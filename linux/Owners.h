@@ -1,0 +1,31 @@
+// Owners for what GLib, GTK, cairo and libsoup hand out, in the manner of platform/Handles.h: one
+// template, move-only, released by the library's own function.
+#pragma once
+
+#include <cairo.h>
+#include <glib-object.h>
+#include <glib.h>
+
+#include <memory>
+
+namespace shell {
+
+template <auto Release>
+struct Releaser {
+  template <typename T>
+  void operator()(T* p) const noexcept {
+    if (p) Release(p);
+  }
+};
+
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, Releaser<g_object_unref>>;
+using GCharPtr = std::unique_ptr<gchar, Releaser<g_free>>;
+using GErrorPtr = std::unique_ptr<GError, Releaser<g_error_free>>;
+using GBytesPtr = std::unique_ptr<GBytes, Releaser<g_bytes_unref>>;
+using GUriPtr = std::unique_ptr<GUri, Releaser<g_uri_unref>>;
+using GKeyFilePtr = std::unique_ptr<GKeyFile, Releaser<g_key_file_unref>>;
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_destroy>>;
+using CairoRegionPtr = std::unique_ptr<cairo_region_t, Releaser<cairo_region_destroy>>;
+
+}  // namespace shell

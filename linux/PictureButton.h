@@ -1,0 +1,48 @@
+// A picture button with a hover twin: the plain picture, and the highlighted one while the pointer is
+// over it. Both faces run the same command on a click (press and release inside the button).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "linux/Owners.h"
+
+namespace shell {
+
+class PictureButton {
+ public:
+  // Placed in `parent` at (x, y); the faces are drawn stretched to width x height.
+  PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y, int width,
+                int height, std::function<void()> onClick);
+  PictureButton(const PictureButton&) = delete;
+  PictureButton& operator=(const PictureButton&) = delete;
+
+  GtkWidget* Widget() const { return area_; }
+  void Move(int x, int y);
+  void SetVisible(bool visible);
+  bool Visible() const;
+  bool Highlighted() const { return highlighted_; }
+  // Back to the plain face.
+  void Reset();
+  // New faces (the game window's normal/full toggle shows the action a click performs).
+  void SetFaces(const char* plain, const char* highlighted);
+  // What a click does, for tests and for keyboard-free callers.
+  void Click() const;
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
+  static gboolean OnCrossing(GtkWidget*, GdkEventCrossing*, gpointer) noexcept;
+  static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+  static gboolean OnRelease(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+
+  GtkFixed* parent_;
+  GtkWidget* area_;  // owned by the parent
+  CairoSurfacePtr plain_;
+  CairoSurfacePtr highlighted_face_;
+  bool highlighted_ = false;
+  bool pressed_ = false;
+  std::function<void()> onClick_;
+};
+
+}  // namespace shell

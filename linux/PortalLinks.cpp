@@ -1,0 +1,46 @@
+#include "linux/PortalLinks.h"
+
+#include <gio/gio.h>
+
+#include "core/PortalAddresses.h"
+#include "core/PortalRules.h"
+#include "linux/Owners.h"
+#include "linux/Text.h"
+
+namespace shell {
+
+const PortalAddresses& Portal() {
+  static const PortalAddresses addresses{
+      ToUtf8(PortalHomeUrl), ToUtf8(PortalPlayUrl), ToUtf8(GameSiteUrl), ToUtf8(PaymentUrl),
+      ToUtf8(CommunityUrl),  ToUtf8(ServiceUrl),    ToUtf8(LoginUrlApi), ToUtf8(SLJY_PORTAL_DOMAIN)};
+  return addresses;
+}
+
+bool IsPortalPage(std::string_view address) {
+  if (core::HasForbiddenAddressCharacters(address)) return false;
+  const std::string text(address);
+  GUriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri.get());
+  const char* host = g_uri_get_host(uri.get());
+  core::AddressParts<char> parts;
+  parts.scheme = scheme ? scheme : "";
+  parts.host = host ? host : "";
+  parts.hasUserInfo = g_uri_get_userinfo(uri.get()) != nullptr;
+  return core::IsPortalPage(parts, std::string_view(Portal().domain));
+}
+
+bool IsPlayAddress(std::string_view address) {
+  static const std::string path = ToUtf8(PlayPathMarker);
+  static const std::string game = ToUtf8(PlayGameMarker);
+  if (address.find(path) == std::string_view::npos && address.find(game) == std::string_view::npos)
+    return false;
+  return IsPortalPage(address);
+}
+
+void OpenInDefaultBrowser(const std::string& address) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) GErrorPtr{error};
+}
+
+}  // namespace shell

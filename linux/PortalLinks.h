@@ -1,0 +1,31 @@
+// The portal's addresses in UTF-8, the decisions on addresses the pages and the login service give,
+// and opening pages in the user's default browser.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+struct PortalAddresses {
+  std::string home;
+  std::string play;
+  std::string gameSite;
+  std::string payment;
+  std::string community;
+  std::string service;
+  std::string loginApi;
+  std::string domain;
+};
+const PortalAddresses& Portal();
+
+// A web page on the portal's own hosts (GLib's parser; no user information, no forbidden characters).
+bool IsPortalPage(std::string_view address);
+
+// A navigation the launcher hands to the game window: the portal's play page or a game start.
+bool IsPlayAddress(std::string_view address);
+
+// In the user's default browser, never in ours. Failures are not reported.
+void OpenInDefaultBrowser(const std::string& address);
+
+}  // namespace shell

@@ -1,0 +1,97 @@
+#include "linux/Program.h"
+
+#include <glib/gstdio.h>
+
+#include "linux/Dialogs.h"
+#include "linux/GameWindow.h"
+#include "linux/HotKeys.h"
+#include "linux/LauncherWindow.h"
+#include "linux/Tray.h"
+
+namespace shell {
+
+namespace {
+
+Program* current = nullptr;
+
+GtkWindow* VisibleWindow() {
+  if (!current) return nullptr;
+  if (gtk_widget_get_visible(GTK_WIDGET(current->Game().Window()))) return current->Game().Window();
+  if (gtk_widget_get_visible(GTK_WIDGET(current->Launcher().Window()))) return current->Launcher().Window();
+  return nullptr;
+}
+
+}  // namespace
+
+Folders Folders::ForUser() {
+  Folders folders;
+  folders.data = std::string(g_get_user_data_dir()) + "/brindle/SLJYGame";
+  folders.cache = std::string(g_get_user_cache_dir()) + "/brindle/SLJYGame";
+  folders.applications = std::string(g_get_user_data_dir()) + "/applications";
+  folders.autostart = std::string(g_get_user_config_dir()) + "/autostart";
+  // GLib answers the home folder where no desktop folder is configured: no entry goes there.
+  const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  if (desktop && std::string_view(desktop) != g_get_home_dir() && g_file_test(desktop, G_FILE_TEST_IS_DIR))
+    folders.desktop = desktop;
+  return folders;
+}
+
+Program::Program(Folders folders) : folders_(std::move(folders)) {
+  // Persistent per-user folders: the login (a cookie) survives restarts and cache purges.
+  const std::string data = folders_.WebKitData();
+  const std::string cache = folders_.WebKitCache();
+  g_mkdir_with_parents(data.c_str(), 0700);
+  g_mkdir_with_parents(cache.c_str(), 0700);
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  const std::string cookies = data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  game_ = std::make_unique<GameWindow>(*this);
+  launcher_ = std::make_unique<LauncherWindow>(*this);
+  tray_ = std::make_unique<Tray>(*this);
+  hotKeys_ = std::make_unique<HotKeys>(*this);
+  current = this;
+  SetDialogOwner(VisibleWindow);
+}
+
+Program::~Program() {
+  SetDialogOwner(nullptr);
+  current = nullptr;
+  hotKeys_.reset();  // the key grab is released before the windows go
+  tray_.reset();
+  launcher_.reset();
+  game_.reset();
+}
+
+void Program::HandOff(const std::string& address) {
+  game_->Show();
+  game_->WorkAreaPlacement();
+  game_->Navigate(address);
+  launcher_->Hide();
+}
+
+void Program::Purge(std::function<void()> done) {
+  auto* callback = new std::function<void()>(std::move(done));
+  webkit_website_data_manager_clear(
+      webkit_web_context_get_website_data_manager(context_.get()),
+      static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES), 0, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> finished(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error))
+          GErrorPtr{error};  // like the Windows purge: nothing is reported
+        if (*finished) RunGuarded(*finished);
+      },
+      callback);
+}
+
+void Program::Quit() {
+  if (quit_) quit_();
+}
+
+void Program::GrabHotKeys() { hotKeys_->Grab(); }
+
+}  // namespace shell

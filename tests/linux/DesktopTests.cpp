@@ -1,0 +1,159 @@
+// The launcher's place on the desktop: the installed copy, the desktop and autostart entries, their
+// removal, and the pages opened in the user's default browser.
+#include <gtest/gtest.h>
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "linux/Desktop.h"
+#include "linux/LauncherWindow.h"
+#include "linux/Owners.h"
+#include "linux/PortalLinks.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+bool Executable(const std::string& path) {
+  struct stat s {};
+  return ::stat(path.c_str(), &s) == 0 && (s.st_mode & S_IXUSR);
+}
+
+std::string EntryValue(const std::string& path, const char* key) {
+  shell::GKeyFilePtr file(g_key_file_new());
+  if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return "<unreadable>";
+  shell::GCharPtr value(g_key_file_get_string(file.get(), "Desktop Entry", key, nullptr));
+  return value ? value.get() : "<missing>";
+}
+
+TEST(DesktopExec, QuotesAndEscapesWhatTheEntryFormatAsks) {
+  struct Case {
+    const char* path;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {"/home/p/sljy", R"("/home/p/sljy")"},
+      {"/home/a b/sljy", R"("/home/a b/sljy")"},
+      {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"("/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::DesktopExec(c.path), c.exec) << c.path;
+}
+
+TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
+  const shell::Folders folders = TestFolders();
+  ASSERT_FALSE(folders.desktop.empty()) << "the test's home has a Desktop folder";
+  shell::InstallSelf(folders);
+
+  const std::string copy = folders.data + "/sljy";
+  EXPECT_EQ(copy, std::string(g_get_user_data_dir()) + "/brindle/SLJYGame/sljy");
+  ASSERT_TRUE(Executable(copy));
+  EXPECT_EQ(Read(copy), Read(shell::RunningExecutable()));
+  for (const std::string& entry : {folders.applications + "/" + shell::kDesktopFileName,
+                                   folders.desktop + "/" + shell::kDesktopFileName}) {
+    SCOPED_TRACE(entry);
+    // The key file API reads the entry back as a desktop would, escapes and all.
+    EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
+    EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + copy + "\"");
+    EXPECT_EQ(EntryValue(entry, "Type"), "Application");
+    EXPECT_TRUE(Exists(EntryValue(entry, "Icon")));
+  }
+  EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
+      << "desktops run only executable ones";
+
+  // Every start installs again: a damaged copy is replaced.
+  ASSERT_TRUE(g_file_set_contents(copy.c_str(), "broken", -1, nullptr));
+  shell::InstallSelf(folders);
+  EXPECT_EQ(Read(copy), Read(shell::RunningExecutable()));
+}
+
+TEST(Install, AFailedStepDoesNotStopTheOthers) {
+  shell::Folders folders = TestFolders();
+  folders.desktop = folders.data + "/no-such-parent/file-not-folder";
+  ASSERT_TRUE(g_mkdir_with_parents((folders.data + "/no-such-parent").c_str(), 0700) == 0);
+  ASSERT_TRUE(
+      g_file_set_contents((folders.data + "/no-such-parent/file-not-folder").c_str(), "", 0, nullptr));
+  shell::InstallSelf(folders);
+  EXPECT_TRUE(Exists(folders.applications + "/" + shell::kDesktopFileName));
+}
+
+TEST(Autostart, TheEntryStartsTheRunningProgram) {
+  const shell::Folders folders = TestFolders();
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders)) << "twice writes the same again";
+  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
+  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
+  EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
+
+  // A folder that cannot be made is a failure the player is told about.
+  shell::Folders blocked = folders;
+  blocked.autostart = entry + "/inside-a-file";
+  EXPECT_FALSE(shell::WriteAutostartEntry(blocked));
+}
+
+TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
+  const shell::Folders folders = TestFolders();
+  const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
+  for (const bool dropData : {false, true}) {
+    SCOPED_TRACE(dropData ? "data dropped" : "data kept");
+    shell::InstallSelf(folders);
+    ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+    ASSERT_EQ(g_mkdir_with_parents(folders.WebKitData().c_str(), 0700), 0);
+    ASSERT_EQ(g_mkdir_with_parents(folders.WebKitCache().c_str(), 0700), 0);
+    ASSERT_TRUE(g_file_set_contents(cookies.c_str(), "login", -1, nullptr));
+
+    static bool answer;
+    answer = dropData;
+    shell::Uninstall(folders, [] { return answer; });
+    for (const std::string& gone :
+         {folders.applications + "/" + shell::kDesktopFileName,
+          folders.desktop + "/" + shell::kDesktopFileName, folders.autostart + "/" + shell::kDesktopFileName,
+          folders.data + "/sljy"})
+      EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_EQ(Exists(cookies), !dropData);
+    EXPECT_EQ(Exists(folders.WebKitCache()), !dropData);
+    EXPECT_EQ(Exists(folders.data), !dropData);
+  }
+}
+
+// The four portal buttons go to the user's default browser: a recorder registered as the http handler.
+TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
+  const std::string record = std::string(g_get_user_data_dir()) + "/opened.txt";
+  const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
+  ASSERT_EQ(g_mkdir_with_parents(applications.c_str(), 0700), 0);
+  const std::string script = applications + "/recorder.sh";
+  const std::string recorder = "#!/bin/sh\necho \"$1\" >> '" + record + "'\n";
+  ASSERT_TRUE(g_file_set_contents_full(script.c_str(), recorder.c_str(), -1, G_FILE_SET_CONTENTS_NONE, 0755,
+                                       nullptr));
+  const std::string entry =
+      "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=x-scheme-handler/http;\nExec=" + script +
+      " %u\n";
+  ASSERT_TRUE(g_file_set_contents((applications + "/recorder.desktop").c_str(), entry.c_str(), -1, nullptr));
+  const std::string config = g_get_user_config_dir();
+  ASSERT_EQ(g_mkdir_with_parents(config.c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents((config + "/mimeapps.list").c_str(),
+                                  "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1,
+                                  nullptr));
+
+  shell::Program program(TestFolders());
+  const char* buttons[] = {"OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"};
+  for (const char* button : buttons) program.Launcher().Button(button)->Click();
+  const auto& p = shell::Portal();
+  const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
+  EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
+  EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The page half of the launcher with the real WebKitGTK against the demo portal: the play link's
+// hand-off, titles, the script bridge, margins and scrolling, the cache purge and the questions.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "linux/Dialogs.h"
+#include "linux/GameWindow.h"
+#include "linux/LauncherWindow.h"
+#include "linux/PortalLinks.h"
+#include "linux/Program.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+class Pages : public testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = std::make_unique<shell::Program>(TestFolders());
+    program_->SetQuitHandler([this] { quit_ = true; });
+    program_->Launcher().Show();
+    ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  }
+
+  WebKitWebView* LauncherView() { return program_->Launcher().Browser(); }
+  WebKitWebView* GameView() { return program_->Game().Browser(); }
+  std::string Www() { return "http://www." + shell::Portal().domain; }
+  std::string GamePage() { return Www() + "/playgame_ddd/91?server=1"; }
+
+  bool LauncherShown() { return gtk_widget_get_visible(GTK_WIDGET(program_->Launcher().Window())); }
+
+  std::unique_ptr<shell::Program> program_;
+  bool quit_ = false;
+};
+
+TEST_F(Pages, ThePlayLinkOpensTheGameWindowAndNeverLoadsInTheLauncher) {
+  const std::size_t before = PortalLog().size();
+  RunScript(LauncherView(), "document.getElementById('play').click()");
+  ASSERT_TRUE(WaitForPage(GameView(), "/mini/play/91"));
+  EXPECT_TRUE(program_->Game().Visible());
+  EXPECT_FALSE(LauncherShown());
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), shell::Portal().home);
+  // One request for the play page: the game window's.
+  EXPECT_EQ(CountServed(PortalLog(), "/mini/play/91", before), 1u);
+}
+
+TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
+  const std::string domain = shell::Portal().domain;
+  struct Case {
+    std::string address;
+    bool handedOff;
+  };
+  const Case cases[] = {
+      {Www() + "/mini/server/91?next=playgame_ddd", true},
+      {"https://www." + domain + "/mini/play/91", true},
+      {Www() + "/MINI/PLAY/91", false},                          // the markers are matched with their case
+      {"http://player@www." + domain + "/mini/play/91", false},  // user information could disguise the host
+      {"http://" + domain + ".other.example/mini/play/91", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    program_->Game().Hide();
+    program_->Launcher().Show();
+    RunScript(LauncherView(), "location.href = '" + c.address + "'");
+    if (c.handedOff) {
+      EXPECT_TRUE(WaitFor([&] { return program_->Game().Visible(); }));
+      EXPECT_STREQ(webkit_web_view_get_uri(GameView()), c.address.c_str());
+      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), shell::Portal().home);
+    } else {
+      // The navigation goes on in the launcher, like any other.
+      EXPECT_TRUE(WaitFor([&] {
+        const char* uri = webkit_web_view_get_uri(LauncherView());
+        return uri && std::string(uri) != shell::Portal().home && !webkit_web_view_is_loading(LauncherView());
+      }));
+      EXPECT_FALSE(program_->Game().Visible());
+    }
+    program_->Launcher().GoHome();
+    ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  }
+}
+
+TEST_F(Pages, TitlesReachTheTitleLabel) {
+  EXPECT_TRUE(WaitFor([&] { return program_->Game().TitleText() == "ORVELIA霜林紀元 - 首頁"; }))
+      << program_->Game().TitleText();
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  EXPECT_TRUE(WaitFor([&] { return program_->Game().TitleText() == "ORVELIA霜林紀元 - 一服 晨霜"; }))
+      << program_->Game().TitleText();
+}
+
+TEST_F(Pages, TheScriptBridgeHidesAndShowsTheCloseButton) {
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(program_->Game().CloseButtonShown());
+  const int paymentLeft = program_->Game().PaymentLeft();
+
+  RunScript(GameView(), "document.getElementById('hide').click()");
+  ASSERT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
+  EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft + 31) << "the buttons close up";
+
+  // Other names do nothing and raise nothing.
+  EXPECT_EQ(RunScript(GameView(), "window.external.AddFavorite('x'); window.external.noSuchThing; 'ok'"),
+            "ok");
+
+  RunScript(GameView(), "document.getElementById('show').click()");
+  ASSERT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
+  EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft);
+}
+
+TEST_F(Pages, TheLauncherPageHasNoMarginsAndTheGamePageDoesNotScroll) {
+  // The demo's pages set a 24 px margin and the game page is taller than the window.
+  EXPECT_EQ(RunScript(LauncherView(),
+                      "var s = getComputedStyle(document.body);"
+                      "[s.marginTop, s.marginLeft, s.marginBottom, s.marginRight].join(' ')"),
+            "0px 0px 0px 0px");
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  EXPECT_EQ(RunScript(GameView(),
+                      "getComputedStyle(document.documentElement).overflow + ' ' +"
+                      "getComputedStyle(document.body).overflow"),
+            "hidden hidden");
+  EXPECT_EQ(RunScript(GameView(), "String(document.documentElement.scrollHeight > innerHeight)"), "true");
+  EXPECT_EQ(RunScript(GameView(), "String(innerWidth - document.documentElement.clientWidth)"), "0")
+      << "no vertical scroll bar";
+}
+
+TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
+  RunScript(LauncherView(), "document.getElementById('login').click()");
+  ASSERT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
+           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
+  })) << "logged in";
+
+  const auto visitHome = [&] {
+    const std::size_t before = PortalLog().size();
+    program_->Launcher().GoHome();
+    EXPECT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "/mini/index/91", before) == 1; }));
+    EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+    return before;
+  };
+  std::size_t before = visitHome();
+  ASSERT_EQ(CountServed(PortalLog(), "/static/portal.css", before), 0u)
+      << "the style sheet comes from the cache";
+
+  bool purged = false;
+  program_->Purge([&] { purged = true; });
+  ASSERT_TRUE(WaitFor([&] { return purged; }));
+
+  before = visitHome();
+  const auto log = PortalLog();
+  EXPECT_EQ(CountServed(log, "/static/portal.css", before), 1u) << "the cache was emptied";
+  for (std::size_t i = before; i < log.size(); ++i)
+    EXPECT_NE(log[i].cookie.find("demo_login="), std::string::npos) << log[i].path << ": still logged in";
+}
+
+TEST_F(Pages, QuestionsAreModalWithTheirCaptionAndOkAsDefault) {
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"launcher quit", [&] { program_->Launcher().QuitCommand(); }, "此操作將退出游戲，是否繼續？"},
+      {"launcher clear cache", [&] { program_->Launcher().ClearCacheCommand(); }, "確認清除游戲快取資料嗎？"},
+      {"game refresh", [&] { program_->Game().Refresh(); }, "即將重新加載游戲，是否繼續？"},
+      {"game clear cache", [&] { program_->Game().ClearCache(); }, "即將清理緩存，是否繼續？"},
+      {"game close", [&] { program_->Game().CloseGame(); }, "您正在游戲中，確認退出？"},
+  };
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  program_->Launcher().Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog dialog;
+    AnswerNextDialog(GTK_RESPONSE_CANCEL, &dialog);
+    c.ask();
+    ASSERT_TRUE(dialog.seen);
+    EXPECT_EQ(dialog.caption, "提示");
+    EXPECT_EQ(dialog.text, c.text);
+    EXPECT_EQ(dialog.type, GTK_MESSAGE_INFO);
+    EXPECT_TRUE(dialog.okIsDefault);
+  }
+  EXPECT_FALSE(quit_) << "Cancel changes nothing";
+  EXPECT_TRUE(program_->Game().Visible());
+
+  Dialog close;
+  AnswerNextDialog(GTK_RESPONSE_OK, &close);
+  program_->Game().CloseGame();
+  EXPECT_FALSE(program_->Game().Visible());
+  EXPECT_TRUE(LauncherShown());
+  EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  EXPECT_TRUE(WaitForPage(GameView(), "about:blank"));
+
+  Dialog quit;
+  AnswerNextDialog(GTK_RESPONSE_OK, &quit);
+  program_->Launcher().QuitCommand();
+  EXPECT_TRUE(quit_);
+}
+
+TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
+  // Back home after moving through the portal.
+  RunScript(LauncherView(), "location.href = '/mini/logout/91?from=test'");
+  ASSERT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "/mini/logout/91?from=test") == 1; }));
+  ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  RunScript(LauncherView(), "location.href = '/payment'");
+  ASSERT_TRUE(WaitForPage(LauncherView(), "/payment"));
+  program_->Launcher().Button("BackHomeBtn")->Click();
+  EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+}
+
+}  // namespace

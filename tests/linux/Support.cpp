@@ -1,0 +1,142 @@
+#include "tests/linux/Support.h"
+
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+
+#include "linux/LoginService.h"
+#include "linux/Owners.h"
+#include "linux/PortalLinks.h"
+
+namespace linuxtest {
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  // A ticking source so that a blocking iteration wakes up to look at the condition again.
+  const guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, TRUE);
+    held = done();
+  }
+  g_source_remove(tick);
+  return held;
+}
+
+bool WaitForPage(WebKitWebView* view, const std::string& part, std::chrono::milliseconds limit) {
+  return WaitFor(
+      [&] {
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri && std::string(uri).find(part) != std::string::npos && !webkit_web_view_is_loading(view);
+      },
+      limit);
+}
+
+std::string RunScript(WebKitWebView* view, const std::string& script) {
+  struct Outcome {
+    bool done = false;
+    std::string value;
+    std::string error;
+  } outcome;
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          if (!jsc_value_is_undefined(value)) {
+            shell::GCharPtr text(jsc_value_to_string(value));
+            out->value = text.get();
+          }
+          g_object_unref(value);
+        } else {
+          out->error = error ? error->message : "script failed";
+          if (error) g_error_free(error);
+        }
+        out->done = true;
+      },
+      &outcome);
+  EXPECT_TRUE(WaitFor([&] { return outcome.done; }, 10s)) << script;
+  EXPECT_EQ(outcome.error, "") << script;
+  return outcome.value;
+}
+
+shell::Folders TestFolders() { return shell::Folders::ForUser(); }
+
+std::vector<Served> PortalLog() {
+  const std::string text = shell::HttpGet("http://www." + shell::Portal().domain + "/_test/log");
+  std::vector<Served> log;
+  for (const auto& entry : nlohmann::json::parse(text))
+    log.push_back({entry.value("host", ""), entry.value("path", ""), entry.value("cookie", ""),
+                   entry.value("user_agent", ""), entry.value("accept", "")});
+  return log;
+}
+
+std::size_t CountServed(const std::vector<Served>& log, const std::string& pathPart, std::size_t from) {
+  std::size_t count = 0;
+  for (std::size_t i = from; i < log.size(); ++i)
+    if (log[i].path.find(pathPart) != std::string::npos) ++count;
+  return count;
+}
+
+void ScriptLoginReply(const LoginReplyScript& reply) {
+  // The portal writes the body's characters as bytes (Latin-1): each byte travels as its own code point.
+  std::string body;
+  for (const unsigned char c : reply.body) {
+    if (c < 0x80) {
+      body += static_cast<char>(c);
+    } else {
+      body += static_cast<char>(0xC0 | (c >> 6));
+      body += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  nlohmann::json script{{"body", body}, {"status", reply.status}};
+  if (reply.stallSeconds > 0) script["stall"] = reply.stallSeconds;
+  for (const auto& [name, value] : reply.headers) script["headers"][name] = value;
+  const std::string json = script.dump();
+  shell::GObjectPtr<SoupSession> session(soup_session_new());
+  const std::string address = "http://www." + shell::Portal().domain + "/_test/login-reply";
+  shell::GObjectPtr<SoupMessage> message(soup_message_new("POST", address.c_str()));
+  shell::GBytesPtr request(g_bytes_new(json.data(), json.size()));
+  soup_message_set_request_body_from_bytes(message.get(), "application/json", request.get());
+  GError* error = nullptr;
+  shell::GBytesPtr answer(soup_session_send_and_read(session.get(), message.get(), nullptr, &error));
+  ASSERT_TRUE(answer) << (error ? error->message : "");
+  ASSERT_EQ(soup_message_get_status(message.get()), 204u);
+}
+
+void AnswerNextDialog(GtkResponseType response, Dialog* seen) {
+  struct Pending {
+    GtkResponseType response;
+    Dialog* seen;
+  };
+  g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* dialog = nullptr;
+        for (GList* w = windows; w; w = w->next)
+          if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            dialog = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!dialog) return G_SOURCE_CONTINUE;
+        Dialog& seen = *pending->seen;
+        seen.seen = true;
+        seen.caption = gtk_window_get_title(GTK_WINDOW(dialog));
+        gchar* text = nullptr;
+        g_object_get(dialog, "text", &text, "message-type", &seen.type, nullptr);
+        seen.text = text ? text : "";
+        g_free(text);
+        GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        seen.okIsDefault = ok && gtk_widget_has_default(ok);
+        gtk_dialog_response(GTK_DIALOG(dialog), pending->response);
+        delete pending;
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{response, seen});
+}
+
+}  // namespace linuxtest

@@ -1,0 +1,65 @@
+// Driving the Linux launcher in the test's own process: the GLib main loop with bounded waits, page
+// scripts, the demo portal's record, and answers to the program's dialogs.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "linux/Program.h"
+
+namespace linuxtest {
+
+using namespace std::chrono_literals;
+
+// Runs the main loop until `done` holds or the limit passes; whether it holds.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
+
+// Until the view has finished loading an address that contains `part`.
+bool WaitForPage(WebKitWebView* view, const std::string& part, std::chrono::milliseconds limit = 20s);
+
+// The script's result as text ("" for undefined); fails the test on a script error.
+std::string RunScript(WebKitWebView* view, const std::string& script);
+
+// The folders of this test process (under a temporary home made by the test's main).
+shell::Folders TestFolders();
+
+// What the demo portal served, in order.
+struct Served {
+  std::string host;
+  std::string path;
+  std::string cookie;
+  std::string userAgent;
+  std::string accept;
+};
+std::vector<Served> PortalLog();
+std::size_t CountServed(const std::vector<Served>& log, const std::string& pathPart, std::size_t from = 0);
+
+// The login-address service's next answer: these body bytes with this status and these headers, or
+// no answer at all for `stallSeconds`.
+struct LoginReplyScript {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  LoginReplyScript(std::string body, int status = 200, Headers headers = {}, double stallSeconds = 0)
+      : body(std::move(body)), status(status), headers(std::move(headers)), stallSeconds(stallSeconds) {}
+  std::string body;
+  int status;
+  Headers headers;
+  double stallSeconds;
+};
+void ScriptLoginReply(const LoginReplyScript& reply);
+
+// Answers the next message dialog with `response` once it shows, keeping its caption and text.
+struct Dialog {
+  bool seen = false;
+  std::string caption;
+  std::string text;
+  bool okIsDefault = false;
+  GtkMessageType type = GTK_MESSAGE_OTHER;
+};
+void AnswerNextDialog(GtkResponseType response, Dialog* seen);
+
+}  // namespace linuxtest

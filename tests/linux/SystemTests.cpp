@@ -1,0 +1,306 @@
+// The game start by key against the demo portal's login-address service, the system-wide F10/F11
+// pressed for real, and the game window's sizes.
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <stdexcept>
+
+#include "linux/GameWindow.h"
+#include "linux/LauncherWindow.h"
+#include "linux/LoginService.h"
+#include "linux/Owners.h"
+#include "linux/PortalLinks.h"
+#include "linux/Program.h"
+#include "linux/Tray.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+std::string Www() { return "http://www." + shell::Portal().domain; }
+
+TEST(LoginService, AKeyInTheNameAsksTheServiceWithTheWindowsHeaders) {
+  const std::size_t before = PortalLog().size();
+  const auto address = shell::AskLoginAddress("sljy-KEY123");
+  ASSERT_TRUE(address);
+  EXPECT_EQ(*address, Www() + "/playgame_ddd/91?server=1&key=KEY123");
+  const auto log = PortalLog();
+  ASSERT_EQ(log.size(), before + 1);
+  EXPECT_EQ(log.back().path, "/outapi/game_get_login_url/?key=KEY123");
+  EXPECT_EQ(log.back().userAgent, "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(log.back().accept, "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+}
+
+TEST(LoginService, TheKeyRunsFromTheFirstHyphenToTheFirstDotOrTheEnd) {
+  struct Case {
+    const char* name;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"sljy-A-B", "A-B"},
+      {"sljy-KEY.AppImage", "KEY"},
+      {"sljy.v2-x", ""},  // a hyphen only after the first dot: asked with an empty key
+      {"sljy-\xC3\xA9 &", "%C3%A9%20%26"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = PortalLog().size();
+    static_cast<void>(shell::AskLoginAddress(c.name));
+    const auto log = PortalLog();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log.back().path, std::string("/outapi/game_get_login_url/?key=") + c.sent);
+  }
+}
+
+TEST(LoginService, ANameWithoutAHyphenSendsNothing) {
+  const std::size_t before = PortalLog().size();
+  EXPECT_FALSE(shell::AskLoginAddress("sljy.launcher"));
+  EXPECT_EQ(PortalLog().size(), before);
+}
+
+TEST(LoginService, RepliesWithoutAUsableAddressOpenNothing) {
+  const std::string www = "http://www." + shell::Portal().domain;
+  const std::string replies[] = {
+      R"({"code":0,"url":")" + www + R"(/game/enter"})",
+      R"({"code":"1","url":")" + www + R"(/game/enter"})",
+      R"({"code":1})",
+      R"({"code":1,"url":""})",
+      R"({"code":1,"url":5})",
+      "\xEF\xBB\xBF{\"code\":1,\"url\":\"" + www + "/game/enter\"}",
+      "not json",
+      "",
+      // Addresses that are not the portal's pages are outside input like any other.
+      R"({"code":1,"url":"http://evil.example/playgame_ddd"})",
+      R"({"code":1,"url":"file:///etc/passwd"})",
+      R"j({"code":1,"url":"javascript:alert(1)"})j",
+      R"({"code":1,"url":"http://x@www.)" + shell::Portal().domain + R"(/game"})",
+      R"({"code":1,"url":")" + www + R"(/a b"})",
+      R"({"code":1,"url":")" + www + "/\xFF\xFE\"}",
+  };
+  for (const std::string& reply : replies) {
+    SCOPED_TRACE(reply);
+    ScriptLoginReply({reply});
+    EXPECT_FALSE(shell::AskLoginAddress("sljy-ABC"));
+  }
+  // What the reader accepts, with the reply's quirks: a fraction, names in another case, a byte-order
+  // mark inside the address, a zero byte that ends the reply.
+  ScriptLoginReply({std::string(R"({"CODE":1.5,"Url":"\ufeff)") + www + R"(/playgame_ddd/91?k=1"})" +
+                    std::string("\0junk", 5)});
+  EXPECT_EQ(shell::AskLoginAddress("sljy-ABC"), www + "/playgame_ddd/91?k=1");
+}
+
+TEST(LoginService, FailedRequestsThrowWithTheirReason) {
+  struct Case {
+    const char* what;
+    LoginReplyScript reply;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"404", {"missing", 404}, "404"},
+      {"302", {"", 302, {{"Location", Www() + "/elsewhere"}}}, "302"},
+      {"500", {"oops", 500}, "500"},
+      {"oversized", {std::string(1024 * 1024 + 1, 'x')}, "1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptLoginReply(c.reply);
+    try {
+      shell::AskLoginAddress("sljy-K");
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(CountServed(PortalLog(), "/elsewhere"), 0u) << "a redirect is not followed";
+}
+
+TEST(LoginService, AStalledServiceFailsWithinTheTimeOut) {
+  ScriptLoginReply({"", 200, {}, 40});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(shell::AskLoginAddress("sljy-K"), std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 35s);
+}
+
+// The real program, named sljy-KEY, in a home of its own.
+class StartByKey : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::string(SLJY_TEST_HOMES) + "/key-XXXXXX";
+    ASSERT_TRUE(g_mkdtemp(folder_.data()));
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    // What the program's helper processes still write as they end stays for the next run's wipe.
+    const std::string remove = "rm -rf '" + folder_ + "' 2>/dev/null";
+    static_cast<void>(std::system(remove.c_str()));
+  }
+
+  void Start(const std::string& name) {
+    const std::string program = folder_ + "/" + name;
+    gchar* data = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
+    const shell::GCharPtr owned(data);
+    ASSERT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
+                                         G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
+    gchar** env = g_get_environ();
+    env = g_environ_setenv(env, "HOME", folder_.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_DATA_HOME", (folder_ + "/data").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CACHE_HOME", (folder_ + "/cache").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CONFIG_HOME", (folder_ + "/config").c_str(), TRUE);
+    const char* argv[] = {program.c_str(), nullptr};
+    GError* error = nullptr;
+    const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
+                                       nullptr, nullptr, &pid_, &error);
+    g_strfreev(env);
+    ASSERT_TRUE(started) << (error ? error->message : "");
+  }
+
+  // The exit code once the process has ended, or -1 while it runs.
+  int ExitCode() {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string folder_;
+  GPid pid_ = 0;
+};
+
+TEST_F(StartByKey, TheLoginAddressOpensInTheGameWindow) {
+  const std::size_t before = PortalLog().size();
+  Start("sljy-E2E");
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=E2E", before) == 1; }, 30s));
+  EXPECT_EQ(CountServed(PortalLog(), "/outapi/game_get_login_url/?key=E2E", before), 1u);
+  EXPECT_EQ(ExitCode(), -1) << "still running";
+}
+
+TEST_F(StartByKey, AFailedRequestEndsTheStartWithTheErrorBoxAndExitCodeZero) {
+  ScriptLoginReply({"oops", 500});
+  Start("sljy-FAIL");
+  // The error box carries the program's name; OK (Return) closes it and the program ends.
+  std::string window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        gchar* out = nullptr;
+        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^sljy-FAIL$", nullptr};
+        if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                          &out, nullptr, nullptr, nullptr))
+          return false;
+        window = out ? out : "";
+        g_free(out);
+        return !window.empty();
+      },
+      30s));
+  window = window.substr(0, window.find('\n'));
+  // A real key press on the focused box (GTK ignores keys sent to a window as synthetic events).
+  const char* argv[] = {"xdotool", "windowfocus", "--sync", window.c_str(), "key", "Return", nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
+  int code = -1;
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode()) != -1; }, 20s));
+  EXPECT_EQ(code, 0);
+}
+
+void PressKey(const char* key) {
+  const char* argv[] = {"xdotool", "key", key, nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
+}
+
+// Whether another X client can take F10 now: only when nobody holds it.
+bool F10IsFree() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool refused = false;
+  const KeyCode code = XKeysymToKeycode(display, XK_F10);
+  static bool failed;
+  failed = false;
+  XSetErrorHandler([](Display*, XErrorEvent* e) -> int {
+    if (e->error_code == BadAccess) failed = true;
+    return 0;
+  });
+  XGrabKey(display, code, 0, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  refused = failed;
+  XUngrabKey(display, code, 0, DefaultRootWindow(display));
+  XCloseDisplay(display);
+  return !refused;
+}
+
+TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
+  {
+    shell::Program program(TestFolders());
+    program.GrabHotKeys();
+    EXPECT_FALSE(F10IsFree()) << "held system-wide";
+    shell::GameWindow& game = program.Game();
+    program.HandOff("about:blank");
+    ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+    int left = 0;
+    int top = 0;
+    gtk_window_get_position(game.Window(), &left, &top);
+
+    PressKey("F11");
+    EXPECT_TRUE(WaitFor([&] { return !game.TitleBarShown(); })) << "full screen";
+    PressKey("F11");
+    EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
+
+    PressKey("F10");
+    EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
+    EXPECT_TRUE(program.TrayIcon().Shown());
+    PressKey("F10");
+    EXPECT_TRUE(WaitFor([&] { return game.Visible(); })) << "back from the tray";
+    EXPECT_FALSE(program.TrayIcon().Shown());
+    int backLeft = -1;
+    int backTop = -1;
+    gtk_window_get_position(game.Window(), &backLeft, &backTop);
+    EXPECT_EQ(backLeft, left);
+    EXPECT_EQ(backTop, top);
+  }
+  EXPECT_TRUE(F10IsFree()) << "released at exit";
+}
+
+TEST(GameWindow, FullNormalAndFullScreen) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  const auto size = [&] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(game.Window(), &width, &height);
+    return std::pair(width, height);
+  };
+  // The virtual display is 1280x1024 and has no panel: the work area is the whole screen.
+  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); }))
+      << size().first << "x" << size().second;
+  EXPECT_TRUE(game.FullMode());
+  EXPECT_EQ(game.CloseLeft(), 1280 - 31);
+  EXPECT_EQ(game.PaymentLeft(), 1280 - 334);
+
+  game.ToggleNormalFull();
+  EXPECT_FALSE(game.FullMode());
+  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1000, 700); }));
+  EXPECT_TRUE(WaitFor([&] { return game.CloseLeft() == 1000 - 31; }));
+
+  game.ToggleFullScreen();
+  EXPECT_TRUE(game.FullMode()) << "full screen is full size";
+  EXPECT_FALSE(game.TitleBarShown());
+  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); }));
+  game.ToggleFullScreen();
+  EXPECT_TRUE(game.TitleBarShown());
+}
+
+}  // namespace
