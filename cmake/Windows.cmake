@@ -3,7 +3,7 @@ enable_language(RC)
 
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WINVER=0x0601 _WIN32_WINNT=0x0601)
 add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
-                    $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra> $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
