@@ -1,5 +1,7 @@
 #include "browser/OleContainer.h"
 
+#include "browser/HostInfo.h"
+
 namespace browser::detail {
 
 template <typename Interface>
@@ -136,14 +138,7 @@ HRESULT InPlaceFrame::EnableModeless(BOOL) noexcept { return S_OK; }
 HRESULT InPlaceFrame::TranslateAccelerator(MSG*, WORD) noexcept { return S_FALSE; }
 
 // Without a DPI-aware host, the control draws pages at 96 DPI and the system stretches them.
-HRESULT DocHostUiHandler::GetHostInfo(DOCHOSTUIINFO* info) noexcept {
-  if (!info || info->cbSize < sizeof(DOCHOSTUIINFO)) return E_POINTER;
-  info->dwFlags = DOCHOSTUIFLAG_DPI_AWARE;
-  info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
-  info->pchHostCss = nullptr;
-  info->pchHostNS = nullptr;
-  return S_OK;
-}
+HRESULT DocHostUiHandler::GetHostInfo(DOCHOSTUIINFO* info) noexcept { return AnswerHostInfo(info); }
 // E_NOTIMPL: the control does what it does without a handler.
 HRESULT DocHostUiHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) noexcept { return E_NOTIMPL; }
 HRESULT DocHostUiHandler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,

@@ -1,6 +1,7 @@
 #include "WebBrowserDispatch.h"
 
-#include "ui/WinControl.h"
+#include "browser/HostInfo.h"
+#include "ui/ErrorReport.h"
 
 HRESULT WebBrowserDispatch::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -48,15 +49,7 @@ HRESULT WebBrowserDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, V
 }
 
 HRESULT WebBrowserDispatch::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return E_NOTIMPL; }
-HRESULT WebBrowserDispatch::GetHostInfo(DOCHOSTUIINFO* info) {
-  if (!info || info->cbSize < sizeof(DOCHOSTUIINFO)) return E_POINTER;
-  // The page scales with the screen's DPI, so its text and canvas are drawn sharp, not stretched.
-  info->dwFlags = DOCHOSTUIFLAG_DPI_AWARE;
-  info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
-  info->pchHostCss = nullptr;
-  info->pchHostNS = nullptr;
-  return S_OK;
-}
+HRESULT WebBrowserDispatch::GetHostInfo(DOCHOSTUIINFO* info) { return browser::AnswerHostInfo(info); }
 HRESULT WebBrowserDispatch::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
                                    IOleInPlaceUIWindow*) {
   return E_NOTIMPL;

@@ -37,8 +37,10 @@ TApplication::~TApplication() {
     forms_.pop_back();
     owned.form->BeforeDestruction();
     if (owned.form.get() == mainForm_) mainForm_ = nullptr;
-    owned.form.reset();
+    // The others no longer reach it; then its window goes while the form is whole, then the form.
     owned.clearReference();
+    owned.form->DestroyHandle();
+    owned.form.reset();
   }
   if (oleInitialized_) ::OleUninitialize();
   if (Application == this) {

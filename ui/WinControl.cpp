@@ -41,19 +41,26 @@ void TWinControl::CreateHandle(DWORD exStyle, const wchar_t* className, const st
                                DWORD style, int left, int top, int width, int height, HWND parent) {
   ::CreateWindowExW(exStyle, className, caption.c_str(), style, left, top, width, height, parent, nullptr,
                     ::GetModuleHandleW(nullptr), this);
-  if (!handle_) throw Exception(L"Cannot create the window.");
+  if (!window_) throw Exception(L"Cannot create the window.");
 }
 
 TWinControl::~TWinControl() {
-  if (handle_) ::DestroyWindow(handle_);
+  DestroyHandle();
+  // A window that could not be destroyed must not lead its messages here any more.
+  if (window_) ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
+
+// The handle stays valid for the destruction's messages; the last of them releases it.
+void TWinControl::DestroyHandle() noexcept {
+  if (window_) ::DestroyWindow(window_.get());
 }
 
 RECT TWinControl::BoundsInParent() const {
   RECT r{};
-  ::GetWindowRect(handle_, &r);
+  ::GetWindowRect(Handle(), &r);
   // A child's place is in its parent's client area; a top-level window's is on the screen.
-  if (::GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD)
-    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+  if (::GetWindowLongW(Handle(), GWL_STYLE) & WS_CHILD)
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(Handle()), reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
 
@@ -69,12 +76,12 @@ int TWinControl::Height() const {
 }
 int TWinControl::ClientWidth() const {
   RECT r{};
-  ::GetClientRect(handle_, &r);
+  ::GetClientRect(Handle(), &r);
   return r.right;
 }
 int TWinControl::ClientHeight() const {
   RECT r{};
-  ::GetClientRect(handle_, &r);
+  ::GetClientRect(Handle(), &r);
   return r.bottom;
 }
 
@@ -84,7 +91,7 @@ void TWinControl::SetWidth(int value) { SetBounds(Left(), Top(), value, Height()
 void TWinControl::SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-  ::SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::ChangeDpi(int dpi) {
@@ -93,10 +100,10 @@ void TWinControl::ChangeDpi(int dpi) {
   Invalidate();
 }
 
-void TWinControl::Invalidate() { ::InvalidateRect(handle_, nullptr, TRUE); }
+void TWinControl::Invalidate() { ::InvalidateRect(Handle(), nullptr, TRUE); }
 
 void TWinControl::Refresh() {
-  ::RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void TWinControl::Paint() {
@@ -104,12 +111,12 @@ void TWinControl::Paint() {
   struct PaintScope {
     TWinControl& control;
     PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(control.handle_, &ps);
-    ~PaintScope() { ::EndPaint(control.handle_, &ps); }
+    HDC dc = ::BeginPaint(control.Handle(), &ps);
+    ~PaintScope() { ::EndPaint(control.Handle(), &ps); }
   } scope{*this};
 
   RECT client{};
-  ::GetClientRect(handle_, &client);
+  ::GetClientRect(Handle(), &client);
   const platform::UniqueBrush background(::CreateSolidBrush(ColorToRGB(color_)));
   if (!doubleBuffered_ || client.right <= 0 || client.bottom <= 0) {
     ::FillRect(scope.dc, &client, background.get());
@@ -144,7 +151,7 @@ void TWinControl::RemoveControl(TControl* control) noexcept {
 }
 
 void TWinControl::ControlVisibilityChanged(TControl*) {
-  if (handle_) ::PostMessageW(handle_, kRecheckHover, 0, 0);
+  if (Handle()) ::PostMessageW(Handle(), kRecheckHover, 0, 0);
 }
 
 void TWinControl::PaintControls(HDC dc, const RECT& area) const {
@@ -174,7 +181,7 @@ void TWinControl::SetHover(TControl* control) {
 
 void TWinControl::MouseMoved(int x, int y) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
     trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
   }
   SetHover(ControlAt(x, y));
@@ -192,13 +199,13 @@ void TWinControl::MouseButton(UINT msg, int x, int y) {
     TControl* control = ControlAt(x, y);
     if (!control) return;
     pressed_ = control;
-    ::SetCapture(handle_);
+    ::SetCapture(Handle());
     if (control->OnMouseDown)
       control->OnMouseDown(control, button, CurrentShiftState(), x - control->Left(), y - control->Top());
     return;
   }
   TControl* control = std::exchange(pressed_, nullptr);
-  if (::GetCapture() == handle_) ::ReleaseCapture();
+  if (::GetCapture() == Handle()) ::ReleaseCapture();
   // A click is a left press and release on the same visible control.
   const POINT point{x, y};
   const RECT bounds = control ? control->BoundsRect() : RECT{};
@@ -211,9 +218,9 @@ void TWinControl::RecheckHover() {
   POINT screen{};
   ::GetCursorPos(&screen);
   POINT client = screen;
-  ::ScreenToClient(handle_, &client);
+  ::ScreenToClient(Handle(), &client);
   // Only while the form's own surface is under the mouse, not a child window or another window.
-  SetHover(::WindowFromPoint(screen) == handle_ ? ControlAt(client.x, client.y) : nullptr);
+  SetHover(::WindowFromPoint(screen) == Handle() ? ControlAt(client.x, client.y) : nullptr);
 }
 
 void TWinControl::WndProc(TMessage& message) {
@@ -251,14 +258,14 @@ void TWinControl::WndProc(TMessage& message) {
     default:
       break;
   }
-  message.Result = ::DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+  message.Result = ::DefWindowProcW(Handle(), message.Msg, message.WParam, message.LParam);
 }
 
 LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
   TWinControl* self = nullptr;
   if (msg == WM_NCCREATE) {
     self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->handle_ = hwnd;
+    self->window_.reset(hwnd);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   } else {
     self = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -269,7 +276,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
   Guarded([&] { self->WndProc(message); });
   if (msg == WM_NCDESTROY) {
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->handle_ = nullptr;
+    static_cast<void>(self->window_.release());  // the window is gone; nothing is left to destroy
   }
   return message.Result;
 }

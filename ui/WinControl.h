@@ -26,7 +26,10 @@ class TWinControl : public TObject, public TControlParent {
  public:
   ~TWinControl() override;
 
-  HWND Handle() const noexcept override { return handle_; }
+  HWND Handle() const noexcept override { return window_.get(); }
+  // Destroys the window while this object is still whole, so that no message of the destruction
+  // reaches a half-destroyed control; its child windows go with it. The destructor does it otherwise.
+  void DestroyHandle() noexcept;
 
   // Left and Top are in the parent's client area (the screen for a top-level window).
   int Left() const;
@@ -88,7 +91,7 @@ class TWinControl : public TObject, public TControlParent {
   void MouseMoved(int x, int y);
   void MouseButton(UINT msg, int x, int y);
 
-  HWND handle_ = nullptr;
+  platform::UniqueHwnd window_;  // set by the window's first message, released by its last
   int dpi_ = kDesignDpi;
   TColor color_;
   bool doubleBuffered_;

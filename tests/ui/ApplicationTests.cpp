@@ -190,6 +190,40 @@ TEST(Application, FormsAreDestroyedLastFirstAndTheirReferencesCleared) {
   EXPECT_EQ(ui::Application, nullptr);
 }
 
+// A form whose own part sees the window's last messages: they must arrive while the whole form
+// exists, not after its derived part is gone.
+struct TWatchfulForm : TTestForm {
+  explicit TWatchfulForm(TApplication* owner) : TTestForm(owner, L"W", true) {}
+  std::vector<std::wstring>* seen = &g_log;
+
+ protected:
+  void WndProc(ui::TMessage& message) override {
+    TForm::WndProc(message);
+    if (message.Msg == WM_DESTROY) seen->push_back(L"window destroyed, form whole");
+    if (message.Msg == WM_NCDESTROY) seen->push_back(L"window gone, form whole");
+  }
+};
+TWatchfulForm* Watchful = nullptr;
+
+TEST(Application, AFormsWindowIsDestroyedBeforeTheFormAndItsReferenceIsClearedFirst) {
+  g_log.clear();
+  HWND window = nullptr;
+  {
+    TApplication app;
+    app.CreateForm(FormA);
+    app.CreateForm(Watchful);
+    window = Watchful->Handle();
+    g_log.clear();
+  }
+  EXPECT_FALSE(::IsWindow(window));
+  // Form W goes first (last created), its window before the object; then form A.
+  ASSERT_GE(g_log.size(), 3u);
+  EXPECT_EQ(g_log[0], L"destroy W");
+  EXPECT_EQ(g_log[1], L"window destroyed, form whole");
+  EXPECT_EQ(g_log[2], L"window gone, form whole");
+  EXPECT_EQ(Watchful, nullptr);
+}
+
 TEST(Application, ConstructorErrorClearsItsReferenceStopsStartUpAndShowsTheErrorBox) {
   g_log.clear();
   DialogWatcher watcher(IDOK);
