@@ -2,16 +2,12 @@
 
 #include <oleauto.h>
 
+#include "platform/Variant.h"
+
 namespace browser {
 namespace {
 
-// Clears a VARIANT on every path.
-struct Variant : VARIANT {
-  Variant() { ::VariantInit(this); }
-  ~Variant() { ::VariantClear(this); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-};
+using platform::Variant;
 
 HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, DISPPARAMS& params, VARIANT* result) {
   if (!object) return E_POINTER;
@@ -37,24 +33,28 @@ platform::ComPtr<IDispatch> QueryDual(IUnknown* object, REFIID iid) {
 
 platform::ComPtr<IDispatch> GetObjectProperty(IDispatch* object, const wchar_t* name) {
   Variant value;
-  if (FAILED(GetProperty(object, name, &value))) return nullptr;
-  if (value.vt == VT_DISPATCH) return platform::ComPtr<IDispatch>::Copy(value.pdispVal);
-  if (value.vt == VT_UNKNOWN && value.punkVal) return QueryDual(value.punkVal, IID_IDispatch);
+  if (FAILED(GetProperty(object, name, value.put()))) return nullptr;
+  const VARIANT& v = value.get();
+  if (v.vt == VT_DISPATCH) return platform::ComPtr<IDispatch>::Copy(v.pdispVal);
+  if (v.vt == VT_UNKNOWN && v.punkVal) return QueryDual(v.punkVal, IID_IDispatch);
   return nullptr;
 }
 
 std::optional<std::wstring> GetTextProperty(IDispatch* object, const wchar_t* name) {
   Variant value;
-  if (FAILED(GetProperty(object, name, &value)) || value.vt != VT_BSTR || !value.bstrVal) return std::nullopt;
-  return std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal));
+  if (FAILED(GetProperty(object, name, value.put()))) return std::nullopt;
+  const VARIANT& v = value.get();
+  if (v.vt != VT_BSTR || !v.bstrVal) return std::nullopt;
+  return std::wstring(v.bstrVal, ::SysStringLen(v.bstrVal));
 }
 
 std::optional<bool> GetBoolProperty(IDispatch* object, const wchar_t* name) {
   Variant value;
-  if (FAILED(GetProperty(object, name, &value))) return std::nullopt;
+  if (FAILED(GetProperty(object, name, value.put()))) return std::nullopt;
   Variant flag;
-  if (FAILED(::VariantChangeType(&flag, &value, 0, VT_BOOL))) return std::nullopt;
-  return flag.boolVal != VARIANT_FALSE;
+  if (FAILED(::VariantChangeType(flag.put(), value.ptr(), 0, VT_BOOL)) || flag.get().vt != VT_BOOL)
+    return std::nullopt;
+  return flag.get().boolVal != VARIANT_FALSE;
 }
 
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value) {
@@ -62,15 +62,6 @@ HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS params{&argument, &named, 1, 1};
   return Invoke(object, name, DISPATCH_PROPERTYPUT, params, nullptr);
-}
-
-std::wstring VariantText(const VARIANT& value) {
-  if (value.vt == VT_BSTR)
-    return value.bstrVal ? std::wstring(value.bstrVal, ::SysStringLen(value.bstrVal)) : L"";
-  Variant text;
-  if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)) || !text.bstrVal)
-    return {};
-  return std::wstring(text.bstrVal, ::SysStringLen(text.bstrVal));
 }
 
 }  // namespace browser

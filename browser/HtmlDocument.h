@@ -29,8 +29,6 @@ std::optional<std::wstring> GetTextProperty(IDispatch* object, const wchar_t* na
 // cannot be read.
 std::optional<bool> GetBoolProperty(IDispatch* object, const wchar_t* name);
 
-// A variant as text: a string as it stands, anything else converted; empty when it cannot be.
-std::wstring VariantText(const VARIANT& value);
 
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value);
 

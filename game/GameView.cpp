@@ -9,6 +9,7 @@
 #include "browser/HtmlDocument.h"
 #include "platform/Dpi.h"
 #include "platform/Shell.h"
+#include "platform/Variant.h"
 #include "platform/WebAddress.h"
 #include "UrlCache.h"
 #include "core/PortalAddresses.h"
@@ -461,7 +462,7 @@ void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VA
   // The window shows the game full screen without an address bar: a local file, a share or a script
   // address has no business there. Frames are left to the page and the browser's zones.
   if (!WebBrowser1.IsTopLevel(pDisp)) return;
-  const std::wstring address = browser::VariantText(URL);
+  const std::wstring address = platform::VariantText(URL);
   if (address == L"about:blank" || platform::IsWebAddress(address)) return;  // the close command's blank page
   Cancel = true;
 }

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
 #include "platform/Shell.h"
+#include "platform/Variant.h"
 #include "platform/WebAddress.h"
 #include "ui/Registry.h"
 
@@ -234,7 +235,7 @@ void TForm1::GameWindowHandOff(const std::wstring& address) {
 
 void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
                                         const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
-  const std::wstring address = browser::VariantText(URL);
+  const std::wstring address = platform::VariantText(URL);
   // The portal's play page never opens here: it goes to the game window. Anything else with the
   // marker, on another host or scheme, is an ordinary navigation of this window.
   if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos)
@@ -257,12 +258,9 @@ void TForm1::TidyDocument(IDispatch* document) {
   const auto style = browser::GetObjectProperty(body.get(), L"style");
   if (!style) return;
   if (const auto title = browser::GetTextProperty(html.get(), L"title")) peers_.game.SetTitle(*title);
-  VARIANT zero;
-  ::VariantInit(&zero);
-  zero.vt = VT_I4;
-  zero.lVal = 0;
+  const platform::Variant zero = platform::Variant::Int32(0);
   for (const wchar_t* margin : {L"marginTop", L"marginLeft", L"marginBottom", L"marginRight"})
-    browser::PutProperty(style.get(), margin, zero);
+    browser::PutProperty(style.get(), margin, zero.get());
 }
 
 void TForm1::StartGameByKey() {
