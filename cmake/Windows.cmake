@@ -35,6 +35,11 @@ add_library(sljy_core STATIC
   hostwindows/Unit6.cpp
   launcher/LoginView.cpp
   game/GameView.cpp
+  game/TitleBar.cpp
+  game/TrayIcon.cpp
+  game/HotKeys.cpp
+  game/AutoRun.cpp
+  game/DocumentTakeover.cpp
   core/KeyRouting.cpp
   browser/PageKeys.cpp
   core/Placement.cpp
@@ -168,7 +173,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake)
 # The game window: placement, states and the hand-off from the launcher.
 add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp
                           tests/browser/PageKeysTests.cpp tests/game/PageCallsTests.cpp
-                          tests/game/ScriptBridgeTests.cpp)
+                          tests/game/ScriptBridgeTests.cpp tests/game/WindowPartsTests.cpp)
 target_link_libraries(game_tests PRIVATE test_support gtest_main)
 add_executable(tray_menu_tests tests/game/TrayMenuTests.cpp)
 target_link_libraries(tray_menu_tests PRIVATE test_support gtest_main)

@@ -1,17 +1,16 @@
 #include "GameView.h"
 
-#include <mshtml.h>
-#include <shellapi.h>
-
+#include "browser/HtmlDocument.h"
 #include "browser/PageKeys.h"
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
-#include "browser/HtmlDocument.h"
 #include "platform/Dpi.h"
 #include "platform/Shell.h"
 #include "platform/Variant.h"
 #include "platform/WebAddress.h"
 #include "UrlCache.h"
+#include "game/AutoRun.h"
+#include "game/DocumentTakeover.h"
 #include "core/PortalAddresses.h"
 #include "common/UserActions.h"
 
@@ -76,12 +75,6 @@ std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
           {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
 }
 
-// Broadcast by the shell when its taskbar is made anew.
-UINT TaskbarCreatedMessage() {
-  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
-  return message;
-}
-
 RECT WorkArea() {
   RECT area{};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -122,7 +115,11 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
       ApplicationEvents1(owner),
       peers_(peers),
       scriptActions_(std::make_shared<const ScriptActions>(
-          ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})) {
+          ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})),
+      titleBar_({PayBtn,        PayBtnHL,       ComBtn,         ComBtnHL,   SerBtn,
+                 SerBtnHL,      ClearBtn,       ClearBtnHL,     RufBtn,     RufBtnHL,
+                 BossKeyImage,  BossKeyImageHL, MinImage,       MinImageHL, NormalImage,
+                 NormalImageHL, NmlFullImage,   NmlFullImageHL, CloseImage, CloseImageHL}) {
   built_ = true;
   OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
@@ -154,10 +151,7 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   SetTop(NormalTop);
   CloseButtonHidden = false;
   WebBrowser1.Navigate(L"about:blank");
-  NmlFullImage.Hide();
-  NmlFullImageHL.Hide();
-  NormalImage.Show();
-  NormalImageHL.Hide();
+  titleBar_.ShowToggle(FullMode);
   // May already hand a game over to this window.
   peers_.launcher.StartGameByKey();
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
@@ -190,26 +184,7 @@ void TForm2::FormResize(ui::TObject*) {
   GridPanel1.Refresh();
 }
 
-void TForm2::LayoutTitleBar() {
-  const game::TitleBarWidths widths{CloseImage.Width(),   NormalImage.Width(), MinImage.Width(),
-                                    BossKeyImage.Width(), RufBtn.Width(),      ClearBtn.Width(),
-                                    SerBtn.Width(),       ComBtn.Width(),      PayBtn.Width()};
-  if (CloseButtonHidden) {
-    CloseImage.Hide();
-    CloseImageHL.Hide();
-  }
-  const game::TitleBarLefts x =
-      game::LayOutTitleBar(ClientWidth(), widths, CloseButtonHidden, CloseImage.Left(), Dpi());
-  for (ui::TImage* p : {&CloseImage, &CloseImageHL}) p->SetLeft(x.close);
-  for (ui::TImage* p : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL}) p->SetLeft(x.toggle);
-  for (ui::TImage* p : {&MinImage, &MinImageHL}) p->SetLeft(x.minimise);
-  for (ui::TImage* p : {&BossKeyImage, &BossKeyImageHL}) p->SetLeft(x.bossKey);
-  for (ui::TImage* p : {&RufBtn, &RufBtnHL}) p->SetLeft(x.refresh);
-  for (ui::TImage* p : {&ClearBtn, &ClearBtnHL}) p->SetLeft(x.clearCache);
-  for (ui::TImage* p : {&SerBtn, &SerBtnHL}) p->SetLeft(x.service);
-  for (ui::TImage* p : {&ComBtn, &ComBtnHL}) p->SetLeft(x.community);
-  for (ui::TImage* p : {&PayBtn, &PayBtnHL}) p->SetLeft(x.payment);
-}
+void TForm2::LayoutTitleBar() { titleBar_.LayOut(ClientWidth(), CloseButtonHidden, Dpi()); }
 
 void TForm2::HideCloseButton() {
   CloseButtonHidden = true;
@@ -228,18 +203,11 @@ void TForm2::NormalImageClick(ui::TObject*) {
     SetLeft(NormalLeft);
     SetTop(NormalTop);
     FormResize(nullptr);
-    NmlFullImage.Show();
-    NmlFullImageHL.Hide();
-    NormalImage.Hide();
-    NormalImageHL.Hide();
   } else {
     WorkAreaPlacement();
-    NmlFullImage.Hide();
-    NmlFullImageHL.Hide();
-    NormalImage.Show();
-    NormalImageHL.Hide();
   }
   FullMode = !FullMode;
+  titleBar_.ShowToggle(FullMode);
 }
 
 void TForm2::FullScreenToggle() {
@@ -285,32 +253,22 @@ void TForm2::BindTitleBar() {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
   auto reset = [this](ui::TObject*) { ResetHoverImages(); };
-  // Entering a plain picture swaps in its highlighted twin; leaving the twin puts every button back.
-  auto pair = [&](ui::TImage& plain, ui::TImage& highlighted, const ui::TNotifyEvent& click) {
-    plain.OnMouseEnter = [&plain, &highlighted](ui::TObject*) {
-      plain.Hide();
-      highlighted.Show();
-    };
-    highlighted.OnMouseLeave = reset;
-    plain.OnClick = click;
-    highlighted.OnClick = click;
+  titleBar_.BindHover(reset, [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); });
+  auto click = [](ui::TImage& plain, ui::TImage& highlighted, const ui::TNotifyEvent& handler) {
+    plain.OnClick = handler;
+    highlighted.OnClick = handler;
   };
-  pair(PayBtn, PayBtnHL, bind(&TForm2::PayBtnClick));
-  pair(ComBtn, ComBtnHL, bind(&TForm2::ComBtnClick));
-  pair(SerBtn, SerBtnHL, bind(&TForm2::SerBtnClick));
-  pair(ClearBtn, ClearBtnHL, bind(&TForm2::MenuItem2Click));
-  pair(RufBtn, RufBtnHL, bind(&TForm2::MenuItem1Click));
-  pair(MinImage, MinImageHL, bind(&TForm2::MinImageClick));
-  pair(CloseImage, CloseImageHL, bind(&TForm2::CloseImageClick));
+  click(PayBtn, PayBtnHL, bind(&TForm2::PayBtnClick));
+  click(ComBtn, ComBtnHL, bind(&TForm2::ComBtnClick));
+  click(SerBtn, SerBtnHL, bind(&TForm2::SerBtnClick));
+  click(ClearBtn, ClearBtnHL, bind(&TForm2::MenuItem2Click));
+  click(RufBtn, RufBtnHL, bind(&TForm2::MenuItem1Click));
+  click(MinImage, MinImageHL, bind(&TForm2::MinImageClick));
+  click(CloseImage, CloseImageHL, bind(&TForm2::CloseImageClick));
   // The boss key's click sits on its highlighted picture alone.
-  pair(BossKeyImage, BossKeyImageHL, nullptr);
   BossKeyImageHL.OnClick = bind(&TForm2::BossKeyImageHLClick);
-  for (ui::TImage* face : {&NormalImage, &NmlFullImage})
-    face->OnMouseEnter = [this](ui::TObject*) { HoverToggle(); };
   for (ui::TImage* face : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL})
     face->OnClick = bind(&TForm2::NormalImageClick);
-  NormalImageHL.OnMouseLeave = reset;
-  NmlFullImageHL.OnMouseLeave = reset;
   TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
                                        int x,
                                        int y) { TitleBarBGImageMouseDown(sender, button, shift, x, y); };
@@ -318,43 +276,7 @@ void TForm2::BindTitleBar() {
   TitleBarBGImage.OnMouseLeave = reset;
 }
 
-void TForm2::HoverToggle() {
-  // The highlighted face shows what a click does: back to normal while full, to full while normal.
-  NormalImage.Hide();
-  NmlFullImage.Hide();
-  if (FullMode) {
-    NmlFullImageHL.Hide();
-    NormalImageHL.Show();
-  } else {
-    NormalImageHL.Hide();
-    NmlFullImageHL.Show();
-  }
-}
-
-void TForm2::ResetHoverImages() {
-  if (FullMode) {
-    NmlFullImage.Hide();
-    NmlFullImageHL.Hide();
-    NormalImage.Show();
-  } else {
-    NmlFullImage.Show();
-    NmlFullImageHL.Hide();
-    NormalImage.Hide();
-  }
-  NormalImageHL.Hide();
-  MinImage.Show();
-  MinImageHL.Hide();
-  if (!CloseButtonHidden) CloseImage.Show();
-  CloseImageHL.Hide();
-  BossKeyImage.Show();
-  BossKeyImageHL.Hide();
-  for (auto [plain, highlighted] :
-       {std::pair{&PayBtn, &PayBtnHL}, std::pair{&ComBtn, &ComBtnHL}, std::pair{&SerBtn, &SerBtnHL},
-        std::pair{&ClearBtn, &ClearBtnHL}, std::pair{&RufBtn, &RufBtnHL}}) {
-    plain->Show();
-    highlighted->Hide();
-  }
-}
+void TForm2::ResetHoverImages() { titleBar_.ResetHover(FullMode, CloseButtonHidden); }
 
 void TForm2::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
   // Any button on the title bar's background moves the window, as its caption would.
@@ -386,38 +308,29 @@ void TForm2::CloseImageClick(ui::TObject*) {
 void TForm2::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
 void TForm2::EnableAutoRun() {
-  platform::UniqueRegKey run;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                      KEY_ALL_ACCESS, run.put()) != ERROR_SUCCESS)
-    return;
-  // The whole path, however long: a cut one would start nothing. In quotes, or Windows tries
-  // "C:\My.exe" first for a file under "C:\My Games\".
-  const std::wstring command = L"\"" + platform::ModuleFileName() + L"\"";
-  const LSTATUS written =
-      ::RegSetValueExW(run.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-  run.reset();
-  ui::Application->ShowMessage(written == ERROR_SUCCESS ? L"打开开机启动成功"
-                                                        : L"系统参数错误,不能完成开机启动设置");
+  switch (game::WriteAutoRun(platform::ModuleFileName())) {
+    case game::AutoRunResult::NoRunKey:
+      return;
+    case game::AutoRunResult::Written:
+      ui::Application->ShowMessage(L"打开开机启动成功");
+      return;
+    case game::AutoRunResult::Refused:
+      ui::Application->ShowMessage(L"系统参数错误,不能完成开机启动设置");
+      return;
+  }
 }
 
 void TForm2::FormCreate(ui::TObject*) {
-  bossAtom_ = ::GlobalAddAtomW(L"MyHotKey");
-  BossHotKeyId = static_cast<std::int32_t>(bossAtom_) - 0xC000;
-  ::RegisterHotKey(Handle(), BossHotKeyId, 0, VK_F10);
-  fullScreenAtom_ = ::GlobalAddAtomW(L"MyHotKey2");
-  FullScreenHotKeyId = static_cast<std::int32_t>(fullScreenAtom_) - 0xC000;
-  ::RegisterHotKey(Handle(), FullScreenHotKeyId, 0, VK_F11);
+  bossKey_.emplace(Handle(), L"MyHotKey", VK_F10);
+  BossHotKeyId = bossKey_->Id();
+  fullScreenKey_.emplace(Handle(), L"MyHotKey2", VK_F11);
+  FullScreenHotKeyId = fullScreenKey_->Id();
 }
 
 void TForm2::FormDestroy(ui::TObject*) {
   RemoveTrayIcon(Handle());
-  // Give the keys back, so that no key stays taken after the program ends.
-  ::UnregisterHotKey(Handle(), BossHotKeyId);
-  ::UnregisterHotKey(Handle(), FullScreenHotKeyId);
-  if (bossAtom_) ::GlobalDeleteAtom(bossAtom_);
-  if (fullScreenAtom_) ::GlobalDeleteAtom(fullScreenAtom_);
-  bossAtom_ = fullScreenAtom_ = 0;
+  bossKey_.reset();
+  fullScreenKey_.reset();
   ApplicationEvents1.OnMessage = nullptr;
 }
 
@@ -425,32 +338,15 @@ void TForm2::BossKeyImageHLClick(ui::TObject*) {
   peers_.taskbarHost.Hide();
   Hide();
   AddTrayIcon(Handle());
-  inTray_ = true;
 }
 
-void TForm2::AddTrayIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = TrayIconId;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = TrayCallbackMessage;
-  data.hIcon = ui::Application ? ui::Application->Icon() : nullptr;
-  ::Shell_NotifyIconW(NIM_ADD, &data);
-  data.uVersion = NOTIFYICON_VERSION_4;
-  ::Shell_NotifyIconW(NIM_SETVERSION, &data);
-}
+void TForm2::AddTrayIcon(HWND window) { tray_.Add(window); }
 
 void TForm2::RemoveTrayIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = TrayIconId;
-  ::Shell_NotifyIconW(NIM_DELETE, &data);
+  if (window == tray_.Window()) tray_.Remove();
 }
 
 void TForm2::RestoreFromTray() {
-  inTray_ = false;
   Show();
   peers_.taskbarHost.Show();
   RemoveTrayIcon(Handle());
@@ -473,26 +369,7 @@ void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT
 }
 
 void TForm2::TakeOverDocument(IDispatch* document) {
-  if (!document) return;
-  platform::ComPtr<ICustomDoc> custom;
-  document->QueryInterface(browser::kIidCustomDoc, custom.put_void());
-  if (!custom) return;
-  // The document keeps the handler alive; this window keeps no reference of its own.
-  WebBrowserDispatch* handler = new WebBrowserDispatch(scriptActions_);
-  custom->SetUIHandler(handler);
-  handler->Release();
-
-  const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
-  if (!html) return;
-  if (const auto title = browser::GetTextProperty(html.get(), L"title")) TitleLb.SetCaption(*title);
-  const auto body = browser::GetObjectProperty(html.get(), L"body");
-  const auto bodyElement = browser::QueryDual(body.get(), IID_IHTMLBodyElement);
-  if (!bodyElement) return;
-  VARIANT no;
-  no.vt = VT_BSTR;
-  no.bstrVal = ::SysAllocString(L"no");
-  browser::PutProperty(bodyElement.get(), L"scroll", no);
-  ::VariantClear(&no);
+  if (const auto title = game::TakeOverDocument(document, scriptActions_)) TitleLb.SetCaption(*title);
 }
 
 void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
@@ -535,8 +412,7 @@ void TForm2::WndProc(ui::TMessage& message) {
       TrayCallback(message.LParam);
       break;
     default:
-      // A restarted taskbar has forgotten every icon: the one that is the way back comes again.
-      if (message.Msg == TaskbarCreatedMessage() && inTray_) AddTrayIcon(Handle());
+      tray_.OnMessage(message.Msg);
       break;
   }
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "browser/WebBrowser.h"
 #include "common/Peers.h"
+#include "game/HotKeys.h"
+#include "game/TitleBar.h"
+#include "game/TrayIcon.h"
 #include "game/WebBrowserDispatch.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -96,7 +100,7 @@ class TForm2 : public ui::TForm {
   void AddTrayIcon(HWND window);
   void RemoveTrayIcon(HWND window);
   void RestoreFromTray();
-  bool InTray() const noexcept { return inTray_; }
+  bool InTray() const noexcept { return tray_.Shown(); }
 
   // The page: its UI handler, title and scroll bars, and the keys meant for it.
   // The page itself may go to web pages and to the blank page only.
@@ -118,15 +122,16 @@ class TForm2 : public ui::TForm {
  private:
   void BindTitleBar();
   void TrayCallback(LPARAM lParam);
-  void HoverToggle();
 
   const WindowPeers& peers_;
   // What the page's script may do here; pages hold it weakly, since a page can outlive this window.
   std::shared_ptr<const ScriptActions> scriptActions_;
   bool built_ = false;  // messages that arrive while the controls are being made are not ours yet
-  ATOM bossAtom_ = 0;
-  ATOM fullScreenAtom_ = 0;
-  bool inTray_ = false;  // hidden by the boss key, with the icon as the way back
+  game::TitleBar titleBar_;
+  // F10 and F11 from anywhere, from FormCreate to FormDestroy.
+  std::optional<game::GlobalHotKey> bossKey_;
+  std::optional<game::GlobalHotKey> fullScreenKey_;
+  game::TrayIcon tray_{TrayIconId, TrayCallbackMessage};  // shown while hidden by the boss key: the way back
 };
 
 extern TForm2* Form2;

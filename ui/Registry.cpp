@@ -40,4 +40,11 @@ void TRegistry::WriteInteger(const std::wstring& name, int value) {
     throw ERegistryException(L"Failed to set data for '" + name + L"'");
 }
 
+void TRegistry::WriteString(const std::wstring& name, const std::wstring& value) {
+  const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  if (!current_ || ::RegSetValueExW(current_.get(), name.c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(value.c_str()), size) != ERROR_SUCCESS)
+    throw ERegistryException(L"Failed to set data for '" + name + L"'");
+}
+
 }  // namespace ui

@@ -24,6 +24,9 @@ class TRegistry {
   int ReadInteger(const std::wstring& name) const;
   // Throws ERegistryException when the registry refuses the write.
   void WriteInteger(const std::wstring& name, int value);
+  // A REG_SZ value, the text with its closing zero. Throws ERegistryException when the registry
+  // refuses the write.
+  void WriteString(const std::wstring& name, const std::wstring& value);
 
  private:
   REGSAM access_;

@@ -50,6 +50,15 @@ bool TrayIconPresent(HWND window) {
   return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
+// What the old taskbar's end takes with it, behind the window's back.
+void ForgetTrayIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = TForm2::TrayIconId;
+  ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
 class Playing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -336,7 +345,7 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
 
   Form2->BossKeyImageHLClick(nullptr);
   ASSERT_TRUE(TrayIconPresent(Form2->Handle()));
-  Form2->RemoveTrayIcon(Form2->Handle());  // what the old taskbar's end takes with it
+  ForgetTrayIcon(Form2->Handle());
   ::SendMessageW(Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_TRUE(TrayIconPresent(Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(Form2->Handle()));
