@@ -22,7 +22,8 @@ target_link_libraries(sljy_linux_portable PUBLIC ZLIB::ZLIB)
 
 # The artwork as a GResource compiled into the program.
 file(GLOB art_files RELATIVE ${CMAKE_SOURCE_DIR}/res/art ${CMAKE_SOURCE_DIR}/res/art/*.png)
-list(REMOVE_ITEM art_files preview.png)
+# Only the 100 % pictures: nothing on Linux reads the finer scales.
+list(FILTER art_files EXCLUDE REGEX "_(150|200)\\.png$")
 set(art_xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/sljy/art\">\n")
 foreach(file IN LISTS art_files)
   string(APPEND art_xml "    <file>${file}</file>\n")

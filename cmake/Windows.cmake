@@ -72,8 +72,10 @@ add_library(test_support STATIC
   tests/support/ProgramWindows.cpp
   tests/support/StandInControl.cpp
   tests/support/Windows.cpp)
-# Resources are not pulled out of a static library: every test executable links them itself.
-target_sources(test_support INTERFACE $<TARGET_OBJECTS:sljy_pictures>)
+# Resources are not pulled out of a static library: every test executable links them itself, but
+# for one that compiles the pictures into a resource script of its own (SLJY_OWN_PICTURES).
+target_sources(test_support INTERFACE
+  $<$<NOT:$<BOOL:$<TARGET_PROPERTY:SLJY_OWN_PICTURES>>>:$<TARGET_OBJECTS:sljy_pictures>>)
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_support PUBLIC sljy_core gtest ws2_32)
 
@@ -156,6 +158,11 @@ set_tests_properties(${launcher_test_list} PROPERTIES TIMEOUT 90)
 # Every window at the system DPIs 96, 120, 144 and 192: each case runs the executable again as a
 # child with Wine's LogPixels set, so the cases run as CTest tests of their own.
 add_executable(dpi_tests tests/ui/DpiScalingTests.cpp tests/fixtures/scale-probe.rc)
+set_target_properties(dpi_tests PROPERTIES SLJY_OWN_PICTURES ON)
+file(GLOB probe_art CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/art/ScaleProbe*.png)
+set_source_files_properties(tests/fixtures/scale-probe.rc PROPERTIES
+  INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res;${CMAKE_SOURCE_DIR}/tests/fixtures"
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/pictures.rc;${artwork};${probe_art}")
 target_link_libraries(dpi_tests PRIVATE test_support)
 target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(dpi_tests sljy)
