@@ -20,7 +20,7 @@ class ShortcutsPortal {
   struct Shortcut {
     std::string id;
     std::string description;
-    std::string preferredTrigger;  // in the shortcuts specification's form: "F10"
+    std::string preferredTrigger;  // in the portal's key notation: "F10", "CTRL+a"
   };
   using ActivatedHandler = std::function<void(std::string_view id)>;
   // Whether the shortcuts could be had: false when there is no portal, the desktop refused or an error
