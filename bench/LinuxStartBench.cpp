@@ -1,6 +1,7 @@
 // The Linux launcher against a minimal WebKitGTK window loading the same page, side by side in one run:
 // start to the first paint with the page loaded, and the resident set (the program and its WebKit helper
-// processes) at that moment; then the CPU the launcher takes while the game sits in the tray for 60 s.
+// processes) at that moment; then the CPU the launcher takes while the game sits in the tray for 60 s,
+// beside the same game left showing.
 // Run it beside the demo portal, in a display:
 //   tools/portal-demo build/linux -- xvfb-run -a dbus-run-session -- build/linux/linux_start_bench [rounds]
 #include <gtk/gtk.h>
@@ -141,12 +142,12 @@ int Child(const std::string& mode) {
     static shell::Program* program = new shell::Program(folders);  // lives until the process ends
     program->Launcher().Show();
     UntilPaintedLoaded(GTK_WIDGET(program->Launcher().Window()), program->Launcher().Browser());
-  } else if (mode == "tray") {
+  } else if (mode == "tray" || mode == "shown") {
     static shell::Program* program = new shell::Program(folders);
     // The demo's game page: an animation that must stop costing anything once hidden.
     program->HandOff("http://www." + shell::Portal().domain + "/playgame_ddd/91?server=1");
     UntilPaintedLoaded(GTK_WIDGET(program->Game().Window()), program->Game().Browser());
-    program->Game().BossKey();
+    if (mode == "tray") program->Game().BossKey();
   }
   std::printf("ready\n");
   std::fflush(stdout);
@@ -195,12 +196,13 @@ int main(int argc, char** argv) {
   std::string home = std::string(g_get_tmp_dir()) + "/sljy-bench-XXXXXX";
   if (!g_mkdtemp(home.data())) return 1;
   if (argc > 1 && (!std::strcmp(argv[1], "minimal") || !std::strcmp(argv[1], "launcher") ||
-                   !std::strcmp(argv[1], "tray"))) {
+                   !std::strcmp(argv[1], "tray") || !std::strcmp(argv[1], "shown"))) {
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     gtk_init(&argc, &argv);
     return Child(argv[1]);
   }
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  // 0 rounds: the CPU figures only.
+  const int rounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 5;
   g_setenv("XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
   g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
@@ -223,42 +225,69 @@ int main(int argc, char** argv) {
     std::printf("round %d: start to loaded paint %.3f s (minimal %.3f s), RSS %ld KiB (minimal %ld KiB)\n",
                 round + 1, launcher.seconds, minimal.seconds, launcher.rssKiB, minimal.rssKiB);
   }
-  const double t = Median(launcherTimes), tm = Median(minimalTimes);
-  const double r = Median(launcherRss), rm = Median(minimalRss);
-  std::printf(
-      "\nstart to first paint with the page loaded, median of %d: launcher %.3f s, minimal %.3f s, ratio %.2f"
-      " (goal <= 1.3)\n",
-      rounds, t, tm, t / tm);
-  std::printf(
-      "resident set with the page loaded (program and WebKit helpers), median: launcher %.1f MiB, minimal "
-      "%.1f MiB, ratio %.2f (goal <= 1.2)\n",
-      r / 1024, rm / 1024, r / rm);
+  if (rounds > 0) {
+    const double t = Median(launcherTimes), tm = Median(minimalTimes);
+    const double r = Median(launcherRss), rm = Median(minimalRss);
+    std::printf(
+        "\nstart to first paint with the page loaded, median of %d: launcher %.3f s, minimal %.3f s, ratio "
+        "%.2f"
+        " (goal <= 1.3)\n",
+        rounds, t, tm, t / tm);
+    std::printf(
+        "resident set with the page loaded (program and WebKit helpers), median: launcher %.1f MiB, minimal "
+        "%.1f MiB, ratio %.2f (goal <= 1.2)\n",
+        r / 1024, rm / 1024, r / rm);
+  }
 
-  // CPU in the tray: the game page loaded, then hidden by the boss key, for 60 s.
-  const char* argvTray[] = {argv[0], "tray", nullptr};
-  GPid pid = 0;
-  int out = -1;
-  if (g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argvTray), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                               nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr)) {
+  // CPU over the same 60 s, side by side: the game page loaded and hidden by the boss key, and the same
+  // page left showing (what the hidden state saves: the page's animation).
+  struct Tray {
+    const char* mode;
+    const char* label;
+    GPid pid = 0;
+    int out = -1;
+    std::map<pid_t, double> before;
+  };
+  Tray runs[] = {{"tray", "in the tray", 0, -1, {}}, {"shown", "shown (for comparison)", 0, -1, {}}};
+  for (Tray& run : runs) {
+    const char* argvTray[] = {argv[0], run.mode, nullptr};
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argvTray), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
+                                  nullptr, nullptr, &run.pid, nullptr, &run.out, nullptr, nullptr))
+      run.pid = 0;
     char line[16] = {};
-    if (read(out, line, sizeof line - 1) > 0) {
-      const auto before = TreeCpuSeconds(pid);
-      sleep(60);
+    if (run.pid && read(run.out, line, sizeof line - 1) <= 0) run.out = -1;
+  }
+  // Both settled before either is measured: the page has loaded and painted in each.
+  sleep(3);
+  for (Tray& run : runs)
+    if (run.pid && run.out >= 0) run.before = TreeCpuSeconds(run.pid);
+  sleep(60);
+  for (Tray& run : runs) {
+    if (run.pid && run.out >= 0) {
       // Only processes alive at both ends count: one that ended took its figures with it.
       double used = 0;
-      for (const auto& [process, seconds] : TreeCpuSeconds(pid))
-        if (const auto earlier = before.find(process); earlier != before.end())
+      std::string parts;
+      for (const auto& [process, seconds] : TreeCpuSeconds(run.pid))
+        if (const auto earlier = run.before.find(process); earlier != run.before.end()) {
           used += seconds - earlier->second;
-      std::printf(
-          "CPU in the tray for 60 s (program and WebKit helpers): %.2f s, %.2f %% of one core (goal: near "
-          "0)\n",
-          used, used / 60 * 100);
+          std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+          std::string name;
+          std::getline(comm, name);
+          char part[96];
+          std::snprintf(part, sizeof part, "%s%s %.2f s", parts.empty() ? "" : ", ", name.c_str(),
+                        seconds - earlier->second);
+          parts += part;
+        }
+      std::printf("CPU for 60 s %s (program and WebKit helpers): %.2f s, %.2f %% of one core (%s)\n",
+                  run.label, used, used / 60 * 100, parts.c_str());
     }
-    kill(pid, SIGTERM);
-    close(out);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    g_spawn_close_pid(pid);
+    if (run.pid) {
+      kill(run.pid, SIGTERM);
+      int status = 0;
+      waitpid(run.pid, &status, 0);
+      g_spawn_close_pid(run.pid);
+    }
+    if (run.out >= 0) close(run.out);
   }
   const std::string remove = "rm -rf '" + home + "' 2>/dev/null";
   static_cast<void>(std::system(remove.c_str()));

@@ -52,6 +52,7 @@ add_library(sljy_linux STATIC
   linux/PictureButton.cpp
   linux/PortalLinks.cpp
   linux/Program.cpp
+  linux/ShortcutsPortal.cpp
   linux/Text.cpp
   linux/Tray.cpp)
 target_link_libraries(sljy_linux PUBLIC sljy_linux_portable PkgConfig::SLJY_GTK PkgConfig::SLJY_TRAY

@@ -5,6 +5,7 @@ find_package(nlohmann_json REQUIRED)
 
 add_executable(linux_shell_tests
   tests/linux/DesktopTests.cpp
+  tests/linux/HotKeyPortalTests.cpp
   tests/linux/PageTests.cpp
   tests/linux/Support.cpp
   tests/linux/SystemTests.cpp

@@ -259,11 +259,15 @@ void GameWindow::ResetHoverImages() {
 }
 
 void GameWindow::BossKey() {
+  // Hidden, the view tells the page so: its animation frames stop and its timers slow down. The sound
+  // has no such rule; a game hidden from view is silent too.
   Hide();
+  webkit_web_view_set_is_muted(browser_, TRUE);
   program_.TrayIcon().Add();
 }
 
 void GameWindow::RestoreFromTray() {
+  webkit_web_view_set_is_muted(browser_, FALSE);
   Show();
   program_.TrayIcon().Remove();
   LayoutTitleBar();

@@ -10,6 +10,7 @@
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
 #include "linux/Program.h"
+#include "linux/ShortcutsPortal.h"
 
 namespace shell {
 
@@ -25,21 +26,48 @@ Display* X11Display() {
   return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
 
+void TellWindowShortcutsOnly() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  std::fputs(
+      "sljy: this desktop lets no program take keys system-wide; F10 and F11 work while the game "
+      "window has the keyboard\n",
+      stderr);
+}
+
 }  // namespace
 
-HotKeys::~HotKeys() { Release(); }
+HotKeys::HotKeys(Program& program) : program_(program) {}
+
+HotKeys::~HotKeys() {
+  portal_.reset();  // closes the portal's session
+  Release();
+}
+
+bool HotKeys::Grabbed() const { return grabbed_ || (portal_ && portal_->Bound()); }
+
+void HotKeys::UsePortal() {
+  if (portal_) return;
+  portal_ = std::make_unique<ShortcutsPortal>(
+      std::vector<ShortcutsPortal::Shortcut>{
+          {"boss-key", "Hide the game in the tray, or bring it back", "F10"},
+          {"full-screen", "Full screen on or off", "F11"}},
+      [this](std::string_view id) {
+        auto& game = program_.Game();
+        if (id == "boss-key") RunGuarded([&game] { game.BossKeyToggle(); });
+        if (id == "full-screen") RunGuarded([&game] { game.ToggleFullScreen(); });
+      });
+  portal_->Start([this](bool bound) {
+    portalAnswered_ = true;
+    if (!bound) TellWindowShortcutsOnly();
+  });
+}
 
 bool HotKeys::Grab() {
   Display* display = X11Display();
   if (!display) {
-    static bool told = false;
-    if (!told) {
-      told = true;
-      std::fputs(
-          "sljy: this desktop lets no program take keys system-wide; F10 and F11 work while the game "
-          "window has the keyboard\n",
-          stderr);
-    }
+    UsePortal();
     return false;
   }
   GdkDisplay* gdk = gdk_display_get_default();

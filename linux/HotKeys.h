@@ -1,24 +1,34 @@
 // F10 and F11 from anywhere on the desktop: a key grab on the X11 root window, released at exit. Where
-// no program may grab keys (Wayland) they stay the game window's own shortcuts, and the player is told
-// so once.
+// no program may grab keys (Wayland) the desktop's global-shortcuts portal binds them; without one they
+// stay the game window's own shortcuts, and the player is told so once.
 #pragma once
 
 #include <gdk/gdk.h>
 
+#include <memory>
+
 namespace shell {
 
 class Program;
+class ShortcutsPortal;
 
 class HotKeys {
  public:
-  explicit HotKeys(Program& program) : program_(program) {}
+  explicit HotKeys(Program& program);
   ~HotKeys();
   HotKeys(const HotKeys&) = delete;
   HotKeys& operator=(const HotKeys&) = delete;
 
-  // True when both keys are held system-wide.
+  // On X11: true when both keys are held system-wide. Elsewhere: asks the portal (false here; the answer
+  // comes later, see Grabbed).
   bool Grab();
-  bool Grabbed() const { return grabbed_; }
+  // What Grab does where the display is not X11. Called by Grab; the tests call it directly as well,
+  // since the virtual display they run in is an X11 one.
+  void UsePortal();
+  // True while the keys are held system-wide, by the grab or by the portal.
+  bool Grabbed() const;
+  // True once the portal has answered (either way).
+  bool PortalAnswered() const { return portalAnswered_; }
 
  private:
   static GdkFilterReturn Filter(GdkXEvent*, GdkEvent*, gpointer) noexcept;
@@ -27,6 +37,8 @@ class HotKeys {
   Program& program_;
   bool grabbed_ = false;
   bool filtering_ = false;
+  std::unique_ptr<ShortcutsPortal> portal_;
+  bool portalAnswered_ = false;
 };
 
 }  // namespace shell

@@ -42,6 +42,7 @@ class Program {
   LauncherWindow& Launcher() { return *launcher_; }
   GameWindow& Game() { return *game_; }
   Tray& TrayIcon() { return *tray_; }
+  HotKeys& Keys() { return *hotKeys_; }
 
   // Opens the address in the game window over the work area and hides the launcher.
   void HandOff(const std::string& address);
@@ -51,7 +52,8 @@ class Program {
   // Ends the program (the main loop's end; tests watch it).
   void Quit();
   void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
-  // The system-wide F10/F11 (X11) or the message that they are window shortcuts only.
+  // The system-wide F10/F11: grabbed on X11, bound through the desktop's portal on Wayland, or the
+  // message that they are window shortcuts only.
   void GrabHotKeys();
 
  private:

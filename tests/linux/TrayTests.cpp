@@ -169,8 +169,8 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   EXPECT_NE(Text(item.get(), "Menu"), "<none>") << "the menu is offered";
 
   // Activating the item (a click or double click on the panel) brings the game back.
-  g_dbus_proxy_call(item.get(), "Activate", g_variant_new("(ii)", 0, 0), G_DBUS_CALL_FLAGS_NONE, -1,
-                    nullptr, nullptr, nullptr);
+  g_dbus_proxy_call(item.get(), "Activate", g_variant_new("(ii)", 0, 0), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                    nullptr, nullptr);
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }));
   EXPECT_FALSE(program.TrayIcon().Shown());
   // And the item leaves the bus: nothing of the program stays in the tray.
@@ -178,6 +178,37 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
     shell::GObjectPtr<GDBusProxy> gone = host.Item();
     return !gone || Text(gone.get(), "Status") == "<none>";
   }));
+}
+
+// In the tray the page is told it is hidden and stops animating, and it is silent; back from the tray
+// it animates and sounds again.
+TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  WebKitWebView* view = game.Browser();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitForPage(view, "about:blank"));
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  RunScript(view, "window.frames_ = 0; (function f() { ++window.frames_; requestAnimationFrame(f); })(); 0");
+  const auto frames = [&] { return std::stoi(RunScript(view, "window.frames_")); };
+  const auto animating = [&] {
+    const int before = frames();
+    WaitFor([] { return false; }, 500ms);
+    return frames() > before;
+  };
+  ASSERT_TRUE(WaitFor(animating, 5s)) << "shown, the page animates";
+  EXPECT_FALSE(webkit_web_view_get_is_muted(view));
+
+  game.BossKey();
+  EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "hidden"; }, 5s));
+  WaitFor([] { return false; }, 300ms);  // a frame already asked for may still come
+  EXPECT_FALSE(animating()) << "no animation frames while in the tray";
+  EXPECT_TRUE(webkit_web_view_get_is_muted(view));
+
+  game.RestoreFromTray();
+  EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "visible"; }, 5s));
+  EXPECT_TRUE(WaitFor(animating, 5s));
+  EXPECT_FALSE(webkit_web_view_get_is_muted(view));
 }
 
 }  // namespace
