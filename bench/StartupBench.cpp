@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Shortcut.h"
+#include "app/Wiring.h"
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
@@ -108,8 +109,8 @@ int wmain(int argc, wchar_t** argv) {
                      }));
   steps.emplace_back("desktop shortcut", TimeOnce([&] {
                        app::TShortcutCfg cfg;
-                       cfg.Name = "bench";
-                       cfg.Folder = std::string(folder.begin(), folder.end());
+                       cfg.Name = L"bench";
+                       cfg.Folder = folder;
                        cfg.Target = folder + L"\\sljy.exe";
                        cfg.Arguments = L"/n";
                        cfg.ShowCmd = SW_SHOWNORMAL;
@@ -125,9 +126,9 @@ int wmain(int argc, wchar_t** argv) {
     ui::TApplication app;
     steps.emplace_back("OLE initialisation", TimeOnce([&] { app.Initialize(); }));
     app.MainFormOnTaskBar = true;
-    steps.emplace_back("taskbar host window", TimeOnce([&] { app.CreateForm(Form6); }));
-    steps.emplace_back("backdrop window", TimeOnce([&] { app.CreateForm(Form3); }));
-    steps.emplace_back("launcher window (pictures, browser, registry)", TimeOnce([&] { app.CreateForm(Form1); }));
+    steps.emplace_back("taskbar host window", TimeOnce([&] { app.CreateForm(Form6, app::ProgramPeers()); }));
+    steps.emplace_back("backdrop window", TimeOnce([&] { app.CreateForm(Form3, app::ProgramPeers()); }));
+    steps.emplace_back("launcher window (pictures, browser, registry)", TimeOnce([&] { app.CreateForm(Form1, app::ProgramPeers()); }));
     steps.emplace_back("  of which feature-control registry", TimeOnce([&] {
                          TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
                          for (const wchar_t* f : {L"FEATURE_BLOCK_LMZ_IMG", L"FEATURE_BLOCK_LMZ_OBJECT",
@@ -140,7 +141,7 @@ int wmain(int argc, wchar_t** argv) {
                          browser::TWebBrowser extra(Form1->Handle(), 0, 0, 10, 10);
                          extra.Navigate(L"about:blank");
                        }));
-    steps.emplace_back("game window", TimeOnce([&] { app.CreateForm(Form2); }));
+    steps.emplace_back("game window", TimeOnce([&] { app.CreateForm(Form2, app::ProgramPeers()); }));
     steps.emplace_back("first launcher paint", TimeOnce([&] { Form1->Refresh(); }));
   }
   testing_support::RemoveTree(folder);
