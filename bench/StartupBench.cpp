@@ -64,8 +64,12 @@ double TimeOnce(const std::function<void()>& step) {
   return Milliseconds(Clock::now() - start);
 }
 
+// The 96-DPI pictures: what a start on a 100 % screen decodes (the finer ones end in _150 and _200).
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
-  if (!IS_INTRESOURCE(name)) reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(name);
+  if (IS_INTRESOURCE(name)) return TRUE;
+  const std::wstring text = name;
+  const bool finer = text.size() > 4 && (text.ends_with(L"_150") || text.ends_with(L"_200"));
+  if (!finer) reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(text);
   return TRUE;
 }
 
