@@ -201,14 +201,13 @@ void TForm1::UpdateBackdrop() {
     // The picture is kept premultiplied at the window's size, so each paint only hands it to the
     // window system.
     const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
-    const HGDIOBJ previous = ::SelectObject(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
+    const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
     POINT destination{Left(), Top()};
     SIZE size{Width(), Height()};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     ::UpdateLayeredWindow(backdrop, nullptr, &destination, &size, source.get(), &origin, 0, &blend,
                           ULW_ALPHA);
-    ::SelectObject(source.get(), previous);
   }
   BringToFront();
   if (!backdrop) return;

@@ -42,7 +42,6 @@ TApplication::~TApplication() {
     owned.form->DestroyHandle();
     owned.form.reset();
   }
-  if (oleInitialized_) ::OleUninitialize();
   if (Application == this) {
     Application = nullptr;
     SetErrorSink(nullptr);
@@ -50,7 +49,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
+  if (!ole_ || !ole_->ok()) ole_.emplace();
 }
 
 HWND TApplication::OwnerForNewForm() const noexcept {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ErrorReport.h"
 #include "Exception.h"
 #include "Form.h"
+#include "platform/ComPtr.h"
 #include "platform/Handles.h"
 
 namespace ui {
@@ -89,7 +91,7 @@ class TApplication final : public TFormOwner, public TErrorSink {
   TForm* mainForm_ = nullptr;
   platform::UniqueIcon icon_;
   platform::UniqueIcon smallIcon_;
-  bool oleInitialized_ = false;
+  std::optional<platform::OleInitGuard> ole_;  // left after the forms are gone
   bool terminated_ = false;
 };
 

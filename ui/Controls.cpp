@@ -12,15 +12,7 @@
 namespace ui {
 namespace {
 
-// Restores a device context's selection when it goes out of scope.
-struct SelectScope {
-  HDC dc;
-  HGDIOBJ previous;
-  SelectScope(HDC dc, HGDIOBJ object) : dc(dc), previous(::SelectObject(dc, object)) {}
-  ~SelectScope() { ::SelectObject(dc, previous); }
-  SelectScope(const SelectScope&) = delete;
-  SelectScope& operator=(const SelectScope&) = delete;
-};
+using platform::SelectScope;
 
 std::optional<std::span<const unsigned char>> ResourceData(const wchar_t* name) {
   const HMODULE module = ::GetModuleHandleW(nullptr);

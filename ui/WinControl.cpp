@@ -131,11 +131,7 @@ void TWinControl::Paint() {
     backBufferSize_ = SIZE{client.right, client.bottom};
   }
   const platform::UniqueHdc memoryDc(::CreateCompatibleDC(scope.dc));
-  struct Selection {
-    HDC dc;
-    HGDIOBJ previous;
-    ~Selection() { ::SelectObject(dc, previous); }
-  } selection{memoryDc.get(), ::SelectObject(memoryDc.get(), backBuffer_.get())};
+  const platform::SelectScope selection(memoryDc.get(), backBuffer_.get());
   ::FillRect(memoryDc.get(), &client, background.get());
   if (OnPaint) OnPaint(this);
   PaintControls(memoryDc.get(), scope.ps.rcPaint);
