@@ -5,13 +5,7 @@ set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fr
 add_compile_options(-Wall -Wextra -Werror ${sanitize})
 add_link_options(${sanitize})
 
-add_library(sljy_portable STATIC
-  core/KeyRouting.cpp
-  core/Placement.cpp
-  core/PathText.cpp
-  core/Dpi.cpp
-  core/Resample.cpp)
-target_include_directories(sljy_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
 add_executable(portable_tests
   tests/core/PortalAddressesTests.cpp
@@ -21,7 +15,7 @@ add_executable(portable_tests
   tests/core/PathTextTests.cpp
   tests/core/DpiTests.cpp
   tests/core/ResampleTests.cpp)
-target_link_libraries(portable_tests PRIVATE sljy_portable GTest::gtest_main)
+target_link_libraries(portable_tests PRIVATE sljy_core GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")
 include(GoogleTest)

@@ -4,21 +4,11 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SLJY_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 libsoup-3.0 gio-2.0)
 pkg_check_modules(SLJY_TRAY REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
 pkg_check_modules(SLJY_X11 REQUIRED IMPORTED_TARGET x11)
-find_package(ZLIB REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 add_compile_options(-Wall -Wextra -Werror)
 
-# The portable pieces the Windows build uses too, compiled from where they are.
-add_library(sljy_linux_portable STATIC
-  core/Placement.cpp
-  core/LoginKey.cpp
-  core/LoginReply.cpp
-  core/PngReader.cpp
-  core/Premultiply.cpp
-  core/Dpi.cpp)
-target_include_directories(sljy_linux_portable PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(sljy_linux_portable PUBLIC ZLIB::ZLIB)
+include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
 # The artwork as a GResource compiled into the program.
 file(GLOB art_files RELATIVE ${CMAKE_SOURCE_DIR}/res/art ${CMAKE_SOURCE_DIR}/res/art/*.png)
@@ -55,7 +45,7 @@ add_library(sljy_linux STATIC
   linux/ShortcutsPortal.cpp
   linux/Text.cpp
   linux/Tray.cpp)
-target_link_libraries(sljy_linux PUBLIC sljy_linux_portable PkgConfig::SLJY_GTK PkgConfig::SLJY_TRAY
+target_link_libraries(sljy_linux PUBLIC sljy_core PkgConfig::SLJY_GTK PkgConfig::SLJY_TRAY
                       PkgConfig::SLJY_X11)
 # The WebKitGTK 4.1 interfaces for cookies and script messages are the ones 4.1 has; their 6.0
 # successors do not exist there.

@@ -7,47 +7,84 @@ add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32 version urlmon)
+# One library per layer, each listing its own sources and linking only the layers below it:
+# core < platform < ui < browser < the windows (common, launcher, game, hostwindows) < app < sljy.exe.
+# tools/check-layers runs before any of them compiles and fails the build on an include that points
+# up a layer or round a cycle.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(check_layers ALL
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers ${CMAKE_SOURCE_DIR}
+  COMMENT "Checking that includes point down the layers")
 
-add_library(sljy_core STATIC
+include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
+
+add_library(sljy_platform STATIC
+  platform/AnsiText.cpp
   platform/CodePage.cpp
-  core/PathText.cpp
   platform/Dpi.cpp
+  platform/Error.cpp
+  platform/HttpClient.cpp
   platform/Shell.cpp
-  platform/WebAddress.cpp
+  platform/WebAddress.cpp)
+target_link_libraries(sljy_platform PUBLIC sljy_core ole32 oleaut32 uuid shell32 shlwapi user32 gdi32
+                      advapi32 version urlmon winhttp)
+
+add_library(sljy_ui STATIC
   ui/Application.cpp
   ui/Controls.cpp
   ui/ErrorReport.cpp
-  platform/Error.cpp
-  core/Dpi.cpp
   ui/Form.cpp
-  ui/WinControl.cpp
-  core/PngReader.cpp
-  core/Premultiply.cpp
+  ui/Menus.cpp
   ui/Registry.cpp
-  core/Resample.cpp
-  app/Install.cpp
-  app/Shortcut.cpp
-  app/Wiring.cpp
-  app/Uninstall.cpp
-  common/UserActions.cpp
-  hostwindows/Unit3.cpp
-  hostwindows/Unit6.cpp
-  launcher/LoginView.cpp
-  game/GameView.cpp
-  game/TitleBar.cpp
-  game/TrayIcon.cpp
-  game/HotKeys.cpp
+  ui/WinControl.cpp)
+target_link_libraries(sljy_ui PUBLIC sljy_platform comctl32 msimg32)
+
+add_library(sljy_browser STATIC
+  browser/EventSink.cpp
+  browser/HtmlDocument.cpp
+  browser/OleContainer.cpp
+  browser/PageKeys.cpp
+  browser/WebBrowser.cpp)
+target_link_libraries(sljy_browser PUBLIC sljy_ui)
+
+# The windows: each is built alone and meets the others only through common/Peers.h.
+add_library(sljy_common STATIC common/UserActions.cpp)
+target_link_libraries(sljy_common PUBLIC sljy_ui)
+
+add_library(sljy_launcher STATIC launcher/LoginView.cpp)
+target_link_libraries(sljy_launcher PUBLIC sljy_common sljy_browser)
+
+# WinINet is kept out of every unit that includes <winhttp.h>: MinGW's two headers cannot share a
+# translation unit.
+add_library(sljy_game STATIC
   game/AutoRun.cpp
   game/DocumentTakeover.cpp
-  core/KeyRouting.cpp
-  browser/PageKeys.cpp
-  core/Placement.cpp
-  game/WebBrowserDispatch.cpp
-  ui/Menus.cpp
-  browser/HtmlDocument.cpp)
-target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(sljy_core PUBLIC ${win32_libs} msimg32 z)
+  game/GameView.cpp
+  game/HotKeys.cpp
+  game/TitleBar.cpp
+  game/TrayIcon.cpp
+  game/UrlCache.cpp
+  game/WebBrowserDispatch.cpp)
+target_link_libraries(sljy_game PUBLIC sljy_common sljy_browser wininet)
+
+add_library(sljy_hostwindows STATIC
+  hostwindows/Unit3.cpp
+  hostwindows/Unit6.cpp)
+target_link_libraries(sljy_hostwindows PUBLIC sljy_common)
+
+# The program's start: self-install, shortcut, uninstall and the wiring of the windows.
+add_library(sljy_app STATIC
+  app/Install.cpp
+  app/Shortcut.cpp
+  app/Uninstall.cpp
+  app/Wiring.cpp)
+target_link_libraries(sljy_app PUBLIC sljy_launcher sljy_game sljy_hostwindows)
+
+set(sljy_layers sljy_core sljy_platform sljy_ui sljy_browser sljy_common sljy_launcher sljy_game
+                sljy_hostwindows sljy_app)
+foreach(layer IN LISTS sljy_layers)
+  add_dependencies(${layer} check_layers)
+endforeach()
 
 # The pictures go into every executable that builds windows: the program and its tests.
 file(GLOB artwork CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/art/*.png)
@@ -55,7 +92,7 @@ add_library(sljy_pictures OBJECT res/pictures.rc)
 set_source_files_properties(res/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
 
 add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
-target_link_libraries(sljy PRIVATE sljy_core)
+target_link_libraries(sljy PRIVATE sljy_app)
 target_link_options(sljy PRIVATE -municode -s)  # wWinMain; no symbols in what ships
 set_source_files_properties(res/sljy.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/sljy.ico;${CMAKE_SOURCE_DIR}/res/sljy.manifest")
@@ -77,7 +114,7 @@ add_library(test_support STATIC
 target_sources(test_support INTERFACE
   $<$<NOT:$<BOOL:$<TARGET_PROPERTY:SLJY_OWN_PICTURES>>>:$<TARGET_OBJECTS:sljy_pictures>>)
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(test_support PUBLIC sljy_core gtest ws2_32)
+target_link_libraries(test_support PUBLIC sljy_app gtest ws2_32)
 
 include(GoogleTest)
 
@@ -121,9 +158,10 @@ foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCop
 endforeach()
 
 # Each window unit builds its own copy of the portal address table.
+list(TRANSFORM sljy_layers REPLACE "^(.+)$" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE layer_objects)
 find_program(MINGW_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
 add_test(NAME PortalAddresses.EachWindowUnitHoldsItsOwnCopy
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/core/check-address-copies ${MINGW_NM} "$<TARGET_OBJECTS:sljy_core>"
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/core/check-address-copies ${MINGW_NM} "${layer_objects}"
          COMMAND_EXPAND_LISTS)
 # The uninstall entry and "/uninstall", each case in a profile of its own whose name holds a space.
 add_executable(uninstall_tests tests/app/UninstallTests.cpp)
@@ -210,10 +248,3 @@ add_executable(startup_bench EXCLUDE_FROM_ALL bench/StartupBench.cpp)
 target_link_libraries(startup_bench PRIVATE test_support)
 target_link_options(startup_bench PRIVATE -municode)
 add_dependencies(startup_bench sljy bare_window)
-
-# Includes point down the layers (core, platform, ui, browser, the windows, app) and round no cycle;
-# a wrong one fails the build.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_target(check_layers ALL
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-layers ${CMAKE_SOURCE_DIR}
-  COMMENT "Checking that includes point down the layers")

@@ -1,11 +1,8 @@
 # The login key and the login-address service's reply: unit tests and a fuzzer.
-set(login_sources core/LoginKey.cpp core/LoginReply.cpp)
-target_sources(sljy_portable PRIVATE ${login_sources})
-
 add_executable(login_portable_tests
   tests/core/LoginKeyTests.cpp
   tests/core/LoginReplyTests.cpp)
-target_link_libraries(login_portable_tests PRIVATE sljy_portable GTest::gtest_main)
+target_link_libraries(login_portable_tests PRIVATE sljy_core GTest::gtest_main)
 gtest_discover_tests(login_portable_tests)
 
 # The reader is compiled into the fuzzer itself so that libFuzzer's coverage instrumentation sees it.

@@ -1,18 +1,15 @@
 # The PNG reader and the backdrop's premultiply: unit tests (cross-checked against libpng), a fuzzer
 # and benchmarks.
-find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(benchmark REQUIRED)
 
 set(png_sources core/PngReader.cpp core/Premultiply.cpp)
-target_sources(sljy_portable PRIVATE ${png_sources})
-target_link_libraries(sljy_portable PUBLIC ZLIB::ZLIB)
 
 add_executable(png_tests
   tests/core/PngReaderTests.cpp
   tests/core/PngTestEncoder.cpp
   tests/core/PremultiplyTests.cpp)
-target_link_libraries(png_tests PRIVATE sljy_portable PNG::PNG GTest::gtest_main)
+target_link_libraries(png_tests PRIVATE sljy_core PNG::PNG GTest::gtest_main)
 target_compile_definitions(png_tests PRIVATE SLJY_TEST_ART_DIR="${CMAKE_SOURCE_DIR}/res/art")
 gtest_discover_tests(png_tests)
 

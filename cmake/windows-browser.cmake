@@ -1,9 +1,4 @@
-# The embedded browser control, and its tests against the real control under Wine.
-target_sources(sljy_core PRIVATE
-  browser/EventSink.cpp
-  browser/OleContainer.cpp
-  browser/WebBrowser.cpp)
-
+# The embedded browser control's tests against the real control under Wine.
 add_executable(browser_tests
   tests/browser/HttpServerTests.cpp
   tests/browser/WebBrowserTests.cpp)

@@ -1,16 +1,4 @@
 # The game start through the login-address service: key, request, reply and the conversions.
-target_sources(sljy_core PRIVATE
-  core/LoginKey.cpp
-  core/LoginReply.cpp
-  platform/AnsiText.cpp
-  platform/HttpClient.cpp)
-target_link_libraries(sljy_core PUBLIC winhttp)
-
-# nlohmann-json is header-only; a copy in the build tree keeps the rest of the host's /usr/include out of
-# the cross compiler's search path.
-file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/third_party/include)
-target_include_directories(sljy_core PRIVATE ${CMAKE_BINARY_DIR}/third_party/include)
-
 add_executable(login_tests
   tests/core/LoginKeyTests.cpp
   tests/core/LoginReplyTests.cpp

@@ -1,8 +1,4 @@
-# The browser cache purge: WinINet is linked to the core library, and kept out of every unit that
-# includes <winhttp.h> (MinGW's two headers cannot share a translation unit).
-target_sources(sljy_core PRIVATE game/UrlCache.cpp)
-target_link_libraries(sljy_core PUBLIC wininet)
-
+# The browser cache purge's tests.
 add_executable(urlcache_tests tests/game/UrlCacheTests.cpp)
 target_link_libraries(urlcache_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET urlcache_tests TEST_LIST urlcache_test_list)
@@ -11,4 +7,4 @@ set_tests_properties(${urlcache_test_list} PROPERTIES TIMEOUT 120 RESOURCE_LOCK 
 
 # Timing under Wine is not a test: built on request with `cmake --build <dir> --target purge_bench`.
 add_executable(purge_bench EXCLUDE_FROM_ALL bench/PurgeBench.cpp)
-target_link_libraries(purge_bench PRIVATE sljy_core)
+target_link_libraries(purge_bench PRIVATE sljy_game)
