@@ -14,6 +14,7 @@ add_executable(portable_tests
   tests/core/PlacementTests.cpp
   tests/core/PathTextTests.cpp
   tests/core/DpiTests.cpp
+  tests/core/GameModesTests.cpp
   tests/core/ResampleTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_core GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE

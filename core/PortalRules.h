@@ -75,4 +75,16 @@ constexpr bool IsPortalPage(const AddressParts<Char>& parts, std::basic_string_v
   return IsWebScheme(parts.scheme) && !parts.hasUserInfo && IsPortalHost(parts.host, domain);
 }
 
+// What a navigation means: an address that carries either marker of the portal's play page is a game
+// for the game window, if it is a portal page as well (IsPortalPage, by the platform's parser). An
+// empty marker marks nothing.
+template <typename Char>
+constexpr bool CarriesPlayMarker(std::basic_string_view<Char> address, std::basic_string_view<Char> pathMarker,
+                                 std::basic_string_view<Char> gameMarker) noexcept {
+  const auto carries = [address](std::basic_string_view<Char> marker) {
+    return !marker.empty() && address.find(marker) != std::basic_string_view<Char>::npos;
+  };
+  return carries(pathMarker) || carries(gameMarker);
+}
+
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "browser/HtmlDocument.h"
 #include "browser/PageKeys.h"
+#include "core/GameModes.h"
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
 #include "platform/Dpi.h"
@@ -196,8 +197,11 @@ void TForm2::ShowCloseButton() {
   LayoutTitleBar();
 }
 
+core::GameMode TForm2::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
+
 void TForm2::NormalImageClick(ui::TObject*) {
-  if (FullMode) {
+  const core::ModeChange change = core::ToggleNormalFull(Mode());
+  if (change.placing == core::Placing::NormalPlace) {
     SetWidth(Scaled(kNormalWidth));
     SetHeight(Scaled(kNormalHeight));
     SetLeft(NormalLeft);
@@ -206,18 +210,15 @@ void TForm2::NormalImageClick(ui::TObject*) {
   } else {
     WorkAreaPlacement();
   }
-  FullMode = !FullMode;
+  FullMode = change.next.full;
   titleBar_.ShowToggle(FullMode);
 }
 
 void TForm2::FullScreenToggle() {
-  if (GridPanel1.Height() != 0) {
-    GridPanel1.SetHeight(0);
-    WorkAreaPlacement();
-    FullMode = true;
-  } else {
-    GridPanel1.SetHeight(Scaled(kTitleBarHeight));
-  }
+  const core::ModeChange change = core::ToggleFullScreen(Mode());
+  GridPanel1.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
+  if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
+  FullMode = change.next.full;
   Refresh();
   FormResize(nullptr);
 }
@@ -399,7 +400,7 @@ void TForm2::WndProc(ui::TMessage& message) {
     case WM_HOTKEY:
       // By the key, not the identifier.
       if (HIWORD(message.LParam) == VK_F10) {
-        if (Visible()) {
+        if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray) {
           BossKeyImageHLClick(nullptr);
         } else {
           RestoreFromTray();

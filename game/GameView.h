@@ -6,6 +6,7 @@
 
 #include "browser/WebBrowser.h"
 #include "common/Peers.h"
+#include "core/GameModes.h"
 #include "game/HotKeys.h"
 #include "game/TitleBar.h"
 #include "game/TrayIcon.h"
@@ -66,6 +67,8 @@ class TForm2 : public ui::TForm {
   void ShowCloseButton();
   void NormalImageClick(ui::TObject* Sender);
   void FullScreenToggle();
+  // FullMode and whether the title bar shows, as the shells' shared mode rules see them.
+  core::GameMode Mode() const noexcept;
   // Covers the work area; the current place becomes the normal place.
   void WorkAreaPlacement();
   // On a monitor of another DPI: the title bar, the size and the layout at the form's new DPI.

@@ -10,6 +10,7 @@
 #include "core/LoginReply.h"
 #include "core/PathText.h"
 #include "core/PortalAddresses.h"
+#include "core/PortalRules.h"
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
@@ -237,8 +238,7 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
   const std::wstring address = platform::VariantText(URL);
   // The portal's play page never opens here: it goes to the game window. Anything else with the
   // marker, on another host or scheme, is an ordinary navigation of this window.
-  if (address.find(PlayPathText) == std::wstring::npos && address.find(PlayGameText) == std::wstring::npos)
-    return;
+  if (!core::CarriesPlayMarker<wchar_t>(address, PlayPathText, PlayGameText)) return;
   if (!peers_.game.Exists()) return;
   const std::optional<std::wstring> page = platform::PortalPageAddress(address, SLJY_PORTAL_DOMAIN);
   if (!page) return;

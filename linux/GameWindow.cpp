@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "core/GameModes.h"
 #include "core/Placement.h"
 #include "linux/Art.h"
 #include "linux/Desktop.h"
@@ -193,26 +194,26 @@ void GameWindow::WorkAreaPlacement() {
 }
 
 void GameWindow::ToggleNormalFull() {
-  if (fullMode_) {
+  const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
+  if (change.placing == core::Placing::NormalPlace) {
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
     toggle_->SetFaces("NmlFullImage", "NmlFullImageHL");
   } else {
     WorkAreaPlacement();
     toggle_->SetFaces("NormalImage", "NormalImageHL");
   }
-  fullMode_ = !fullMode_;
+  fullMode_ = change.next.full;
 }
 
 void GameWindow::ToggleFullScreen() {
-  if (titleBarShown_) {
-    titleBarShown_ = false;
-    gtk_widget_hide(titleBar_);
-    WorkAreaPlacement();
-    fullMode_ = true;
-  } else {
-    titleBarShown_ = true;
+  const core::ModeChange change = core::ToggleFullScreen({fullMode_, titleBarShown_});
+  titleBarShown_ = change.next.titleBar;
+  if (titleBarShown_)
     gtk_widget_show(titleBar_);
-  }
+  else
+    gtk_widget_hide(titleBar_);
+  if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
+  fullMode_ = change.next.full;
 }
 
 void GameWindow::HideCloseButton() {
@@ -274,7 +275,7 @@ void GameWindow::RestoreFromTray() {
 }
 
 void GameWindow::BossKeyToggle() {
-  if (Visible())
+  if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray)
     BossKey();
   else
     RestoreFromTray();

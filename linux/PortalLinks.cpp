@@ -33,9 +33,7 @@ bool IsPortalPage(std::string_view address) {
 bool IsPlayAddress(std::string_view address) {
   static const std::string path = ToUtf8(PlayPathMarker);
   static const std::string game = ToUtf8(PlayGameMarker);
-  if (address.find(path) == std::string_view::npos && address.find(game) == std::string_view::npos)
-    return false;
-  return IsPortalPage(address);
+  return core::CarriesPlayMarker<char>(address, path, game) && IsPortalPage(address);
 }
 
 void OpenInDefaultBrowser(const std::string& address) {

@@ -67,3 +67,22 @@ TEST(PortalRules, APortalPageNeedsAWebSchemeAPortalHostAndNoUserInfo) {
   EXPECT_FALSE(core::IsPortalPage(Parts{"file", "www.brindle.example", false}, domain));
   EXPECT_FALSE(core::IsPortalPage(Parts{"http", "evil.example", false}, domain));
 }
+
+TEST(PortalRules, APlayNavigationCarriesEitherMarker) {
+  constexpr std::wstring_view path = L"/play/", game = L"playgame";
+  struct Case {
+    std::wstring_view address;
+    std::wstring_view path, game;
+    bool expected;
+  };
+  const Case cases[] = {
+      {L"http://www.brindle.example/play/?s=1", path, game, true},
+      {L"http://www.brindle.example/x?a=playgame", path, game, true},
+      {L"http://www.brindle.example/home", path, game, false},
+      {L"http://www.brindle.example/PLAY/", path, game, false},  // markers match as written
+      {L"http://www.brindle.example/home", L"", L"", false},      // not yet set: nothing is a game
+      {L"", path, game, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(core::CarriesPlayMarker(c.address, c.path, c.game), c.expected) << std::wstring(c.address);
+}
