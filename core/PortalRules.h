@@ -79,7 +79,8 @@ constexpr bool IsPortalPage(const AddressParts<Char>& parts, std::basic_string_v
 // for the game window, if it is a portal page as well (IsPortalPage, by the platform's parser). An
 // empty marker marks nothing.
 template <typename Char>
-constexpr bool CarriesPlayMarker(std::basic_string_view<Char> address, std::basic_string_view<Char> pathMarker,
+constexpr bool CarriesPlayMarker(std::basic_string_view<Char> address,
+                                 std::basic_string_view<Char> pathMarker,
                                  std::basic_string_view<Char> gameMarker) noexcept {
   const auto carries = [address](std::basic_string_view<Char> marker) {
     return !marker.empty() && address.find(marker) != std::basic_string_view<Char>::npos;

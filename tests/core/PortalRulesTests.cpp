@@ -80,7 +80,7 @@ TEST(PortalRules, APlayNavigationCarriesEitherMarker) {
       {L"http://www.brindle.example/x?a=playgame", path, game, true},
       {L"http://www.brindle.example/home", path, game, false},
       {L"http://www.brindle.example/PLAY/", path, game, false},  // markers match as written
-      {L"http://www.brindle.example/home", L"", L"", false},      // not yet set: nothing is a game
+      {L"http://www.brindle.example/home", L"", L"", false},  // not yet set: nothing is a game
       {L"", path, game, false},
   };
   for (const Case& c : cases)
