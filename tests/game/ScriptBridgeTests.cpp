@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "game/GameView.h"
 #include "game/WebBrowserDispatch.h"
 #include "hostwindows/Unit3.h"
@@ -17,6 +20,8 @@
 #include "support/FakeDocument.h"
 #include "support/ProgramWindows.h"
 #include "support/StandInControl.h"
+#include "support/Windows.h"
+#include "ui/Exception.h"
 
 using testing_support::FakeObject;
 
@@ -127,6 +132,24 @@ TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) 
   EXPECT_EQ(external->Release(), 2u);
   EXPECT_EQ(queried->Release(), 1u);
   EXPECT_EQ(static_cast<IDocHostUIHandler*>(bridge.detach())->Release(), 0u);
+}
+
+// A page's call must not fail the page: an action that throws is shown in the error box and the call
+// still succeeds; the bridge goes on answering.
+TEST_F(ScriptBridge, AFailingActionIsShownAndTheCallStillSucceeds) {
+  auto actions = std::make_shared<ScriptActions>();
+  actions->hideCloseButton = [] { throw ui::Exception(L"按鈕失敗"); };
+  actions->showCloseButton = [] { throw std::runtime_error("not the class library's"); };
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(actions);
+  testing_support::DialogWatcher watcher(IDOK);
+  EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, L"按鈕失敗");
+  EXPECT_EQ(seen[1].text, L"");
+  EXPECT_TRUE(seen[0].errorIcon);
+  EXPECT_EQ(IdOf(bridge.get(), {L"showCloseBtn"}), 101);
 }
 
 // Wine has no HTML engine to ask for it: the call as MSHTML makes it, with cbSize filled in.
