@@ -9,16 +9,17 @@
 #include "Wiring.h"
 #include "launcher/LoginView.h"
 #include "ui/Application.h"
+#include "ui/ErrorReport.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::TApplication application;
   // The one argument the program reads; the shortcut's "/n" means nothing.
   if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
     int result = 2;
-    ui::RunGuarded([&] { result = app::RunUninstall(*request); });
+    ui::Guarded([&] { result = app::RunUninstall(*request); });
     return result;
   }
-  ui::RunGuarded([] {
+  ui::Guarded([] {
     // The uninstall entry follows the installed copy, refreshed with it.
     if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut())
       app::WriteUninstallEntry(*where);

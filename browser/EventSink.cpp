@@ -32,29 +32,6 @@ IDispatch* DispatchOf(const VARIANT* argument) noexcept {
 
 }  // namespace
 
-platform::ComPtr<EventSink> EventSink::Create(ControlHost& owner) {
-  return platform::ComPtr<EventSink>::Attach(new EventSink(owner));
-}
-
-HRESULT EventSink::QueryInterface(REFIID iid, void** object) noexcept {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG EventSink::AddRef() noexcept { return ++references_; }
-
-ULONG EventSink::Release() noexcept {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT EventSink::GetTypeInfoCount(UINT* count) noexcept {
   if (!count) return E_POINTER;
   *count = 0;
@@ -73,7 +50,9 @@ HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VAR
   // A handler may destroy the wrapper, which unadvises and releases us while we still run.
   const auto self = platform::ComPtr<EventSink>::Copy(this);
   if (!params) return E_INVALIDARG;
-  try {
+  // The handlers report their own errors; what fails around them (a copy of a handler) is only a
+  // failure for the control, which goes on without the event.
+  return platform::ComGuarded([&] {
     switch (id) {
       case DISPID_BEFORENAVIGATE2:
         return BeforeNavigate2(*params);
@@ -82,9 +61,7 @@ HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VAR
       default:
         return S_OK;
     }
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT EventSink::BeforeNavigate2(const DISPPARAMS& params) {

@@ -5,25 +5,22 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <atomic>
+#include <exdisp.h>
 
 #include "browser/ControlHost.h"
-#include "platform/ComPtr.h"
+#include "platform/ComObject.h"
 
 namespace browser {
 
 namespace detail {
 
-class EventSink final : public IDispatch {
+// Answers the events interface with its IDispatch face, as a connection point asks for it.
+class EventSink final : public platform::ComObject<platform::ComInterface<IDispatch, DWebBrowserEvents2>> {
  public:
-  static platform::ComPtr<EventSink> Create(ControlHost& owner);
+  explicit EventSink(ControlHost& owner) noexcept : owner_(&owner) {}
 
   // The wrapper is going away: later events are dropped. The connection point may still hold us.
   void Detach() noexcept { owner_ = nullptr; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) noexcept override;
@@ -34,13 +31,11 @@ class EventSink final : public IDispatch {
                                    UINT* argumentError) noexcept override;
 
  private:
-  explicit EventSink(ControlHost& owner) noexcept : owner_(&owner) {}
-  ~EventSink() = default;
+  ~EventSink() override = default;
 
   HRESULT BeforeNavigate2(const DISPPARAMS& params);
   HRESULT DocumentComplete(const DISPPARAMS& params);
 
-  std::atomic<ULONG> references_{1};
   ControlHost* owner_;
 };
 

@@ -19,38 +19,14 @@ ULONG ContainerPart<Interface>::Release() noexcept {
   return container_.Release();
 }
 
-platform::ComPtr<OleContainer> OleContainer::Create(ControlHost& owner, HWND parent) {
-  return platform::ComPtr<OleContainer>::Attach(new OleContainer(owner, parent));
-}
-
-OleContainer::OleContainer(ControlHost& owner, HWND parent) noexcept : owner_(&owner), parent_(parent) {}
-
-HRESULT OleContainer::QueryInterface(REFIID iid, void** object) noexcept {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *object = static_cast<IUnknown*>(this);
-  } else if (iid == IID_IOleClientSite) {
-    *object = static_cast<IOleClientSite*>(&clientSite_);
-  } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
-    *object = static_cast<IOleInPlaceSite*>(&inPlaceSite_);
-  } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
-    *object = static_cast<IOleInPlaceFrame*>(&frame_);
-  } else if (iid == IID_IDocHostUIHandler) {
-    *object = static_cast<IDocHostUIHandler*>(&uiHandler_);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG OleContainer::AddRef() noexcept { return ++references_; }
-
-ULONG OleContainer::Release() noexcept {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
+HRESULT OleContainer::QueryOtherInterface(REFIID iid, void** object) noexcept {
+  if (iid == IID_IOleClientSite) return Answer(static_cast<IOleClientSite*>(&clientSite_), object);
+  if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+    return Answer(static_cast<IOleInPlaceSite*>(&inPlaceSite_), object);
+  if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+    return Answer(static_cast<IOleInPlaceFrame*>(&frame_), object);
+  if (iid == IID_IDocHostUIHandler) return Answer(static_cast<IDocHostUIHandler*>(&uiHandler_), object);
+  return E_NOINTERFACE;
 }
 
 // IOleClientSite: the control is never saved and lives in no compound document.
@@ -91,8 +67,7 @@ HRESULT InPlaceSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
   if (!frame || !document || !position || !clip || !frameInfo) return E_POINTER;
   const ControlHost* owner = container_.owner_;
   if (!owner) return E_UNEXPECTED;
-  *frame = &container_.frame_;
-  (*frame)->AddRef();
+  *frame = platform::ComPtr<IOleInPlaceFrame>::Copy(&container_.frame_).detach();
   *position = owner->ControlBounds();
   *clip = *position;
   frameInfo->fMDIApp = FALSE;

@@ -6,10 +6,8 @@
 #include <ole2.h>
 #include <mshtmhst.h>
 
-#include <atomic>
-
 #include "browser/ControlHost.h"
-#include "platform/ComPtr.h"
+#include "platform/ComObject.h"
 
 namespace browser {
 
@@ -107,13 +105,10 @@ class DocHostUiHandler final : public ContainerPart<IDocHostUIHandler> {
   HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* data, IDataObject** filtered) noexcept override;
 };
 
-class OleContainer final : public IUnknown {
+// Its own face is IUnknown only; the sites are parts, found through QueryOtherInterface.
+class OleContainer final : public platform::ComObject<IUnknown> {
  public:
-  static platform::ComPtr<OleContainer> Create(ControlHost& owner, HWND parent);
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
+  OleContainer(ControlHost& owner, HWND parent) noexcept : owner_(&owner), parent_(parent) {}
 
   IOleClientSite* Site() noexcept { return &clientSite_; }
 
@@ -125,10 +120,9 @@ class OleContainer final : public IUnknown {
   friend class InPlaceSite;
   friend class InPlaceFrame;
 
-  OleContainer(ControlHost& owner, HWND parent) noexcept;
-  ~OleContainer() = default;
+  ~OleContainer() override = default;
+  HRESULT QueryOtherInterface(REFIID iid, void** object) noexcept override;
 
-  std::atomic<ULONG> references_{1};
   ControlHost* owner_;
   HWND parent_;
   ClientSite clientSite_{*this};

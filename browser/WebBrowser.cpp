@@ -4,6 +4,7 @@
 
 #include "browser/EventSink.h"
 #include "browser/OleContainer.h"
+#include "platform/ComObject.h"
 #include "platform/Variant.h"
 #include "ui/Exception.h"
 
@@ -44,7 +45,8 @@ void TWebBrowser::Create(HWND parent) {
         L"The browser control cannot be created");
   object_ = browser_.query<IOleObject>();
   if (!object_) throw ui::Exception(L"The browser control lacks its interfaces");
-  container_ = detail::OleContainer::Create(*this, parent);
+  detail::ControlHost& host = *this;  // a private base: converted here, where it is reachable
+  container_ = platform::MakeComObject<detail::OleContainer>(host, parent);
   Check(object_->SetClientSite(container_->Site()), L"The browser control refused its site");
   Check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container_->Site(), 0, parent, &bounds_),
         L"The browser control cannot be placed in its window");
@@ -55,7 +57,7 @@ void TWebBrowser::Create(HWND parent) {
   if (!points) throw ui::Exception(L"The browser control has no events");
   Check(points->FindConnectionPoint(DIID_DWebBrowserEvents2, eventPoint_.put()),
         L"The browser control has no navigation events");
-  events_ = detail::EventSink::Create(*this);
+  events_ = platform::MakeComObject<detail::EventSink>(host);
   Check(eventPoint_->Advise(events_.get(), &eventCookie_),
         L"The browser control's events cannot be received");
 }
@@ -80,28 +82,25 @@ void TWebBrowser::Teardown() noexcept {
 }
 
 HRESULT TWebBrowser::Navigate(const std::wstring& url) noexcept {
-  BSTR address = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
-  if (!address) return E_OUTOFMEMORY;
-  const UniqueBstr owner = UniqueBstr::Attach(address);
-  VARIANT empty;
-  ::VariantInit(&empty);
-  // BeforeNavigate2's handler may destroy this wrapper; the control stays until its call returns.
-  const platform::ComPtr<IWebBrowser2> control = browser_;
-  return control->Navigate(address, &empty, &empty, &empty, &empty);
+  return platform::ComGuarded([&] {
+    const UniqueBstr address(url);
+    platform::Variant empty;
+    // BeforeNavigate2's handler may destroy this wrapper; the control stays until its call returns.
+    const platform::ComPtr<IWebBrowser2> control = browser_;
+    return control->Navigate(address.get(), empty.ptr(), empty.ptr(), empty.ptr(), empty.ptr());
+  });
 }
 
 HRESULT TWebBrowser::Refresh() noexcept {
   if (Document()) return browser_->Refresh();
   // No document to reload, as after a load that failed: ask for the address again.
-  BSTR location = nullptr;
-  const HRESULT hr = browser_->get_LocationURL(&location);
+  UniqueBstr location;
+  const HRESULT hr = browser_->get_LocationURL(location.put());
   if (FAILED(hr)) return hr;
-  const UniqueBstr owner = UniqueBstr::Attach(location);
-  if (::SysStringLen(location) == 0) return S_FALSE;
+  if (location.view().empty()) return S_FALSE;
   const platform::ComPtr<IWebBrowser2> control = browser_;
-  VARIANT empty;
-  ::VariantInit(&empty);
-  return control->Navigate(location, &empty, &empty, &empty, &empty);
+  platform::Variant empty;
+  return control->Navigate(location.get(), empty.ptr(), empty.ptr(), empty.ptr(), empty.ptr());
 }
 
 HRESULT TWebBrowser::SetFullScreen(bool value) noexcept {

@@ -120,6 +120,7 @@ include(GoogleTest)
 
 add_executable(windows_tests
   tests/app/ShortcutTests.cpp
+  tests/platform/ComObjectTests.cpp
   tests/ui/ApplicationTests.cpp)
 target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)

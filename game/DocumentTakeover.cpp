@@ -15,9 +15,7 @@ std::optional<std::wstring> TakeOverDocument(IDispatch* document,
   document->QueryInterface(browser::kIidCustomDoc, custom.put_void());
   if (!custom) return std::nullopt;
   // The document keeps the handler alive; the window keeps no reference of its own.
-  WebBrowserDispatch* handler = new WebBrowserDispatch(std::move(actions));
-  custom->SetUIHandler(handler);
-  handler->Release();
+  custom->SetUIHandler(platform::MakeComObject<WebBrowserDispatch>(std::move(actions)).get());
 
   const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
   if (!html) return std::nullopt;

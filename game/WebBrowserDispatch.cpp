@@ -3,23 +3,6 @@
 #include "browser/HostInfo.h"
 #include "ui/ErrorReport.h"
 
-HRESULT WebBrowserDispatch::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!::IsEqualIID(riid, IID_IUnknown) && !::IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
-  *object = static_cast<IDispatch*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG WebBrowserDispatch::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG WebBrowserDispatch::Release() {
-  const LONG remaining = ::InterlockedDecrement(&references_);
-  if (remaining == 0) delete this;
-  return static_cast<ULONG>(remaining);
-}
-
 HRESULT WebBrowserDispatch::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 HRESULT WebBrowserDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
@@ -66,8 +49,7 @@ HRESULT WebBrowserDispatch::GetDropTarget(IDropTarget*, IDropTarget**) { return 
 
 HRESULT WebBrowserDispatch::GetExternal(IDispatch** external) {
   if (!external) return E_POINTER;
-  *external = static_cast<IDispatch*>(this);
-  AddRef();
+  *external = platform::ComPtr<IDispatch>::Copy(this).detach();
   return S_OK;
 }
 

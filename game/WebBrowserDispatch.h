@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/ScriptBridge.h"
+#include "platform/ComObject.h"
 
 // What the page's script may ask of its window.
 struct ScriptActions {
@@ -16,23 +17,19 @@ struct ScriptActions {
   std::function<void()> showCloseButton;
 };
 
-class WebBrowserDispatch final : public IDispatch, public IDocHostUIHandler {
+// Only IUnknown and IDispatch are answered, with the IDispatch face: the UI-handler face is handed to
+// the document directly and is not to be found by asking.
+class WebBrowserDispatch final
+    : public platform::ComObject<IDispatch, platform::ComUnlisted<IDocHostUIHandler>> {
  public:
   static constexpr DISPID kHideCloseButton = core::kHideCloseBtnId;
   static constexpr DISPID kShowCloseButton = core::kShowCloseBtnId;
 
-  // Starts with one reference, which the creator owns. Script calls reach the actions while their
-  // window lives, and do nothing afterwards.
+  // Made with platform::MakeComObject. Script calls reach the actions while their window lives, and
+  // do nothing afterwards.
   explicit WebBrowserDispatch(std::weak_ptr<const ScriptActions> actions) : actions_(std::move(actions)) {
     ::InterlockedIncrement(&live_);
   }
-  WebBrowserDispatch(const WebBrowserDispatch&) = delete;
-  WebBrowserDispatch& operator=(const WebBrowserDispatch&) = delete;
-
-  // IUnknown, shared by both faces. Only IUnknown and IDispatch are answered, with the IDispatch face.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
 
   // IDispatch: window.external.hideCloseBtn() and showCloseBtn().
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -66,8 +63,7 @@ class WebBrowserDispatch final : public IDispatch, public IDocHostUIHandler {
   static LONG LiveObjects() noexcept { return live_; }
 
  private:
-  ~WebBrowserDispatch() { ::InterlockedDecrement(&live_); }  // only the last Release deletes
-  LONG references_ = 1;
+  ~WebBrowserDispatch() override { ::InterlockedDecrement(&live_); }  // only the last Release deletes
   std::weak_ptr<const ScriptActions> actions_;
   static inline LONG live_ = 0;
 };

@@ -64,6 +64,21 @@ class Variant {
     v.value_.vt = VT_BSTR;
     return v;
   }
+  // A string that is null: what a text property that was never set answers.
+  static Variant NullText() noexcept {
+    Variant v;
+    v.value_.vt = VT_BSTR;
+    v.value_.bstrVal = nullptr;
+    return v;
+  }
+  // Holds a reference of its own to the object, which may be null.
+  static Variant Object(IDispatch* object) noexcept {
+    Variant v;
+    if (object) object->AddRef();
+    v.value_.vt = VT_DISPATCH;
+    v.value_.pdispVal = object;
+    return v;
+  }
   static Variant Bool(bool on) noexcept {
     Variant v;
     v.value_.vt = VT_BOOL;
@@ -89,6 +104,12 @@ class Variant {
   VARIANT* put() noexcept {
     ::VariantClear(&value_);
     return &value_;
+  }
+  // Hands the value to a caller that frees it, such as a COM method's result; this is left empty.
+  [[nodiscard]] VARIANT release() noexcept {
+    const VARIANT value = value_;
+    ::VariantInit(&value_);
+    return value;
   }
 
  private:

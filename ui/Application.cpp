@@ -158,21 +158,4 @@ TApplicationEvents::~TApplicationEvents() {
   events.erase(std::remove(events.begin(), events.end(), this), events.end());
 }
 
-void RunGuarded(const std::function<void()>& steps) noexcept {
-  try {
-    try {
-      steps();
-    } catch (const Exception&) {
-      throw;
-    } catch (...) {
-      // Anything that is not the class library's own becomes one with an empty message.
-      throw Exception(L"");
-    }
-  } catch (const Exception& e) {
-    if (Application) Application->ShowException(e);
-  } catch (...) {
-    // Not even an empty exception could be made: there is nothing left to report with.
-  }
-}
-
 }  // namespace ui

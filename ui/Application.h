@@ -112,10 +112,6 @@ class TApplicationEvents {
 
 extern TApplication* Application;
 
-// Runs start-up steps under the top-level handler: a class-library exception is shown in the
-// standard error box; any other becomes one with an empty message. Nothing escapes.
-void RunGuarded(const std::function<void()>& steps) noexcept;
-
 template <typename T, typename... Args>
 void TApplication::CreateForm(T*& reference, Args&&... args) {
   void* memory = ::operator new(sizeof(T));

@@ -22,8 +22,10 @@ void SetErrorSink(TErrorSink* sink) noexcept;
 // exception is shown with an empty message; a box that cannot be shown is dropped.
 void ReportCurrentException() noexcept;
 
-// Runs a handler where no exception may pass: a window procedure, the message loop's hook, a COM
-// method. An error is reported as above; the result says whether the handler ran to its end.
+// Runs a handler where no exception may pass: the start-up steps, a window procedure, the message
+// loop's hook, a COM method whose error the user should see (platform::ComGuarded is the one for a
+// COM method that only answers a failure). An error is reported as above; the result says whether
+// the handler ran to its end.
 template <typename Handler>
 bool Guarded(Handler&& handler) noexcept {
   try {

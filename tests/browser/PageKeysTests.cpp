@@ -16,6 +16,7 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "platform/ComObject.h"
 #include "support/FakeDocument.h"
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
@@ -28,35 +29,12 @@ using testing_support::StandInControl;
 namespace {
 
 // The page's own key handling: records each message offered and answers as told.
-class RecordingActiveObject final : public IDispatch, public IOleInPlaceActiveObject {
+class RecordingActiveObject final
+    : public platform::ComObject<IDispatch, platform::ComInterface<IOleInPlaceActiveObject, IOleWindow>> {
  public:
-  static platform::ComPtr<RecordingActiveObject> Make() {
-    return platform::ComPtr<RecordingActiveObject>::Attach(new RecordingActiveObject);
-  }
   HRESULT answer = S_FALSE;
   std::vector<std::pair<UINT, WPARAM>> offered;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *object = static_cast<IDispatch*>(this);
-    } else if (iid == IID_IOleInPlaceActiveObject || iid == IID_IOleWindow) {
-      *object = static_cast<IOleInPlaceActiveObject*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(::InterlockedIncrement(&references_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = ::InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
@@ -69,8 +47,8 @@ class RecordingActiveObject final : public IDispatch, public IOleInPlaceActiveOb
   HRESULT STDMETHODCALLTYPE GetWindow(HWND*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG* msg) override {
-    offered.emplace_back(msg->message, msg->wParam);
-    return answer;
+    const HRESULT recorded = platform::ComGuarded([&] { offered.emplace_back(msg->message, msg->wParam); });
+    return FAILED(recorded) ? recorded : answer;
   }
   HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
@@ -78,9 +56,7 @@ class RecordingActiveObject final : public IDispatch, public IOleInPlaceActiveOb
   HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
 
  private:
-  RecordingActiveObject() = default;
-  virtual ~RecordingActiveObject() = default;
-  LONG references_ = 1;
+  ~RecordingActiveObject() override = default;
 };
 
 // The page's window inside the control: counts the key messages dispatched to it.
@@ -169,7 +145,7 @@ class PageKeys : public ::testing::Test {
     SCOPED_TRACE(c.what);
     StandInControl* control = standIns_.For(browser);
     ASSERT_NE(control, nullptr);
-    const auto active = RecordingActiveObject::Make();
+    const auto active = platform::MakeComObject<RecordingActiveObject>();
     active->answer = c.answer;
     control->application = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(active.get()));
     control->busy = c.busy;
@@ -266,7 +242,7 @@ TEST_F(PageKeys, TheLauncherPageGetsTheSameRouting) {
 }
 
 TEST_F(PageKeys, KeysForOtherWindowsAreNotOffered) {
-  const auto active = RecordingActiveObject::Make();
+  const auto active = platform::MakeComObject<RecordingActiveObject>();
   for (browser::TWebBrowser* browser : {&Form1->WebBrowser1, &Form2->WebBrowser1})
     standIns_.For(*browser)->application =
         platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(active.get()));

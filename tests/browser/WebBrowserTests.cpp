@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "browser/WebBrowser.h"
+#include "platform/Variant.h"
 #include "support/HttpServer.h"
 #include "support/Windows.h"
 #include "ui/Application.h"
@@ -136,24 +137,20 @@ int ConnectionCount(IDispatch* control) {
 // BeforeNavigate2's arguments as the control passes them: last first, the variants by reference.
 struct BeforeNavigate2Arguments {
   explicit BeforeNavigate2Arguments(IDispatch* control, const wchar_t* url) {
-    for (VARIANT& v : values) ::VariantInit(&v);
-    V_VT(&values[0]) = VT_BSTR;
-    V_BSTR(&values[0]) = ::SysAllocString(url);
+    values[0] = platform::Variant::Text(url);
+    // The arguments only point: the values own what they hold, and the control is the caller's.
     V_VT(&arguments[6]) = VT_DISPATCH;
     V_DISPATCH(&arguments[6]) = control;
     for (int i = 0; i < 5; ++i) {
       V_VT(&arguments[5 - i]) = VT_BYREF | VT_VARIANT;
-      V_VARIANTREF(&arguments[5 - i]) = &values[i];
+      V_VARIANTREF(&arguments[5 - i]) = values[i].ptr();
     }
     V_VT(&arguments[0]) = VT_BYREF | VT_BOOL;
     V_BOOLREF(&arguments[0]) = &cancel;
   }
-  ~BeforeNavigate2Arguments() {
-    for (VARIANT& v : values) ::VariantClear(&v);
-  }
   DISPPARAMS Params() { return DISPPARAMS{arguments, nullptr, 7, 0}; }
 
-  VARIANT values[5];  // URL, Flags, TargetFrameName, PostData, Headers
+  platform::Variant values[5];  // URL, Flags, TargetFrameName, PostData, Headers
   VARIANT arguments[7];
   VARIANT_BOOL cancel = VARIANT_FALSE;
 };
@@ -335,6 +332,56 @@ TEST_F(WebBrowserTest, TheSiteAsksPagesToScaleWithTheScreen) {
   EXPECT_EQ(external, nullptr);
 }
 
+// The control finds the site's parts and the event sink by asking; each is one object whatever face
+// it was asked through, and a face asked for is the part that does that job.
+TEST_F(WebBrowserTest, TheSiteAndTheEventSinkAnswerWhatTheControlAsksFor) {
+  TWebBrowser browser(parent_.get(), 0, 0, 400, 300);
+  const auto control = browser.Application();
+  ComPtr<IOleClientSite> site;
+  ASSERT_EQ(control.query<IOleObject>()->GetClientSite(site.put()), S_OK);
+  const auto sink = AdvisedSink(control.get());
+  ASSERT_TRUE(sink);
+
+  struct Case {
+    IUnknown* object;
+    const IID& iid;
+    bool answered;
+  };
+  const Case cases[] = {
+      {site.get(), IID_IUnknown, true},          {site.get(), IID_IOleClientSite, true},
+      {site.get(), IID_IOleWindow, true},        {site.get(), IID_IOleInPlaceSite, true},
+      {site.get(), IID_IOleInPlaceUIWindow, true}, {site.get(), IID_IOleInPlaceFrame, true},
+      {site.get(), IID_IDocHostUIHandler, true}, {site.get(), IID_IDispatch, false},
+      {site.get(), IID_IOleContainer, false},    {site.get(), IID_IOleInPlaceSiteEx, false},
+      {sink.get(), IID_IUnknown, true},          {sink.get(), IID_IDispatch, true},
+      {sink.get(), DIID_DWebBrowserEvents2, true}, {sink.get(), IID_IDocHostUIHandler, false},
+      {sink.get(), IID_IOleClientSite, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    ComPtr<IUnknown> face;
+    EXPECT_EQ(c.object->QueryInterface(c.iid, face.put_void()), c.answered ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(static_cast<bool>(face), c.answered);
+    if (face) {
+      EXPECT_TRUE(SameObject(face.get(), c.object));
+    }
+  }
+  EXPECT_EQ(site->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(sink->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+  // IOleWindow is the in-place site's, IOleInPlaceUIWindow the frame's, which has no tool space.
+  ComPtr<IOleWindow> window;
+  ASSERT_EQ(site->QueryInterface(IID_IOleWindow, window.put_void()), S_OK);
+  HWND parent = nullptr;
+  EXPECT_EQ(window->GetWindow(&parent), S_OK);
+  EXPECT_EQ(parent, parent_.get());
+  EXPECT_EQ(window.query<IOleInPlaceSite>()->CanInPlaceActivate(), S_OK);
+  ComPtr<IOleInPlaceUIWindow> frame;
+  ASSERT_EQ(site->QueryInterface(IID_IOleInPlaceUIWindow, frame.put_void()), S_OK);
+  RECT border{};
+  EXPECT_EQ(frame->GetBorder(&border), INPLACE_E_NOTOOLSPACE);
+}
+
 TEST_F(WebBrowserTest, TheControlTakesNoFocus) {
   ::SetFocus(parent_.get());
   ASSERT_EQ(::GetFocus(), parent_.get());
@@ -403,14 +450,12 @@ TEST_F(WebBrowserTest, DocumentCompleteReachesItsHandler) {
     completed.push_back(Text(url));
   };
 
-  VARIANT url;
-  V_VT(&url) = VT_BSTR;
-  V_BSTR(&url) = ::SysAllocString(L"http://127.0.0.1/done");
+  auto url = platform::Variant::Text(L"http://127.0.0.1/done");
   VARIANT arguments[2];
   V_VT(&arguments[1]) = VT_DISPATCH;
   V_DISPATCH(&arguments[1]) = control.get();
   V_VT(&arguments[0]) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&arguments[0]) = &url;
+  V_VARIANTREF(&arguments[0]) = url.ptr();
   DISPPARAMS params{arguments, nullptr, 2, 0};
   DISPPARAMS tooFew{arguments, nullptr, 1, 0};
   struct Call {
@@ -428,7 +473,6 @@ TEST_F(WebBrowserTest, DocumentCompleteReachesItsHandler) {
     EXPECT_EQ(completed.size(), call.completedAfter);
   }
   EXPECT_EQ(completed, std::vector<std::wstring>{L"http://127.0.0.1/done"});
-  ::VariantClear(&url);
 }
 
 TEST_F(WebBrowserTest, TheControlCanOutliveTheWrapperSafely) {

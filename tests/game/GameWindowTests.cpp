@@ -10,6 +10,7 @@
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
 #include "core/PortalAddresses.h"
+#include "platform/Variant.h"
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
 
@@ -271,24 +272,13 @@ TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
 
 namespace {
 
-// What the control passes for a navigation's address.
-struct Address : VARIANT {
-  explicit Address(const wchar_t* text) {
-    ::VariantInit(this);
-    vt = VT_BSTR;
-    bstrVal = ::SysAllocString(text);
-  }
-  ~Address() { ::VariantClear(this); }
-  Address(const Address&) = delete;
-  Address& operator=(const Address&) = delete;
-};
-
 bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
-  const Address url(address);
-  VARIANT none;
-  ::VariantInit(&none);
+  // What the control passes for a navigation's address, and for what it leaves out.
+  const auto url = platform::Variant::Text(address);
+  const platform::Variant none;
   bool cancel = false;
-  Form2->WebBrowser1.OnBeforeNavigate2(nullptr, disp, url, none, none, none, none, cancel);
+  Form2->WebBrowser1.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(), none.get(),
+                                       cancel);
   return cancel;
 }
 

@@ -6,15 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "game/GameView.h"
 #include "game/WebBrowserDispatch.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
 #include "browser/HtmlDocument.h"
+#include "platform/ComObject.h"
+#include "platform/Variant.h"
 #include "support/FakeDocument.h"
 #include "support/ProgramWindows.h"
 #include "support/StandInControl.h"
+#include "support/Windows.h"
+#include "ui/Exception.h"
 
 using testing_support::FakeObject;
 
@@ -49,7 +56,7 @@ HRESULT InvokeId(IDispatch* object, DISPID id) {
 }  // namespace
 
 TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
-  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(Form2->PageScriptActions());
   IDispatch* face = nullptr;
   IUnknown* unknown = nullptr;
   ASSERT_EQ(bridge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&face)), S_OK);
@@ -63,44 +70,42 @@ TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
   EXPECT_EQ(face->Release(), 2u);
   EXPECT_EQ(unknown->Release(), 1u);
   EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 1);
-  EXPECT_EQ(bridge->Release(), 0u);
+  EXPECT_EQ(bridge.detach()->Release(), 0u);
   EXPECT_EQ(WebBrowserDispatch::LiveObjects(), 0);
 }
 
 TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
-  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
-  EXPECT_EQ(IdOf(bridge, {L"hideCloseBtn"}), 100);
-  EXPECT_EQ(IdOf(bridge, {L"showCloseBtn"}), 101);
-  EXPECT_EQ(IdOf(bridge, {L"HideCloseBtn"}), -7);
-  EXPECT_EQ(IdOf(bridge, {L"hideclosebtn"}), -7);
-  EXPECT_EQ(IdOf(bridge, {L"somethingElse", L"hideCloseBtn"}), -7);
-  EXPECT_EQ(IdOf(bridge, {L"hideCloseBtn", L"other"}), 100);
-  bridge->Release();
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(Form2->PageScriptActions());
+  EXPECT_EQ(IdOf(bridge.get(), {L"hideCloseBtn"}), 100);
+  EXPECT_EQ(IdOf(bridge.get(), {L"showCloseBtn"}), 101);
+  EXPECT_EQ(IdOf(bridge.get(), {L"HideCloseBtn"}), -7);
+  EXPECT_EQ(IdOf(bridge.get(), {L"hideclosebtn"}), -7);
+  EXPECT_EQ(IdOf(bridge.get(), {L"somethingElse", L"hideCloseBtn"}), -7);
+  EXPECT_EQ(IdOf(bridge.get(), {L"hideCloseBtn", L"other"}), 100);
 }
 
 TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
-  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(Form2->PageScriptActions());
   const int width = Form2->ClientWidth();
-  EXPECT_EQ(InvokeId(bridge, 100), S_OK);
-  EXPECT_EQ(InvokeId(bridge, 100), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_TRUE(Form2->CloseButtonHidden);
   EXPECT_FALSE(Form2->CloseImage.Visible());
   EXPECT_EQ(Form2->NormalImage.Left(), width - 30);
 
-  EXPECT_EQ(InvokeId(bridge, 7), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 7), S_OK);
   EXPECT_TRUE(Form2->CloseButtonHidden);
 
-  EXPECT_EQ(InvokeId(bridge, 101), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
   EXPECT_FALSE(Form2->CloseButtonHidden);
   EXPECT_EQ(Form2->NormalImage.Left(), width - 61);
   Form2->ResetHoverImages();
   EXPECT_TRUE(Form2->CloseImage.Visible()) << "the next hover reset shows it";
-  bridge->Release();
 }
 
 TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) {
-  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
-  IDocHostUIHandler* handler = bridge;
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(Form2->PageScriptActions());
+  IDocHostUIHandler* handler = bridge.get();
   EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(handler->GetHostInfo(nullptr), E_POINTER);
   EXPECT_EQ(handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
@@ -126,13 +131,31 @@ TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) 
   EXPECT_EQ(external, queried);
   EXPECT_EQ(external->Release(), 2u);
   EXPECT_EQ(queried->Release(), 1u);
-  EXPECT_EQ(handler->Release(), 0u);
+  EXPECT_EQ(static_cast<IDocHostUIHandler*>(bridge.detach())->Release(), 0u);
+}
+
+// A page's call must not fail the page: an action that throws is shown in the error box and the call
+// still succeeds; the bridge goes on answering.
+TEST_F(ScriptBridge, AFailingActionIsShownAndTheCallStillSucceeds) {
+  auto actions = std::make_shared<ScriptActions>();
+  actions->hideCloseButton = [] { throw ui::Exception(L"按鈕失敗"); };
+  actions->showCloseButton = [] { throw std::runtime_error("not the class library's"); };
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(actions);
+  testing_support::DialogWatcher watcher(IDOK);
+  EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
+  EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, L"按鈕失敗");
+  EXPECT_EQ(seen[1].text, L"");
+  EXPECT_TRUE(seen[0].errorIcon);
+  EXPECT_EQ(IdOf(bridge.get(), {L"showCloseBtn"}), 101);
 }
 
 // Wine has no HTML engine to ask for it: the call as MSHTML makes it, with cbSize filled in.
 TEST_F(ScriptBridge, HostInfoAsksThePageToScaleWithTheScreen) {
-  auto* bridge = new WebBrowserDispatch(Form2->PageScriptActions());
-  IDocHostUIHandler* handler = bridge;
+  auto bridge = platform::MakeComObject<WebBrowserDispatch>(Form2->PageScriptActions());
+  IDocHostUIHandler* handler = bridge.get();
   DOCHOSTUIINFO info{};
   info.cbSize = sizeof info;
   info.dwFlags = DOCHOSTUIFLAG_SCROLL_NO;  // whatever was there before is not kept
@@ -143,7 +166,7 @@ TEST_F(ScriptBridge, HostInfoAsksThePageToScaleWithTheScreen) {
   DOCHOSTUIINFO shortInfo{};
   shortInfo.cbSize = sizeof shortInfo - 1;
   EXPECT_EQ(handler->GetHostInfo(&shortInfo), E_POINTER);
-  EXPECT_EQ(handler->Release(), 0u);
+  EXPECT_EQ(static_cast<IDocHostUIHandler*>(bridge.detach())->Release(), 0u);
 }
 
 TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
@@ -176,20 +199,17 @@ TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) 
   frameDocument->Set(L"title", std::wstring(L"Frame"));
   auto frame = FakeObject::Make({IID_IWebBrowser2});
   frame->Set(L"document", platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(frameDocument.get())));
-  VARIANT url;
-  url.vt = VT_BSTR;
-  url.bstrVal = ::SysAllocString(L"http://frame.test/inner.html");
+  const auto url = platform::Variant::Text(L"http://frame.test/inner.html");
 
-  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url);  // a frame first
+  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url.get());  // a frame first
   EXPECT_EQ(top->SetUIHandlerCalls(), 1);
   EXPECT_EQ(Form2->TitleLb.Caption(), L"Top page");
   top->Set(L"title", std::wstring(L"Top page, later"));
-  Form2->WebBrowser1DocumentComplete(nullptr, control, url);      // then the top page itself
-  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url);  // and a frame finishing later
+  Form2->WebBrowser1DocumentComplete(nullptr, control, url.get());      // then the top page itself
+  Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url.get());  // and a frame finishing later
   EXPECT_EQ(top->SetUIHandlerCalls(), 3);
   EXPECT_EQ(frameDocument->SetUIHandlerCalls(), 0);
   EXPECT_EQ(Form2->TitleLb.Caption(), L"Top page, later");
-  ::VariantClear(&url);
   control->document.reset();
   top.reset();
 }

@@ -12,17 +12,20 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ComObject.h"
 #include "platform/ComPtr.h"
 
 namespace testing_support {
 
-class FakeObject : public IDispatch, public ICustomDoc {
+class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnlisted<ICustomDoc>> {
  public:
   struct NullText {};
   using Value = std::variant<std::wstring, NullText, platform::ComPtr<IDispatch>>;
 
-  // Starts with one reference, the creator's.
-  static platform::ComPtr<FakeObject> Make(std::vector<IID> faces, bool customDoc = false);
+  static platform::ComPtr<FakeObject> Make(std::vector<IID> faces, bool customDoc = false) {
+    return platform::MakeComObject<FakeObject>(std::move(faces), customDoc);
+  }
+  FakeObject(std::vector<IID> faces, bool customDoc) : faces_(std::move(faces)), customDoc_(customDoc) {}
 
   void Set(const std::wstring& name, Value value) { properties_[name] = std::move(value); }
 
@@ -30,12 +33,6 @@ class FakeObject : public IDispatch, public ICustomDoc {
   const std::vector<std::pair<std::wstring, std::wstring>>& Puts() const noexcept { return puts_; }
   IDocHostUIHandler* UIHandler() const noexcept { return uiHandler_.get(); }
   int SetUIHandlerCalls() const noexcept { return setUIHandlerCalls_; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(::InterlockedIncrement(&references_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -46,10 +43,10 @@ class FakeObject : public IDispatch, public ICustomDoc {
   HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) override;
 
  private:
-  FakeObject(std::vector<IID> faces, bool customDoc) : faces_(std::move(faces)), customDoc_(customDoc) {}
-  virtual ~FakeObject() = default;
+  ~FakeObject() override = default;
+  // The dual interfaces it was told to answer, with its IDispatch face; ICustomDoc when a document.
+  HRESULT QueryOtherInterface(REFIID riid, void** object) noexcept override;
 
-  LONG references_ = 1;
   std::vector<IID> faces_;
   bool customDoc_;
   std::vector<std::wstring> names_;  // a name's DISPID is its index here

@@ -13,26 +13,10 @@ HWND StandInControl::Window() const {
   return window;
 }
 
-HRESULT StandInControl::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp ||
-      iid == IID_IWebBrowser2) {
-    *object = static_cast<IWebBrowser2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return inner_->QueryInterface(iid, object);
-}
-
-ULONG StandInControl::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT StandInControl::Navigate(BSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
                                  VARIANT* Headers) {
-  navigations.emplace_back(URL ? URL : L"");
+  const HRESULT recorded = platform::ComGuarded([&] { navigations.emplace_back(URL ? URL : L""); });
+  if (FAILED(recorded)) return recorded;
   if (navigateResult) return *navigateResult;
   return inner_->Navigate(URL, Flags, TargetFrameName, PostData, Headers);
 }
@@ -44,7 +28,8 @@ HRESULT StandInControl::Refresh() {
 }
 
 HRESULT StandInControl::put_FullScreen(VARIANT_BOOL bFullScreen) {
-  fullScreenCalls.push_back(bFullScreen != VARIANT_FALSE);
+  const HRESULT recorded = platform::ComGuarded([&] { fullScreenCalls.push_back(bFullScreen != VARIANT_FALSE); });
+  if (FAILED(recorded)) return recorded;
   if (fullScreenResult) return *fullScreenResult;
   return inner_->put_FullScreen(bFullScreen);
 }
@@ -70,50 +55,63 @@ HRESULT StandInControl::get_Application(IDispatch** ppDisp) {
   return S_OK;
 }
 
-StandInControls::StandInControls() : oleInit_(::OleInitialize(nullptr)) {
+// The class object registered in the real control's place: makes a stand-in around each real control
+// and keeps it for the test to find.
+class StandInFactory final : public platform::ComObject<IClassFactory> {
+ public:
+  explicit StandInFactory(platform::ComPtr<IClassFactory> real) : real_(std::move(real)) {}
+
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return platform::ComGuarded([&] {
+      platform::ComPtr<IWebBrowser2> real;
+      const HRESULT hr = real_->CreateInstance(nullptr, IID_IWebBrowser2, real.put_void());
+      if (FAILED(hr)) return hr;
+      auto control = platform::MakeComObject<StandInControl>(std::move(real));
+      made_.push_back(control);
+      return control->QueryInterface(iid, object);
+    });
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+  StandInControl* For(HWND window) const noexcept {
+    for (const auto& control : made_)
+      if (window && control->Window() == window) return control.get();
+    return nullptr;
+  }
+  // The stand-ins and the real controls they hold go before the apartment does, whoever may still
+  // hold the factory.
+  void Forget() noexcept { made_.clear(); }
+
+ private:
+  ~StandInFactory() override = default;
+
+  platform::ComPtr<IClassFactory> real_;
+  std::vector<platform::ComPtr<StandInControl>> made_;
+};
+
+StandInControls::StandInControls() {
   // The real control's class object, asked for before this one stands in its place.
-  if (FAILED(::CoGetClassObject(CLSID_WebBrowser, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                                real_.put_void())))
+  platform::ComPtr<IClassFactory> real;
+  if (!ole_.ok() || FAILED(::CoGetClassObject(CLSID_WebBrowser, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                              real.put_void())))
     return;
-  if (FAILED(::CoRegisterClassObject(CLSID_WebBrowser, static_cast<IClassFactory*>(this),
+  factory_ = platform::MakeComObject<StandInFactory>(std::move(real));
+  if (FAILED(::CoRegisterClassObject(CLSID_WebBrowser, static_cast<IClassFactory*>(factory_.get()),
                                      CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_)))
     cookie_ = 0;
 }
 
 StandInControls::~StandInControls() {
   if (cookie_) ::CoRevokeClassObject(cookie_);
-  made_.clear();
-  real_.reset();
-  if (SUCCEEDED(oleInit_)) ::OleUninitialize();
+  if (factory_) factory_->Forget();
+  factory_.reset();
 }
 
 StandInControl* StandInControls::For(const browser::TWebBrowser& browser) const {
-  const HWND window = browser.Handle();
-  for (const auto& control : made_)
-    if (window && control->Window() == window) return control.get();
-  return nullptr;
-}
-
-HRESULT StandInControls::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-HRESULT StandInControls::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  platform::ComPtr<IWebBrowser2> real;
-  const HRESULT hr = real_->CreateInstance(nullptr, IID_IWebBrowser2, real.put_void());
-  if (FAILED(hr)) return hr;
-  auto control = platform::ComPtr<StandInControl>::Attach(new StandInControl(std::move(real)));
-  made_.push_back(control);
-  return control->QueryInterface(iid, object);
+  return factory_ ? factory_->For(browser.Handle()) : nullptr;
 }
 
 }  // namespace testing_support

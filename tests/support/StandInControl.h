@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComObject.h"
 #include "platform/ComPtr.h"
 
 namespace browser {
@@ -22,7 +23,9 @@ class TWebBrowser;
 
 namespace testing_support {
 
-class StandInControl final : public IWebBrowser2 {
+// Answers the browser interfaces itself; for any other it hands out the real control's.
+class StandInControl final
+    : public platform::ComObject<platform::ComInterface<IWebBrowser2, IWebBrowserApp, IWebBrowser, IDispatch>> {
  public:
   explicit StandInControl(platform::ComPtr<IWebBrowser2> real) : inner_(std::move(real)) {}
 
@@ -40,12 +43,6 @@ class StandInControl final : public IWebBrowser2 {
   std::vector<bool> fullScreenCalls;
 
   HWND Window() const;  // the real control's window
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(::InterlockedIncrement(&references_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
@@ -192,15 +189,19 @@ class StandInControl final : public IWebBrowser2 {
   }
 
  private:
-  ~StandInControl() = default;
+  ~StandInControl() override = default;
+  HRESULT QueryOtherInterface(REFIID iid, void** object) noexcept override {
+    return inner_->QueryInterface(iid, object);
+  }
 
-  LONG references_ = 1;
   platform::ComPtr<IWebBrowser2> inner_;
 };
 
+class StandInFactory;
+
 // Registers the stand-in for this process's new browser controls for its lifetime. Make it before
 // the windows whose controls it should stand in for, and end it after them.
-class StandInControls final : public IClassFactory {
+class StandInControls final {
  public:
   StandInControls();
   StandInControls(const StandInControls&) = delete;
@@ -211,17 +212,10 @@ class StandInControls final : public IClassFactory {
   // The stand-in of a browser made while this is alive; null for any other.
   StandInControl* For(const browser::TWebBrowser& browser) const;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
  private:
-  HRESULT oleInit_;
-  platform::ComPtr<IClassFactory> real_;
+  platform::OleInitGuard ole_;
+  platform::ComPtr<StandInFactory> factory_;
   DWORD cookie_ = 0;
-  std::vector<platform::ComPtr<StandInControl>> made_;
 };
 
 }  // namespace testing_support

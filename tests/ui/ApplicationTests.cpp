@@ -232,7 +232,7 @@ TEST(Application, ConstructorErrorClearsItsReferenceStopsStartUpAndShowsTheError
     TApplication app;
     app.Initialize();
     app.MainFormOnTaskBar = true;
-    ui::RunGuarded([&] {
+    ui::Guarded([&] {
       app.CreateForm(FormA);
       app.CreateForm(Throwing);
       app.CreateForm(FormC);
@@ -258,7 +258,7 @@ TEST(Application, AnyOtherErrorShowsTheErrorBoxWithAnEmptyMessage) {
   DialogWatcher watcher(IDOK);
   TApplication app;
   app.MainFormOnTaskBar = true;
-  ui::RunGuarded([&] { app.CreateForm(ForeignThrowing); });
+  ui::Guarded([&] { app.CreateForm(ForeignThrowing); });
   EXPECT_EQ(ForeignThrowing, nullptr);
   const auto seen = watcher.Seen();
   ASSERT_EQ(seen.size(), 1u);
