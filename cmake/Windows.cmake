@@ -7,6 +7,8 @@ add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+include(${CMAKE_CURRENT_LIST_DIR}/artwork-layout.cmake)
+
 set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl32 version urlmon)
 
 add_library(sljy_core STATIC
@@ -48,11 +50,11 @@ add_library(sljy_core STATIC
   browser/HtmlDocument.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(sljy_core PUBLIC ${win32_libs} msimg32 z)
+add_dependencies(sljy_core artwork_layout)
 
 # The pictures go into every executable that builds windows: the program and its tests.
-file(GLOB artwork CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/art/*.png)
-add_library(sljy_pictures OBJECT res/pictures.rc)
-set_source_files_properties(res/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
+add_library(sljy_pictures OBJECT ${artwork_generated}/pictures.rc)
+set_source_files_properties(${artwork_generated}/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
 
 add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(sljy PRIVATE sljy_core)
@@ -83,7 +85,8 @@ include(GoogleTest)
 
 add_executable(windows_tests
   tests/app/ShortcutTests.cpp
-  tests/ui/ApplicationTests.cpp)
+  tests/ui/ApplicationTests.cpp
+  tests/ui/HoverPairTests.cpp)
 target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
 set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
@@ -161,9 +164,10 @@ add_executable(dpi_tests tests/ui/DpiScalingTests.cpp tests/fixtures/scale-probe
 set_target_properties(dpi_tests PROPERTIES SLJY_OWN_PICTURES ON)
 file(GLOB probe_art CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/art/ScaleProbe*.png)
 set_source_files_properties(tests/fixtures/scale-probe.rc PROPERTIES
-  INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res;${CMAKE_SOURCE_DIR}/tests/fixtures"
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/pictures.rc;${artwork};${probe_art}")
+  INCLUDE_DIRECTORIES "${artwork_generated};${CMAKE_SOURCE_DIR}/tests/fixtures"
+  OBJECT_DEPENDS "${artwork_generated}/pictures.rc;${artwork};${probe_art}")
 target_link_libraries(dpi_tests PRIVATE test_support)
+add_dependencies(dpi_tests sljy_pictures)  # which generates the picture list scale-probe.rc includes
 target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(dpi_tests sljy)
 foreach(case ArtworkScales.TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn
