@@ -49,6 +49,7 @@ class HoverPair : public ::testing::Test {
   void SetUp() override {
     app_.Initialize();
     app_.CreateForm(HoverForm);
+    HoverForm->Show();  // the main form waits for Run otherwise; hover follows the mouse on the screen
     MoveTo(kBeside);
   }
   ui::TApplication app_;
