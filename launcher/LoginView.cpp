@@ -29,15 +29,11 @@ namespace {
 // zone, no mk: addresses into help files, no user name or password before the host.
 constexpr FeatureSetting kFeatureSettingList[] = {
     {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
-    {L"FEATURE_BLOCK_LMZ_IMG", 1},
-    {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
-    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
-    {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
+    {L"FEATURE_BLOCK_LMZ_IMG", 1},         {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
+    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},      {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
     {L"FEATURE_GPU_RENDERING", 1},
-    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1},
-    {L"FEATURE_ZONE_ELEVATION", 1},
-    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},
-    {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
+    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1}, {L"FEATURE_ZONE_ELEVATION", 1},
+    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},   {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
 };
 
 }  // namespace
