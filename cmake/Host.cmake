@@ -30,7 +30,7 @@ gtest_discover_tests(portable_tests)
 
 # The artwork's layout table and its generator.
 include(${CMAKE_CURRENT_LIST_DIR}/artwork-layout.cmake)
-add_dependencies(portable_tests artwork_layout)
+add_dependencies(sljy_portable artwork_layout)
 add_test(NAME ArtworkLayout.Generator COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/tools/gen_layout_tests.py)
 
 include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake)
