@@ -15,12 +15,16 @@ add_executable(portable_tests
   tests/core/PathTextTests.cpp
   tests/core/DpiTests.cpp
   tests/core/GameModesTests.cpp
-  tests/core/ResampleTests.cpp)
+  tests/core/ResampleTests.cpp
+  tests/core/ArtworkLayoutTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_core GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")
 include(GoogleTest)
 gtest_discover_tests(portable_tests)
+
+# The artwork's layout table's generator.
+add_test(NAME ArtworkLayout.Generator COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/tools/gen_layout_tests.py)
 
 include(${CMAKE_CURRENT_LIST_DIR}/host-png.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/host-login.cmake)

@@ -10,25 +10,14 @@ add_compile_options(-Wall -Wextra -Werror)
 
 include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
-# The artwork as a GResource compiled into the program.
-file(GLOB art_files RELATIVE ${CMAKE_SOURCE_DIR}/res/art ${CMAKE_SOURCE_DIR}/res/art/*.png)
-# Only the 100 % pictures: nothing on Linux reads the finer scales.
-list(FILTER art_files EXCLUDE REGEX "_(150|200)\\.png$")
-set(art_xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/sljy/art\">\n")
-foreach(file IN LISTS art_files)
-  string(APPEND art_xml "    <file>${file}</file>\n")
-endforeach()
-string(APPEND art_xml "  </gresource>\n</gresources>\n")
-file(WRITE ${CMAKE_BINARY_DIR}/generated/art.gresource.xml.in "${art_xml}")
-configure_file(${CMAKE_BINARY_DIR}/generated/art.gresource.xml.in ${CMAKE_BINARY_DIR}/generated/art.gresource.xml
-               COPYONLY)
-list(TRANSFORM art_files PREPEND ${CMAKE_SOURCE_DIR}/res/art/ OUTPUT_VARIABLE art_paths)
+# The artwork as a GResource compiled into the program: the 100 % pictures of the layout table, as
+# nothing on Linux reads the finer scales.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/ArtResource.c
   COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name sljy_art
           --sourcedir=${CMAKE_SOURCE_DIR}/res/art --target=${CMAKE_BINARY_DIR}/generated/ArtResource.c
           ${CMAKE_BINARY_DIR}/generated/art.gresource.xml
-  DEPENDS ${CMAKE_BINARY_DIR}/generated/art.gresource.xml ${art_paths})
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/art.gresource.xml ${artwork})
 
 add_library(sljy_linux STATIC
   ${CMAKE_BINARY_DIR}/generated/ArtResource.c

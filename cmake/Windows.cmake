@@ -87,9 +87,8 @@ foreach(layer IN LISTS sljy_layers)
 endforeach()
 
 # The pictures go into every executable that builds windows: the program and its tests.
-file(GLOB artwork CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/art/*.png)
-add_library(sljy_pictures OBJECT res/pictures.rc)
-set_source_files_properties(res/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
+add_library(sljy_pictures OBJECT ${artwork_generated}/pictures.rc)
+set_source_files_properties(${artwork_generated}/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
 
 add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(sljy PRIVATE sljy_app)
@@ -121,7 +120,8 @@ include(GoogleTest)
 add_executable(windows_tests
   tests/app/ShortcutTests.cpp
   tests/platform/ComObjectTests.cpp
-  tests/ui/ApplicationTests.cpp)
+  tests/ui/ApplicationTests.cpp
+  tests/ui/HoverPairTests.cpp)
 target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
 set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
@@ -200,9 +200,10 @@ add_executable(dpi_tests tests/ui/DpiScalingTests.cpp tests/fixtures/scale-probe
 set_target_properties(dpi_tests PROPERTIES SLJY_OWN_PICTURES ON)
 file(GLOB probe_art CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/art/ScaleProbe*.png)
 set_source_files_properties(tests/fixtures/scale-probe.rc PROPERTIES
-  INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res;${CMAKE_SOURCE_DIR}/tests/fixtures"
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/pictures.rc;${artwork};${probe_art}")
+  INCLUDE_DIRECTORIES "${artwork_generated};${CMAKE_SOURCE_DIR}/tests/fixtures"
+  OBJECT_DEPENDS "${artwork_generated}/pictures.rc;${artwork};${probe_art}")
 target_link_libraries(dpi_tests PRIVATE test_support)
+add_dependencies(dpi_tests sljy_pictures)  # which generates the picture list scale-probe.rc includes
 target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(dpi_tests sljy)
 foreach(case ArtworkScales.TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn

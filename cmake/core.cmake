@@ -10,6 +10,9 @@ add_library(sljy_core STATIC
   core/Premultiply.cpp
   core/Resample.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+# The artwork's places come from the layout table, generated before anything that includes them compiles.
+include(${CMAKE_CURRENT_LIST_DIR}/artwork-layout.cmake)
+add_dependencies(sljy_core artwork_layout)
 if(WIN32)
   # nlohmann-json is header-only; a copy in the build tree keeps the rest of the host's /usr/include
   # out of the cross compiler's search path. zlib is MinGW's own.

@@ -1,9 +1,11 @@
 // The game window's geometry as plain arithmetic: where it goes over the work area and where the
-// title-bar buttons stand. No Windows header, so it is tested on its own.
+// title-bar buttons stand. No Windows header, so it is tested on its own; the buttons' widths are
+// those of the artwork's layout.
 #pragma once
 
 #include <array>
 
+#include "ArtworkLayout.h"
 #include "core/Dpi.h"
 
 namespace game {
@@ -31,15 +33,15 @@ int CentredOffset(int areaExtent, int windowExtent);
 
 // Widths of the title-bar picture groups, right to left.
 struct TitleBarWidths {
-  int close = 28;
-  int toggle = 27;
-  int minimise = 28;
-  int bossKey = 27;
-  int refresh = 38;
-  int clearCache = 38;
-  int service = 38;
-  int community = 38;
-  int payment = 38;
+  int close = art::CloseImage.place.width;
+  int toggle = art::NormalImage.place.width;
+  int minimise = art::MinImage.place.width;
+  int bossKey = art::BossKeyImage.place.width;
+  int refresh = art::RufBtn.place.width;
+  int clearCache = art::ClearBtn.place.width;
+  int service = art::SerBtn.place.width;
+  int community = art::ComBtn.place.width;
+  int payment = art::PayBtn.place.width;
 };
 
 // Left edges, in the order of TitleBarWidths, from a running position that starts at the client

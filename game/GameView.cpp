@@ -21,50 +21,6 @@ namespace {
 
 constexpr ui::TColor kTitleBarColor = 4063488;  // red 0, green 1, blue 62
 
-ui::TFormSettings Form2Settings() {
-  ui::TFormSettings s;
-  s.ClassName = L"TForm2";
-  s.ClientWidth = 1200;
-  s.ClientHeight = 700;
-  s.Color = ui::clWhite;
-  s.AlphaBlend = true;  // layered, fully opaque
-  s.AlphaBlendValue = 255;
-  s.KeyPreview = true;
-  s.Visible = false;  // shown by the launcher when a game starts
-  return s;
-}
-
-ui::TPanelArgs TitleBarArgs() {
-  ui::TPanelArgs a;
-  a.Width = 1200;
-  a.Height = TForm2::kTitleBarHeight;
-  a.Color = kTitleBarColor;
-  return a;
-}
-
-ui::TLabelArgs TitleLabelArgs() {
-  ui::TLabelArgs a;
-  a.Left = 32;
-  a.Top = 6;
-  a.Width = 20;
-  a.Height = 18;
-  a.Caption = L"    ";
-  a.Font = ui::TFontArgs{L"Tahoma", 15, ui::clYellow};
-  a.Transparent = true;
-  a.AutoSize = true;
-  return a;
-}
-
-ui::TLabelArgs BarLabelArgs() {
-  ui::TLabelArgs a;
-  a.Left = 256;
-  a.Top = 8;
-  a.Width = 3;
-  a.Height = 13;
-  a.Color = ui::clWhite;
-  return a;
-}
-
 std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
   auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
@@ -85,32 +41,43 @@ RECT WorkArea() {
 }  // namespace
 
 TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
-    : TForm(owner, Form2Settings()),
-      GridPanel1(this, TitleBarArgs()),
-      TitleBarBGImage(&GridPanel1, ui::ImageArgs(L"TitleBarBGImage", 0, 0, 105, 30, true, ui::ioStretch)),
-      Image2(&GridPanel1, ui::ImageArgs(L"Image2", 4, 3, 30, 30, true)),
-      TitleLb(&GridPanel1, TitleLabelArgs()),
-      VLb(&GridPanel1, BarLabelArgs()),
-      PayBtnHL(&GridPanel1, ui::ImageArgs(L"PayBtnHL", 332, 6, 38, 18, false)),
-      PayBtn(&GridPanel1, ui::ImageArgs(L"PayBtn", 332, 6, 38, 18, true)),
-      ComBtnHL(&GridPanel1, ui::ImageArgs(L"ComBtnHL", 368, 6, 38, 18, false)),
-      ComBtn(&GridPanel1, ui::ImageArgs(L"ComBtn", 368, 6, 38, 18, true)),
-      SerBtnHL(&GridPanel1, ui::ImageArgs(L"SerBtnHL", 400, 6, 38, 18, false)),
-      SerBtn(&GridPanel1, ui::ImageArgs(L"SerBtn", 400, 6, 38, 18, true)),
-      ClearBtnHL(&GridPanel1, ui::ImageArgs(L"ClearBtnHL", 440, 6, 38, 18, false)),
-      ClearBtn(&GridPanel1, ui::ImageArgs(L"ClearBtn", 440, 6, 38, 18, true)),
-      RufBtnHL(&GridPanel1, ui::ImageArgs(L"RufBtnHL", 484, 6, 38, 18, false)),
-      RufBtn(&GridPanel1, ui::ImageArgs(L"RufBtn", 484, 6, 38, 18, true)),
-      BossKeyImageHL(&GridPanel1, ui::ImageArgs(L"BossKeyImageHL", 561, 1, 27, 27, false)),
-      BossKeyImage(&GridPanel1, ui::ImageArgs(L"BossKeyImage", 561, 1, 27, 27, true)),
-      MinImageHL(&GridPanel1, ui::ImageArgs(L"MinImageHL", 593, 1, 28, 27, false)),
-      MinImage(&GridPanel1, ui::ImageArgs(L"MinImage", 593, 1, 28, 27, true)),
-      NormalImageHL(&GridPanel1, ui::ImageArgs(L"NormalImageHL", 627, 1, 27, 27, false)),
-      NormalImage(&GridPanel1, ui::ImageArgs(L"NormalImage", 627, 1, 27, 27, true)),
-      NmlFullImageHL(&GridPanel1, ui::ImageArgs(L"NmlFullImageHL", 627, 1, 27, 27, false)),
-      NmlFullImage(&GridPanel1, ui::ImageArgs(L"NmlFullImage", 627, 1, 27, 27, true)),
-      CloseImageHL(&GridPanel1, ui::ImageArgs(L"CloseImageHL", 660, 1, 28, 27, false)),
-      CloseImage(&GridPanel1, ui::ImageArgs(L"CloseImage", 660, 1, 28, 27, true)),
+    : TForm(owner, {.ClassName = L"TForm2",
+                    .ClientWidth = 1200,
+                    .ClientHeight = 700,
+                    .Color = ui::clWhite,
+                    .AlphaBlend = true,  // layered, fully opaque
+                    .AlphaBlendValue = 255,
+                    .KeyPreview = true,
+                    .Visible = false}),  // shown by the launcher when a game starts
+      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = kTitleBarColor}),
+      TitleBarBGImage(&GridPanel1, {.Picture = art::TitleBarBGImage, .Stretch = true}),
+      Image2(&GridPanel1, {.Picture = art::Image2}),
+      TitleLb(&GridPanel1, {.Bounds = art::TitleLb,
+                            .Caption = L"    ",
+                            .Font = {.Name = L"Tahoma", .Height = 15, .Color = ui::clYellow},
+                            .Transparent = true,
+                            .AutoSize = true}),
+      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = ui::clWhite}),
+      PayBtnHL(&GridPanel1, {.Picture = art::PayBtnHL, .Visible = false}),
+      PayBtn(&GridPanel1, {.Picture = art::PayBtn}),
+      ComBtnHL(&GridPanel1, {.Picture = art::ComBtnHL, .Visible = false}),
+      ComBtn(&GridPanel1, {.Picture = art::ComBtn}),
+      SerBtnHL(&GridPanel1, {.Picture = art::SerBtnHL, .Visible = false}),
+      SerBtn(&GridPanel1, {.Picture = art::SerBtn}),
+      ClearBtnHL(&GridPanel1, {.Picture = art::ClearBtnHL, .Visible = false}),
+      ClearBtn(&GridPanel1, {.Picture = art::ClearBtn}),
+      RufBtnHL(&GridPanel1, {.Picture = art::RufBtnHL, .Visible = false}),
+      RufBtn(&GridPanel1, {.Picture = art::RufBtn}),
+      BossKeyImageHL(&GridPanel1, {.Picture = art::BossKeyImageHL, .Visible = false}),
+      BossKeyImage(&GridPanel1, {.Picture = art::BossKeyImage}),
+      MinImageHL(&GridPanel1, {.Picture = art::MinImageHL, .Visible = false}),
+      MinImage(&GridPanel1, {.Picture = art::MinImage}),
+      NormalImageHL(&GridPanel1, {.Picture = art::NormalImageHL, .Visible = false}),
+      NormalImage(&GridPanel1, {.Picture = art::NormalImage}),
+      NmlFullImageHL(&GridPanel1, {.Picture = art::NmlFullImageHL, .Visible = false}),
+      NmlFullImage(&GridPanel1, {.Picture = art::NmlFullImage}),
+      CloseImageHL(&GridPanel1, {.Picture = art::CloseImageHL, .Visible = false}),
+      CloseImage(&GridPanel1, {.Picture = art::CloseImage}),
       WebBrowser1(Handle(), 1, 90, 488, 321),
       PopupMenu1(MenuItems(this)),
       ApplicationEvents1(owner),
@@ -254,22 +221,17 @@ void TForm2::BindTitleBar() {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
   auto reset = [this](ui::TObject*) { ResetHoverImages(); };
-  titleBar_.BindHover(reset, [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); });
-  auto click = [](ui::TImage& plain, ui::TImage& highlighted, const ui::TNotifyEvent& handler) {
-    plain.OnClick = handler;
-    highlighted.OnClick = handler;
-  };
-  click(PayBtn, PayBtnHL, bind(&TForm2::PayBtnClick));
-  click(ComBtn, ComBtnHL, bind(&TForm2::ComBtnClick));
-  click(SerBtn, SerBtnHL, bind(&TForm2::SerBtnClick));
-  click(ClearBtn, ClearBtnHL, bind(&TForm2::MenuItem2Click));
-  click(RufBtn, RufBtnHL, bind(&TForm2::MenuItem1Click));
-  click(MinImage, MinImageHL, bind(&TForm2::MinImageClick));
-  click(CloseImage, CloseImageHL, bind(&TForm2::CloseImageClick));
-  // The boss key's click sits on its highlighted picture alone.
-  BossKeyImageHL.OnClick = bind(&TForm2::BossKeyImageHLClick);
-  for (ui::TImage* face : {&NormalImage, &NormalImageHL, &NmlFullImage, &NmlFullImageHL})
-    face->OnClick = bind(&TForm2::NormalImageClick);
+  titleBar_.Bind({.payment = bind(&TForm2::PayBtnClick),
+                  .community = bind(&TForm2::ComBtnClick),
+                  .service = bind(&TForm2::SerBtnClick),
+                  .clearCache = bind(&TForm2::MenuItem2Click),
+                  .refresh = bind(&TForm2::MenuItem1Click),
+                  .bossKey = bind(&TForm2::BossKeyImageHLClick),
+                  .minimise = bind(&TForm2::MinImageClick),
+                  .toggle = bind(&TForm2::NormalImageClick),
+                  .close = bind(&TForm2::CloseImageClick),
+                  .reset = reset,
+                  .enterToggle = [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); }});
   TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
                                        int x,
                                        int y) { TitleBarBGImageMouseDown(sender, button, shift, x, y); };

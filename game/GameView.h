@@ -57,7 +57,7 @@ class TForm2 : public ui::TForm {
   std::int32_t FullScreenHotKeyId = 0;
 
   // 96-DPI units.
-  static constexpr int kTitleBarHeight = 30;
+  static constexpr int kTitleBarHeight = art::GridPanel1.height;
   static constexpr int kNormalWidth = 1000;
   static constexpr int kNormalHeight = 700;
 

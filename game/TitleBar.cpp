@@ -27,21 +27,20 @@ void TitleBar::LayOut(int clientWidth, bool closeHidden, int dpi) {
   for (ui::TImage* p : {&p_.PayBtn, &p_.PayBtnHL}) p->SetLeft(x.payment);
 }
 
-void TitleBar::BindHover(const ui::TNotifyEvent& reset, const ui::TNotifyEvent& enterToggle) {
-  for (auto [plain, highlighted] :
-       {std::pair{&p_.PayBtn, &p_.PayBtnHL}, std::pair{&p_.ComBtn, &p_.ComBtnHL},
-        std::pair{&p_.SerBtn, &p_.SerBtnHL}, std::pair{&p_.ClearBtn, &p_.ClearBtnHL},
-        std::pair{&p_.RufBtn, &p_.RufBtnHL}, std::pair{&p_.MinImage, &p_.MinImageHL},
-        std::pair{&p_.CloseImage, &p_.CloseImageHL}, std::pair{&p_.BossKeyImage, &p_.BossKeyImageHL}}) {
-    plain->OnMouseEnter = [plain, highlighted](ui::TObject*) {
-      plain->Hide();
-      highlighted->Show();
-    };
-    highlighted->OnMouseLeave = reset;
-  }
-  for (ui::TImage* face : {&p_.NormalImage, &p_.NmlFullImage}) face->OnMouseEnter = enterToggle;
-  p_.NormalImageHL.OnMouseLeave = reset;
-  p_.NmlFullImageHL.OnMouseLeave = reset;
+void TitleBar::Bind(const TitleBarCommands& c) {
+  ui::BindHoverPair(p_.PayBtn, p_.PayBtnHL, {.OnClick = c.payment, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.ComBtn, p_.ComBtnHL, {.OnClick = c.community, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.SerBtn, p_.SerBtnHL, {.OnClick = c.service, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.ClearBtn, p_.ClearBtnHL, {.OnClick = c.clearCache, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.RufBtn, p_.RufBtnHL, {.OnClick = c.refresh, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.BossKeyImage, p_.BossKeyImageHL,
+                    {.OnClick = c.bossKey, .ClickOnHighlightedOnly = true, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.MinImage, p_.MinImageHL, {.OnClick = c.minimise, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.NormalImage, p_.NormalImageHL,
+                    {.OnClick = c.toggle, .OnEnter = c.enterToggle, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.NmlFullImage, p_.NmlFullImageHL,
+                    {.OnClick = c.toggle, .OnEnter = c.enterToggle, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.CloseImage, p_.CloseImageHL, {.OnClick = c.close, .OnLeave = c.reset});
 }
 
 void TitleBar::HighlightToggle(bool fullMode) {

@@ -29,15 +29,30 @@ struct TitleBarPictures {
   ui::TImage& CloseImageHL;
 };
 
+// What the buttons do. Leaving any highlighted picture runs reset; entering either plain face of the
+// size toggle runs enterToggle instead of swapping in its twin.
+struct TitleBarCommands {
+  ui::TNotifyEvent payment;
+  ui::TNotifyEvent community;
+  ui::TNotifyEvent service;
+  ui::TNotifyEvent clearCache;
+  ui::TNotifyEvent refresh;
+  ui::TNotifyEvent bossKey;  // on the highlighted picture alone
+  ui::TNotifyEvent minimise;
+  ui::TNotifyEvent toggle;
+  ui::TNotifyEvent close;
+  ui::TNotifyEvent reset;
+  ui::TNotifyEvent enterToggle;
+};
+
 class TitleBar {
  public:
   explicit TitleBar(const TitleBarPictures& pictures) noexcept : p_(pictures) {}
 
   // Right-aligns the buttons in a bar clientWidth wide; a hidden close button leaves its place.
   void LayOut(int clientWidth, bool closeHidden, int dpi);
-  // Entering a plain picture swaps in its highlighted twin; leaving a twin calls reset. Entering the
-  // size toggle calls enterToggle.
-  void BindHover(const ui::TNotifyEvent& reset, const ui::TNotifyEvent& enterToggle);
+  // Every button a hover pair running its command.
+  void Bind(const TitleBarCommands& commands);
   // Every button back to its plain face; the size toggle shows what fullMode offers.
   void ResetHover(bool fullMode, bool closeHidden);
   // The size toggle's highlighted face shows what a click does: back to normal while full, to full

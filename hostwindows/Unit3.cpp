@@ -2,24 +2,15 @@
 
 TForm3* Form3 = nullptr;
 
-namespace {
-
-ui::TFormSettings Form3Settings() {
-  ui::TFormSettings s;
-  s.ClassName = L"TForm3";
-  s.Caption = L"Form3";
-  s.ClientWidth = 488;  // the launcher's first paint sizes it to the skin
-  s.ClientHeight = 281;
-  s.Color = ui::clBtnFace;
-  s.DoubleBuffered = true;
-  s.Visible = false;
-  return s;
-}
-
-}  // namespace
-
 TForm3::TForm3(ui::TApplication* owner, const WindowPeers& peers)
-    : TForm(owner, Form3Settings()), peers_(peers) {
+    : TForm(owner, {.ClassName = L"TForm3",
+                    .Caption = L"Form3",
+                    .ClientWidth = 488,  // the launcher's first paint sizes it to the skin
+                    .ClientHeight = 281,
+                    .Color = ui::clBtnFace,
+                    .DoubleBuffered = true,
+                    .Visible = false}),
+      peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);

@@ -47,27 +47,7 @@ namespace {
 
 using launcher::kFeatureControlKey;
 
-ui::TFormSettings Form1Settings() {
-  ui::TFormSettings s;
-  s.ClassName = L"TForm1";
-  s.Caption = L"ORVELIA霜林紀元";
-  s.ClientWidth = 1200;
-  s.ClientHeight = 700;
-  s.Position = ui::TPosition::poScreenCenter;
-  // The window itself is see-through; its skin is drawn by the backdrop behind it.
-  s.Color = ui::clFuchsia;
-  s.TransparentColor = true;
-  s.TransparentColorValue = ui::clFuchsia;
-  s.DoubleBuffered = true;
-  s.Visible = true;
-  s.FitToWorkArea = true;
-  return s;
-}
-
-// The browser's place in the form, in 96-DPI units.
-constexpr ui::ScaledBounds kBrowserBounds{463, 177, 636, 418};
-
-ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(kBrowserBounds, dpi); }
+ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(art::WebBrowser1, dpi); }
 
 // The browser is made before the form's constructor body runs: its place at the form's DPI.
 browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
@@ -80,29 +60,43 @@ std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::M
 }  // namespace
 
 TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
-    : TForm(owner, Form1Settings()),
-      BgImage32(this, ui::ImageArgs(L"BgImage32", 0, 0, 1200, 700, false,
-                                    ui::ioAutoSize | ui::ioCenter | ui::ioStretch)),
-      OffWebSetBtnHL(this, ui::ImageArgs(L"OffWebSetBtnHL", 175, 115, 131, 41, true, ui::ioStretch)),
-      OffWebSetBtn(this, ui::ImageArgs(L"OffWebSetBtn", 175, 115, 131, 41, true, ui::ioStretch)),
-      CloseButtonImageHL(this, ui::ImageArgs(L"CloseButtonImageHL", 1058, 71, 44, 29, false,
-                                             ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
-      CloseButtonImage(this, ui::ImageArgs(L"CloseButtonImage", 1058, 71, 44, 29, true,
-                                           ui::ioAutoSize | ui::ioStretch | ui::ioTransparent)),
-      MinimizeButtonImageHL(this, ui::ImageArgs(L"MinimizeButtonImageHL", 1000, 71, 44, 29, false,
-                                                ui::ioAutoSize | ui::ioStretch)),
-      MinimizeButtonImage(this, ui::ImageArgs(L"MinimizeButtonImage", 1000, 71, 44, 29, true,
-                                              ui::ioAutoSize | ui::ioStretch)),
-      PayWebButtonHL(this, ui::ImageArgs(L"PayWebButtonHL", 306, 115, 131, 41, true, ui::ioStretch)),
-      PayWebButton(this, ui::ImageArgs(L"PayWebButton", 306, 115, 131, 41, true, ui::ioStretch)),
-      CustCtrBtnHL(this, ui::ImageArgs(L"CustCtrBtnHL", 981, 115, 131, 41, true, ui::ioStretch)),
-      CustCtrBtn(this, ui::ImageArgs(L"CustCtrBtn", 981, 115, 131, 41, true, ui::ioStretch)),
-      BackHomeBtnHL(this, ui::ImageArgs(L"BackHomeBtnHL", 1015, 604, 76, 21, true)),
-      BackHomeBtn(this, ui::ImageArgs(L"BackHomeBtn", 1015, 604, 76, 21, true)),
-      ClearCacheBtnHL(this, ui::ImageArgs(L"ClearCacheBtnHL", 927, 604, 76, 21, true)),
-      ClearCacheBtn(this, ui::ImageArgs(L"ClearCacheBtn", 927, 604, 76, 21, true)),
-      GameWebButtonHL(this, ui::ImageArgs(L"GameWebButtonHL", 850, 115, 131, 41, true, ui::ioStretch)),
-      GameWebBtn(this, ui::ImageArgs(L"GameWebBtn", 850, 115, 131, 41, true, ui::ioStretch)),
+    : TForm(owner, {.ClassName = L"TForm1",
+                    .Caption = L"ORVELIA霜林紀元",
+                    .ClientWidth = 1200,
+                    .ClientHeight = 700,
+                    .Position = ui::TPosition::poScreenCenter,
+                    // The window itself is see-through; its skin is drawn by the backdrop behind it.
+                    .Color = ui::clFuchsia,
+                    .TransparentColor = true,
+                    .TransparentColorValue = ui::clFuchsia,
+                    .DoubleBuffered = true,
+                    .Visible = true,
+                    .FitToWorkArea = true}),
+      BgImage32(
+          this,
+          {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
+      OffWebSetBtnHL(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
+      OffWebSetBtn(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
+      CloseButtonImageHL(this, {.Picture = art::CloseButtonImageHL,
+                                .Visible = false,
+                                .Stretch = true,
+                                .AutoSize = true,
+                                .Transparent = true}),
+      CloseButtonImage(
+          this, {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
+      MinimizeButtonImageHL(
+          this, {.Picture = art::MinimizeButtonImageHL, .Visible = false, .Stretch = true, .AutoSize = true}),
+      MinimizeButtonImage(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
+      PayWebButtonHL(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
+      PayWebButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
+      CustCtrBtnHL(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
+      CustCtrBtn(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
+      BackHomeBtnHL(this, {.Picture = art::BackHomeBtnHL}),
+      BackHomeBtn(this, {.Picture = art::BackHomeBtn}),
+      ClearCacheBtnHL(this, {.Picture = art::ClearCacheBtnHL}),
+      ClearCacheBtn(this, {.Picture = art::ClearCacheBtn}),
+      GameWebButtonHL(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
+      GameWebBtn(this, {.Picture = art::GameWebBtn, .Stretch = true}),
       WebBrowser1(MakeBrowser(*this)),
       ApplicationEvents1(owner),
       peers_(peers) {
@@ -125,14 +119,15 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
-  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, bind(&TForm1::CloseButtonImageClick));
-  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL, bind(&TForm1::MinimizeButtonImageClick));
-  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, bind(&TForm1::OffWebSetBtnClick));
-  ui::BindHoverPair(PayWebButton, PayWebButtonHL, bind(&TForm1::PayWebButtonClick));
-  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, bind(&TForm1::GameWebBtnClick));
-  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, bind(&TForm1::CustCtrBtnClick));
-  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, bind(&TForm1::BackHomeBtnClick));
-  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, bind(&TForm1::ClearCacheBtnClick));
+  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, {.OnClick = bind(&TForm1::CloseButtonImageClick)});
+  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL,
+                    {.OnClick = bind(&TForm1::MinimizeButtonImageClick)});
+  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&TForm1::OffWebSetBtnClick)});
+  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&TForm1::PayWebButtonClick)});
+  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&TForm1::GameWebBtnClick)});
+  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&TForm1::CustCtrBtnClick)});
+  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&TForm1::BackHomeBtnClick)});
+  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&TForm1::ClearCacheBtnClick)});
 
   HomeUrl.clear();
   PlayPathText.clear();

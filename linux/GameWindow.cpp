@@ -16,7 +16,7 @@ namespace shell {
 
 namespace {
 
-constexpr int kTitleBarHeight = 30;
+constexpr int kTitleBarHeight = art::GridPanel1.height;
 constexpr int kNormalWidth = 1000;
 constexpr int kNormalHeight = 700;
 
@@ -65,7 +65,7 @@ GameWindow::GameWindow(Program& program)
       bar_(GTK_FIXED(gtk_fixed_new())),
       titleLabel_(gtk_label_new("    ")),
       browser_(nullptr),
-      titleBarPicture_(LoadPicture("TitleBarBGImage")) {
+      titleBarPicture_(LoadPicture(art::TitleBarBGImage.file)) {
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -93,11 +93,11 @@ GameWindow::GameWindow(Program& program)
   gtk_box_pack_start(GTK_BOX(box), titleBar_, FALSE, FALSE, 0);
 
   GtkWidget* icon = gtk_drawing_area_new();
-  gtk_widget_set_size_request(icon, 25, 25);
+  gtk_widget_set_size_request(icon, art::Image2.width, art::Image2.height);
   g_signal_connect(icon, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) noexcept -> gboolean {
                      static const CairoSurfacePtr picture = [] {
                        try {
-                         return LoadPicture("Image2");
+                         return LoadPicture(art::Image2.file);
                        } catch (...) {
                          return CairoSurfacePtr{};
                        }
@@ -109,32 +109,31 @@ GameWindow::GameWindow(Program& program)
                      return TRUE;
                    }),
                    nullptr);
-  gtk_fixed_put(bar_, icon, 4, 3);
+  gtk_fixed_put(bar_, icon, art::Image2.place.left, art::Image2.place.top);
   gtk_widget_set_name(titleLabel_, "TitleLb");
-  gtk_fixed_put(bar_, titleLabel_, 32, 6);
+  gtk_fixed_put(bar_, titleLabel_, art::TitleLb.left, art::TitleLb.top);
   GtkWidget* bar = gtk_event_box_new();
   gtk_widget_set_name(bar, "VLb");
-  gtk_widget_set_size_request(bar, 3, 13);
-  gtk_fixed_put(bar_, bar, 256, 8);
+  gtk_widget_set_size_request(bar, art::VLb.width, art::VLb.height);
+  gtk_fixed_put(bar_, bar, art::VLb.left, art::VLb.top);
 
   auto command = [this](void (GameWindow::*method)()) { return [this, method] { (this->*method)(); }; };
-  pay_ = std::make_unique<PictureButton>(bar_, "PayBtn", "PayBtnHL", 332, 6, 38, 18,
+  pay_ = std::make_unique<PictureButton>(bar_, art::PayBtn, art::PayBtnHL,
                                          [] { OpenInDefaultBrowser(Portal().payment); });
-  community_ = std::make_unique<PictureButton>(bar_, "ComBtn", "ComBtnHL", 368, 6, 38, 18,
+  community_ = std::make_unique<PictureButton>(bar_, art::ComBtn, art::ComBtnHL,
                                                [] { OpenInDefaultBrowser(Portal().community); });
-  service_ = std::make_unique<PictureButton>(bar_, "SerBtn", "SerBtnHL", 400, 6, 38, 18,
+  service_ = std::make_unique<PictureButton>(bar_, art::SerBtn, art::SerBtnHL,
                                              [] { OpenInDefaultBrowser(Portal().service); });
-  clear_ = std::make_unique<PictureButton>(bar_, "ClearBtn", "ClearBtnHL", 440, 6, 38, 18,
-                                           command(&GameWindow::ClearCache));
-  refresh_ = std::make_unique<PictureButton>(bar_, "RufBtn", "RufBtnHL", 484, 6, 38, 18,
-                                             command(&GameWindow::Refresh));
-  bossKey_ = std::make_unique<PictureButton>(bar_, "BossKeyImage", "BossKeyImageHL", 561, 1, 27, 27,
+  clear_ =
+      std::make_unique<PictureButton>(bar_, art::ClearBtn, art::ClearBtnHL, command(&GameWindow::ClearCache));
+  refresh_ = std::make_unique<PictureButton>(bar_, art::RufBtn, art::RufBtnHL, command(&GameWindow::Refresh));
+  bossKey_ = std::make_unique<PictureButton>(bar_, art::BossKeyImage, art::BossKeyImageHL,
                                              command(&GameWindow::BossKey));
-  minimise_ = std::make_unique<PictureButton>(bar_, "MinImage", "MinImageHL", 593, 1, 28, 27,
-                                              command(&GameWindow::Minimise));
-  toggle_ = std::make_unique<PictureButton>(bar_, "NormalImage", "NormalImageHL", 627, 1, 27, 27,
+  minimise_ =
+      std::make_unique<PictureButton>(bar_, art::MinImage, art::MinImageHL, command(&GameWindow::Minimise));
+  toggle_ = std::make_unique<PictureButton>(bar_, art::NormalImage, art::NormalImageHL,
                                             command(&GameWindow::ToggleNormalFull));
-  close_ = std::make_unique<PictureButton>(bar_, "CloseImage", "CloseImageHL", 660, 1, 28, 27,
+  close_ = std::make_unique<PictureButton>(bar_, art::CloseImage, art::CloseImageHL,
                                            command(&GameWindow::CloseGame));
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -197,10 +196,10 @@ void GameWindow::ToggleNormalFull() {
   const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
   if (change.placing == core::Placing::NormalPlace) {
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
-    toggle_->SetFaces("NmlFullImage", "NmlFullImageHL");
+    toggle_->SetFaces(art::NmlFullImage.file, art::NmlFullImageHL.file);
   } else {
     WorkAreaPlacement();
-    toggle_->SetFaces("NormalImage", "NormalImageHL");
+    toggle_->SetFaces(art::NormalImage.file, art::NormalImageHL.file);
   }
   fullMode_ = change.next.full;
 }
@@ -252,8 +251,8 @@ void GameWindow::LayoutTitleBar() {
 }
 
 void GameWindow::ResetHoverImages() {
-  toggle_->SetFaces(fullMode_ ? "NormalImage" : "NmlFullImage",
-                    fullMode_ ? "NormalImageHL" : "NmlFullImageHL");
+  toggle_->SetFaces(fullMode_ ? art::NormalImage.file : art::NmlFullImage.file,
+                    fullMode_ ? art::NormalImageHL.file : art::NmlFullImageHL.file);
   for (PictureButton* button : {pay_.get(), community_.get(), service_.get(), clear_.get(), refresh_.get(),
                                 bossKey_.get(), minimise_.get(), toggle_.get(), close_.get()})
     button->Reset();

@@ -36,7 +36,7 @@ LauncherWindow::LauncherWindow(Program& program)
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       fixed_(GTK_FIXED(gtk_fixed_new())),
       browser_(nullptr),
-      skin_(LoadPicture("BgImage32")) {
+      skin_(LoadPicture(art::BgImage32.file)) {
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -52,17 +52,14 @@ LauncherWindow::LauncherWindow(Program& program)
   UseRgbaVisual(window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(fixed_));
 
-  AddButton("OffWebSetBtn", "OffWebSetBtnHL", 175, 115, 131, 41,
-            [] { OpenInDefaultBrowser(Portal().gameSite); });
-  AddButton("CloseButtonImage", "CloseButtonImageHL", 1058, 71, 44, 29, [this] { QuitCommand(); });
-  AddButton("MinimizeButtonImage", "MinimizeButtonImageHL", 1000, 71, 44, 29, [this] { Minimise(); });
-  AddButton("PayWebButton", "PayWebButtonHL", 306, 115, 131, 41,
-            [] { OpenInDefaultBrowser(Portal().payment); });
-  AddButton("CustCtrBtn", "CustCtrBtnHL", 981, 115, 131, 41, [] { OpenInDefaultBrowser(Portal().service); });
-  AddButton("BackHomeBtn", "BackHomeBtnHL", 1015, 604, 76, 21, [this] { GoHome(); });
-  AddButton("ClearCacheBtn", "ClearCacheBtnHL", 927, 604, 76, 21, [this] { ClearCacheCommand(); });
-  AddButton("GameWebBtn", "GameWebButtonHL", 850, 115, 131, 41,
-            [] { OpenInDefaultBrowser(Portal().community); });
+  AddButton(art::OffWebSetBtn, art::OffWebSetBtnHL, [] { OpenInDefaultBrowser(Portal().gameSite); });
+  AddButton(art::CloseButtonImage, art::CloseButtonImageHL, [this] { QuitCommand(); });
+  AddButton(art::MinimizeButtonImage, art::MinimizeButtonImageHL, [this] { Minimise(); });
+  AddButton(art::PayWebButton, art::PayWebButtonHL, [] { OpenInDefaultBrowser(Portal().payment); });
+  AddButton(art::CustCtrBtn, art::CustCtrBtnHL, [] { OpenInDefaultBrowser(Portal().service); });
+  AddButton(art::BackHomeBtn, art::BackHomeBtnHL, [this] { GoHome(); });
+  AddButton(art::ClearCacheBtn, art::ClearCacheBtnHL, [this] { ClearCacheCommand(); });
+  AddButton(art::GameWebBtn, art::GameWebButtonHL, [] { OpenInDefaultBrowser(Portal().community); });
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
@@ -72,10 +69,10 @@ LauncherWindow::LauncherWindow(Program& program)
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
-  gtk_widget_set_size_request(GTK_WIDGET(browser_), 636, 418);
+  gtk_widget_set_size_request(GTK_WIDGET(browser_), art::WebBrowser1.width, art::WebBrowser1.height);
   g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
-  gtk_fixed_put(fixed_, GTK_WIDGET(browser_), 463, 177);
+  gtk_fixed_put(fixed_, GTK_WIDGET(browser_), art::WebBrowser1.left, art::WebBrowser1.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
   UpdateShape();
   GoHome();
@@ -86,10 +83,10 @@ LauncherWindow::~LauncherWindow() {
   g_object_unref(window_);
 }
 
-void LauncherWindow::AddButton(const char* plain, const char* highlighted, int x, int y, int width,
-                               int height, std::function<void()> onClick) {
-  buttons_.emplace_back(plain, std::make_unique<PictureButton>(fixed_, plain, highlighted, x, y, width,
-                                                               height, std::move(onClick)));
+void LauncherWindow::AddButton(const art::Picture& plain, const art::Picture& highlighted,
+                               std::function<void()> onClick) {
+  buttons_.emplace_back(plain.file,
+                        std::make_unique<PictureButton>(fixed_, plain, highlighted, std::move(onClick)));
 }
 
 PictureButton* LauncherWindow::Button(const char* plainPicture) const {
@@ -120,7 +117,8 @@ void LauncherWindow::UpdateShape() {
   // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of
   // the window so that they neither show nor take the mouse. The browser and the buttons always stay.
   CairoRegionPtr region(gdk_cairo_region_create_from_surface(skin_.get()));
-  const cairo_rectangle_int_t page{463, 177, 636, 418};
+  const cairo_rectangle_int_t page{art::WebBrowser1.left, art::WebBrowser1.top, art::WebBrowser1.width,
+                                   art::WebBrowser1.height};
   cairo_region_union_rectangle(region.get(), &page);
   for (const auto& [name, button] : buttons_) {
     int width = 0;

@@ -36,8 +36,7 @@ class LauncherWindow {
   PictureButton* Button(const char* plainPicture) const;
 
  private:
-  void AddButton(const char* plain, const char* highlighted, int x, int y, int width, int height,
-                 std::function<void()> onClick);
+  void AddButton(const art::Picture& plain, const art::Picture& highlighted, std::function<void()> onClick);
   void UpdateShape();
   static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
   static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;

@@ -5,7 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <utility>
 
+#include "ArtworkLayout.h"
 #include "linux/Owners.h"
 
 namespace shell {
@@ -15,6 +17,11 @@ class PictureButton {
   // Placed in `parent` at (x, y); the faces are drawn stretched to width x height.
   PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y, int width,
                 int height, std::function<void()> onClick);
+  // At the plain picture's place in the artwork's layout.
+  PictureButton(GtkFixed* parent, const art::Picture& plain, const art::Picture& highlighted,
+                std::function<void()> onClick)
+      : PictureButton(parent, plain.file, highlighted.file, plain.place.left, plain.place.top,
+                      plain.place.width, plain.place.height, std::move(onClick)) {}
   PictureButton(const PictureButton&) = delete;
   PictureButton& operator=(const PictureButton&) = delete;
 

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,6 +73,9 @@ std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, siz
   return picture;
 }
 
+// The finer pictures looked for are those the artwork's layout has the resources of.
+static_assert(std::ranges::equal(art::kScales, kArtworkScales));
+
 std::shared_ptr<const TPicture> TPicture::FromResource(const wchar_t* name) {
   const std::optional<std::span<const unsigned char>> data = ResourceData(name);
   if (!data) throw Exception(L"Missing picture resource " + std::wstring(name));
@@ -130,11 +134,8 @@ void TPicture::Draw(HDC dc, const RECT& dest, int dpi) const {
                   blend);
 }
 
-TControl::TControl(TControlParent* parent, const TControlArgs& args)
-    : parent_(parent),
-      design_{args.Left, args.Top, args.Width, args.Height},
-      rect_{},
-      visible_(args.Visible) {
+TControl::TControl(TControlParent* parent, const ScaledBounds& design, bool visible)
+    : parent_(parent), design_(design), rect_{}, visible_(visible) {
   const ScaledBounds b = ScaleBounds(design_, parent_->Dpi());
   rect_ = RECT{b.left, b.top, b.left + b.width, b.top + b.height};
   parent_->InsertControl(this);
@@ -171,29 +172,13 @@ void TControl::SetVisible(bool value) {
 
 void TControl::Invalidate() const { ::InvalidateRect(parent_->Handle(), &rect_, FALSE); }
 
-TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int height, bool visible,
-                     unsigned options) {
-  TImageArgs a;
-  a.Left = left;
-  a.Top = top;
-  a.Width = width;
-  a.Height = height;
-  a.Visible = visible;
-  a.Picture = TPicture::FromResource(picture);
-  a.Stretch = options & ioStretch;
-  a.AutoSize = options & ioAutoSize;
-  a.Center = options & ioCenter;
-  a.Transparent = options & ioTransparent;
-  return a;
-}
-
 TImage::TImage(TControlParent* parent, const TImageArgs& args)
-    : TControl(parent, args),
+    : TControl(parent, args.Picture.place, args.Visible),
       stretch_(args.Stretch),
       autoSize_(args.AutoSize),
       center_(args.Center),
       transparent_(args.Transparent) {
-  SetPicture(args.Picture);
+  if (args.Picture.name) SetPicture(TPicture::FromResource(args.Picture.name));
 }
 
 void TImage::SetPicture(std::shared_ptr<const TPicture> picture) {
@@ -243,21 +228,29 @@ void TImage::Paint(HDC dc) const {
   ::RestoreDC(dc, saved);
 }
 
-void BindHoverPair(TImage& plain, TImage& highlighted, const TNotifyEvent& click) {
-  plain.OnMouseEnter = [&plain, &highlighted](TObject*) {
-    plain.Hide();
-    highlighted.Show();
-  };
-  highlighted.OnMouseLeave = [&plain, &highlighted](TObject*) {
-    plain.Show();
-    highlighted.Hide();
-  };
-  plain.OnClick = click;
-  highlighted.OnClick = click;
+void BindHoverPair(TImage& plain, TImage& highlighted, THoverPairArgs args) {
+  if (args.OnEnter) {
+    plain.OnMouseEnter = std::move(args.OnEnter);
+  } else {
+    plain.OnMouseEnter = [&plain, &highlighted](TObject*) {
+      plain.Hide();
+      highlighted.Show();
+    };
+  }
+  if (args.OnLeave) {
+    highlighted.OnMouseLeave = std::move(args.OnLeave);
+  } else {
+    highlighted.OnMouseLeave = [&plain, &highlighted](TObject*) {
+      plain.Show();
+      highlighted.Hide();
+    };
+  }
+  plain.OnClick = args.ClickOnHighlightedOnly ? nullptr : args.OnClick;
+  highlighted.OnClick = std::move(args.OnClick);
 }
 
 TLabel::TLabel(TControlParent* parent, const TLabelArgs& args)
-    : TControl(parent, args),
+    : TControl(parent, args.Bounds, args.Visible),
       caption_(args.Caption),
       fontColor_(args.Font.Color),
       color_(args.Color),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtworkLayout.h"
 #include "Classes.h"
 #include "core/Dpi.h"
 #include "platform/Handles.h"
@@ -92,20 +93,12 @@ class TPicture {
   mutable int sizedDpi_ = 0;
 };
 
-struct TControlArgs {
-  int Left = 0;
-  int Top = 0;
-  int Width = 105;
-  int Height = 105;
-  bool Visible = true;
-};
-
-// Places and sizes in the args are 96-DPI units; the control stands at them scaled to its parent's
-// DPI. Left, Top, Width, Height and SetBounds are pixels.
+// Places and sizes given at construction are 96-DPI units; the control stands at them scaled to its
+// parent's DPI. Left, Top, Width, Height and SetBounds are pixels.
 class TControl : public TObject {
  public:
   // Joins the parent's controls on top of those created before.
-  TControl(TControlParent* parent, const TControlArgs& args);
+  TControl(TControlParent* parent, const ScaledBounds& design, bool visible);
   ~TControl() override;
 
   TControlParent* Parent() const noexcept { return parent_; }
@@ -148,20 +141,16 @@ class TControl : public TObject {
   bool visible_;
 };
 
-struct TImageArgs : TControlArgs {
-  std::shared_ptr<const TPicture> Picture;
+// A picture control as a form file lists it, by name: `{.Picture = art::PayBtnHL, .Visible = false}`.
+// The artwork's layout gives the picture's resource and the control's place and size.
+struct TImageArgs {
+  art::Picture Picture{};
+  bool Visible = true;
   bool Stretch = false;
   bool AutoSize = false;  // the control takes the picture's size
   bool Center = false;
   bool Transparent = false;
 };
-
-enum TImageOption : unsigned { ioStretch = 1, ioAutoSize = 2, ioCenter = 4, ioTransparent = 8 };
-
-// A picture control as a form file lists it: the picture by resource name, place, size, whether it
-// starts visible, and TImageOption flags.
-TImageArgs ImageArgs(const wchar_t* picture, int left, int top, int width, int height, bool visible,
-                     unsigned options = 0);
 
 class TImage : public TControl {
  public:
@@ -186,9 +175,17 @@ class TImage : public TControl {
   bool transparent_;
 };
 
+struct THoverPairArgs {
+  TNotifyEvent OnClick{};               // on both pictures, or the highlighted one alone:
+  bool ClickOnHighlightedOnly = false;  // a click needs the highlight first
+  TNotifyEvent OnEnter{};               // entering the plain picture; none: the twin is swapped in
+  TNotifyEvent OnLeave{};               // leaving the twin; none: the plain picture is swapped back
+};
+
 // A picture button made of a plain picture and its highlighted twin at the same place: entering
-// the plain one swaps in the twin, leaving the twin swaps back, and both run the same click.
-void BindHoverPair(TImage& plain, TImage& highlighted, const TNotifyEvent& click);
+// the plain one swaps in the twin, leaving the twin swaps back, and both run the same click; the
+// args change what entering, leaving and clicking do. Every hover pair is bound here.
+void BindHoverPair(TImage& plain, TImage& highlighted, THoverPairArgs args);
 
 struct TFontArgs {
   std::wstring Name = L"Tahoma";
@@ -196,9 +193,11 @@ struct TFontArgs {
   TColor Color = clBlack;
 };
 
-struct TLabelArgs : TControlArgs {
-  std::wstring Caption;
-  TFontArgs Font;
+struct TLabelArgs {
+  ScaledBounds Bounds{0, 0, 105, 105};
+  bool Visible = true;
+  std::wstring Caption{};
+  TFontArgs Font{};
   TColor Color = clBtnFace;
   bool Transparent = false;
   bool AutoSize = false;  // the width follows the caption

@@ -39,7 +39,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // 96-DPI units, scaled to the DPI of the monitor the window is on; Left and Top are screen pixels.
 struct TFormSettings {
   const wchar_t* ClassName = L"TForm";  // window class, named after the form's class
-  std::wstring Caption;
+  std::wstring Caption{};
   int Left = 0;
   int Top = 0;
   int ClientWidth = 320;

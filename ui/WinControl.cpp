@@ -280,7 +280,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, 
 TPanel::TPanel(TWinControl* parent, const TPanelArgs& args) : TWinControl(args.Color, args.DoubleBuffered) {
   if (!RegisterClassFor(L"TPanel", nullptr, nullptr)) throw Exception(L"Cannot register the window class.");
   SetDpi(parent->Dpi());
-  const ScaledBounds b = ScaleBounds({args.Left, args.Top, args.Width, args.Height}, Dpi());
+  const ScaledBounds b = ScaleBounds(args.Bounds, Dpi());
   CreateHandle(0, L"TPanel", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left, b.top,
                b.width, b.height, parent->Handle());
 }

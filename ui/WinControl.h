@@ -105,10 +105,7 @@ class TWinControl : public TObject, public TControlParent {
 
 // Place and size in 96-DPI units.
 struct TPanelArgs {
-  int Left = 0;
-  int Top = 0;
-  int Width = 185;
-  int Height = 41;
+  ScaledBounds Bounds{0, 0, 185, 41};
   TColor Color = clBtnFace;
   bool DoubleBuffered = false;
 };
@@ -122,6 +119,5 @@ class TPanel : public TWinControl {
 
 // The Shift, Alt and Ctrl keys as they are now.
 TShiftState CurrentShiftState();
-
 
 }  // namespace ui

@@ -78,6 +78,56 @@ TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
   EXPECT_EQ(::GetParent(Form2->GridPanel1.Handle()), Form2->Handle());
 }
 
+// Each title-bar control shows its own picture of the artwork's layout at its place; the layout moves
+// the buttons' left edges only (below), and stretches the background along the bar.
+TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
+  struct Expected {
+    const ui::TImage& image;
+    const art::Picture& art;
+    bool visible;
+  };
+  const TForm2& f = *Form2;
+  const Expected table[] = {
+      {f.TitleBarBGImage, art::TitleBarBGImage, true},
+      {f.Image2, art::Image2, true},
+      {f.PayBtnHL, art::PayBtnHL, false},
+      {f.PayBtn, art::PayBtn, true},
+      {f.ComBtnHL, art::ComBtnHL, false},
+      {f.ComBtn, art::ComBtn, true},
+      {f.SerBtnHL, art::SerBtnHL, false},
+      {f.SerBtn, art::SerBtn, true},
+      {f.ClearBtnHL, art::ClearBtnHL, false},
+      {f.ClearBtn, art::ClearBtn, true},
+      {f.RufBtnHL, art::RufBtnHL, false},
+      {f.RufBtn, art::RufBtn, true},
+      {f.BossKeyImageHL, art::BossKeyImageHL, false},
+      {f.BossKeyImage, art::BossKeyImage, true},
+      {f.MinImageHL, art::MinImageHL, false},
+      {f.MinImage, art::MinImage, true},
+      {f.NormalImageHL, art::NormalImageHL, false},
+      {f.NmlFullImageHL, art::NmlFullImageHL, false},
+      {f.CloseImageHL, art::CloseImageHL, false},
+      {f.CloseImage, art::CloseImage, true},
+  };
+  for (const Expected& e : table) {
+    SCOPED_TRACE(e.art.file);
+    EXPECT_EQ(e.art.form, art::Form::game);
+    EXPECT_EQ(e.image.Top(), e.art.place.top);
+    EXPECT_EQ(e.image.Height(), e.art.place.height);
+    if (&e.image != &f.TitleBarBGImage) {
+      EXPECT_EQ(e.image.Width(), e.art.place.width);
+    }
+    EXPECT_EQ(e.image.Visible(), e.visible);
+    ASSERT_TRUE(e.image.Picture());
+    EXPECT_EQ(e.image.Picture()->Width(), e.art.width);
+    EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
+    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
+  }
+  EXPECT_EQ(f.Image2.Left(), art::Image2.place.left);
+  EXPECT_EQ(f.TitleLb.Top(), art::TitleLb.top);
+  EXPECT_EQ(f.VLb.Left(), art::VLb.left);
+}
+
 TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
   // A size change from outside, as a drag of the window's edge or another program would make it.
   ASSERT_TRUE(::MoveWindow(Form2->Handle(), 0, 0, 1300, 800, TRUE));

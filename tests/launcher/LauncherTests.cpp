@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/PortalAddresses.h"
 #include "game/GameView.h"
@@ -57,51 +58,51 @@ class Launcher : public ::testing::Test {
 
 }  // namespace
 
+// Places and pictures as the artwork's layout gives them (their design values are pinned where the
+// table is tested); which start visible is the form's own.
 TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
   struct Expected {
     const ui::TImage& image;
-    int left, top, width, height;
+    const art::Picture& art;
     bool visible;
-    int pictureWidth, pictureHeight;
-    bool pictureAlpha;
   };
   const TForm1& f = *Form1;
   const Expected table[] = {
-      {f.BgImage32, 0, 0, 1200, 700, false, 1200, 700, true},
-      {f.OffWebSetBtnHL, 175, 115, 131, 41, true, 130, 41, false},
-      {f.OffWebSetBtn, 175, 115, 131, 41, true, 130, 41, false},
-      {f.CloseButtonImageHL, 1058, 71, 44, 29, false, 44, 29, true},
-      {f.CloseButtonImage, 1058, 71, 44, 29, true, 44, 29, true},
-      {f.MinimizeButtonImageHL, 1000, 71, 44, 29, false, 44, 29, true},
-      {f.MinimizeButtonImage, 1000, 71, 44, 29, true, 44, 29, true},
-      {f.PayWebButtonHL, 306, 115, 131, 41, true, 131, 41, false},
-      {f.PayWebButton, 306, 115, 131, 41, true, 131, 41, false},
-      {f.CustCtrBtnHL, 981, 115, 131, 41, true, 129, 41, false},
-      {f.CustCtrBtn, 981, 115, 131, 41, true, 129, 41, false},
-      {f.BackHomeBtnHL, 1015, 604, 76, 21, true, 76, 21, false},
-      {f.BackHomeBtn, 1015, 604, 76, 21, true, 76, 21, false},
-      {f.ClearCacheBtnHL, 927, 604, 76, 21, true, 76, 21, false},
-      {f.ClearCacheBtn, 927, 604, 76, 21, true, 76, 21, false},
-      {f.GameWebButtonHL, 850, 115, 131, 41, true, 129, 41, false},
-      {f.GameWebBtn, 850, 115, 131, 41, true, 129, 41, false},
+      {f.BgImage32, art::BgImage32, false},
+      {f.OffWebSetBtnHL, art::OffWebSetBtnHL, true},
+      {f.OffWebSetBtn, art::OffWebSetBtn, true},
+      {f.CloseButtonImageHL, art::CloseButtonImageHL, false},
+      {f.CloseButtonImage, art::CloseButtonImage, true},
+      {f.MinimizeButtonImageHL, art::MinimizeButtonImageHL, false},
+      {f.MinimizeButtonImage, art::MinimizeButtonImage, true},
+      {f.PayWebButtonHL, art::PayWebButtonHL, true},
+      {f.PayWebButton, art::PayWebButton, true},
+      {f.CustCtrBtnHL, art::CustCtrBtnHL, true},
+      {f.CustCtrBtn, art::CustCtrBtn, true},
+      {f.BackHomeBtnHL, art::BackHomeBtnHL, true},
+      {f.BackHomeBtn, art::BackHomeBtn, true},
+      {f.ClearCacheBtnHL, art::ClearCacheBtnHL, true},
+      {f.ClearCacheBtn, art::ClearCacheBtn, true},
+      {f.GameWebButtonHL, art::GameWebButtonHL, true},
+      {f.GameWebBtn, art::GameWebBtn, true},
   };
-  for (size_t i = 0; i < std::size(table); ++i) {
-    const Expected& e = table[i];
-    SCOPED_TRACE(i);
-    EXPECT_EQ(e.image.Left(), e.left);
-    EXPECT_EQ(e.image.Top(), e.top);
-    EXPECT_EQ(e.image.Width(), e.width);
-    EXPECT_EQ(e.image.Height(), e.height);
+  for (const Expected& e : table) {
+    SCOPED_TRACE(e.art.file);
+    EXPECT_EQ(e.art.form, art::Form::launcher);
+    EXPECT_EQ(e.image.Left(), e.art.place.left);
+    EXPECT_EQ(e.image.Top(), e.art.place.top);
+    EXPECT_EQ(e.image.Width(), e.art.place.width);
+    EXPECT_EQ(e.image.Height(), e.art.place.height);
     EXPECT_EQ(e.image.Visible(), e.visible);
     ASSERT_TRUE(e.image.Picture());
-    EXPECT_EQ(e.image.Picture()->Width(), e.pictureWidth);
-    EXPECT_EQ(e.image.Picture()->Height(), e.pictureHeight);
-    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.pictureAlpha);
+    EXPECT_EQ(e.image.Picture()->Width(), e.art.width);
+    EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
+    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.WebBrowser1.Left(), 463);
-  EXPECT_EQ(f.WebBrowser1.Top(), 177);
-  EXPECT_EQ(f.WebBrowser1.Width(), 636);
-  EXPECT_EQ(f.WebBrowser1.Height(), 418);
+  EXPECT_EQ(f.WebBrowser1.Left(), art::WebBrowser1.left);
+  EXPECT_EQ(f.WebBrowser1.Top(), art::WebBrowser1.top);
+  EXPECT_EQ(f.WebBrowser1.Width(), art::WebBrowser1.width);
+  EXPECT_EQ(f.WebBrowser1.Height(), art::WebBrowser1.height);
   EXPECT_EQ(::GetParent(f.WebBrowser1.Handle()), f.Handle());
 }
 
@@ -128,9 +129,13 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   ASSERT_NE(::GetWindowRgn(Form3->Handle(), region.get()), ERROR);
 
   const platform::UniqueRgn expected(::CreateRectRgn(0, 0, 1200, 700));
-  const RECT holes[] = {{463, 177, 1099, 595}, {1000, 71, 1044, 100}, {1058, 71, 1102, 100},
-                        {175, 115, 306, 156},  {306, 115, 437, 156},  {850, 115, 981, 156},
-                        {981, 115, 1112, 156}, {927, 604, 1003, 625}, {1015, 604, 1091, 625}};
+  // The page and the eight plain pictures; each highlighted twin lies on its plain picture.
+  std::vector<RECT> holes;
+  for (const ui::ScaledBounds& b :
+       {art::WebBrowser1, art::MinimizeButtonImage.place, art::CloseButtonImage.place,
+        art::OffWebSetBtn.place, art::PayWebButton.place, art::GameWebBtn.place, art::CustCtrBtn.place,
+        art::ClearCacheBtn.place, art::BackHomeBtn.place})
+    holes.push_back(RECT{b.left, b.top, b.left + b.width, b.top + b.height});
   for (const RECT& hole : holes) {
     const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
     ::CombineRgn(expected.get(), expected.get(), cut.get(), RGN_DIFF);

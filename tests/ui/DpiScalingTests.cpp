@@ -59,15 +59,15 @@ struct LauncherControl {
 };
 
 std::vector<LauncherControl> LauncherControls(const TForm1& f) {
-  return {{"OffWebSetBtn", f.OffWebSetBtn, {175, 115, 131, 41}, true},
-          {"OffWebSetBtnHL", f.OffWebSetBtnHL, {175, 115, 131, 41}, false},
-          {"CloseButtonImage", f.CloseButtonImage, {1058, 71, 44, 29}, true},
-          {"MinimizeButtonImage", f.MinimizeButtonImage, {1000, 71, 44, 29}, true},
-          {"PayWebButton", f.PayWebButton, {306, 115, 131, 41}, true},
-          {"CustCtrBtn", f.CustCtrBtn, {981, 115, 131, 41}, true},
-          {"BackHomeBtn", f.BackHomeBtn, {1015, 604, 76, 21}, true},
-          {"ClearCacheBtn", f.ClearCacheBtn, {927, 604, 76, 21}, true},
-          {"GameWebBtn", f.GameWebBtn, {850, 115, 131, 41}, true}};
+  return {{"OffWebSetBtn", f.OffWebSetBtn, art::OffWebSetBtn.place, true},
+          {"OffWebSetBtnHL", f.OffWebSetBtnHL, art::OffWebSetBtnHL.place, false},
+          {"CloseButtonImage", f.CloseButtonImage, art::CloseButtonImage.place, true},
+          {"MinimizeButtonImage", f.MinimizeButtonImage, art::MinimizeButtonImage.place, true},
+          {"PayWebButton", f.PayWebButton, art::PayWebButton.place, true},
+          {"CustCtrBtn", f.CustCtrBtn, art::CustCtrBtn.place, true},
+          {"BackHomeBtn", f.BackHomeBtn, art::BackHomeBtn.place, true},
+          {"ClearCacheBtn", f.ClearCacheBtn, art::ClearCacheBtn.place, true},
+          {"GameWebBtn", f.GameWebBtn, art::GameWebBtn.place, true}};
 }
 
 // Every control where the form puts it at the launcher's DPI, the backdrop exactly under the
@@ -88,7 +88,7 @@ void ExpectLauncherLaidOutAt(int dpi) {
   }
   const RECT browser{f.WebBrowser1.Left(), f.WebBrowser1.Top(), f.WebBrowser1.Left() + f.WebBrowser1.Width(),
                      f.WebBrowser1.Top() + f.WebBrowser1.Height()};
-  ExpectSameRect(browser, Rect(ui::ScaleBounds({463, 177, 636, 418}, dpi)), "WebBrowser1");
+  ExpectSameRect(browser, Rect(ui::ScaleBounds(art::WebBrowser1, dpi)), "WebBrowser1");
   RECT browserWindow = ScreenRect(f.WebBrowser1.Handle());
   ::MapWindowPoints(HWND_DESKTOP, f.Handle(), reinterpret_cast<POINT*>(&browserWindow), 2);
   ExpectSameRect(browserWindow, browser, "the browser's window");

@@ -1,0 +1,108 @@
+"""Drawing every picture at every scale, and checking the result against the table and res/."""
+import filecmp
+import os
+import struct
+import sys
+import tempfile
+
+from PIL import Image
+
+from .common import *  # noqa: F401,F403
+from .draw import build
+from .icon import make_icon
+from .layout import suffixed
+from .skin import PAGE
+
+
+def png_header(path):
+    with open(path, "rb") as fh:
+        head = fh.read(33)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    w, h, depth, ctype = struct.unpack(">IIBB", head[16:26])
+    return w, h, depth, ctype
+
+
+def ico_entries(path):
+    with open(path, "rb") as fh:
+        data = fh.read()
+    _, kind, n = struct.unpack("<HHH", data[:6])
+    entries = []
+    for i in range(n):
+        w, h, _, _, _, bpp, size, off = struct.unpack("<BBBBHHII", data[6 + 16 * i:22 + 16 * i])
+        dib = struct.unpack("<IiiHH", data[off:off + 16])
+        entries.append((w or 256, h or 256, bpp, dib[0], dib[1], dib[2] // 2, dib[4]))
+    return kind, entries
+
+
+def verify(expect, folder, ico):
+    bad = []
+    ctypes = {"RGB": 2, "RGBA": 6}
+    for name, (w, h, mode) in sorted(expect.items()):
+        got = png_header(os.path.join(folder, name + ".png"))
+        want = (w, h, 8, ctypes[mode])
+        if got != want:
+            bad.append("%s.png: got %s, want %dx%d depth 8 colour type %d" % ((name, got) + want[:2] + (want[3],)))
+    # the skin is only a skin if parts of it really are see-through, with soft edges
+    alpha = Image.open(os.path.join(folder, "BgImage32.png")).getchannel("A")
+    hist = alpha.histogram()
+    if hist[0] < 1000 or sum(hist[1:255]) < 1000 or hist[255] < 100000:
+        bad.append("BgImage32.png: alpha lacks clear / soft / solid areas (%d/%d/%d)" % (hist[0], sum(hist[1:255]), hist[255]))
+    x, y, w, h = PAGE
+    for cx, cy in ((x, y), (x + w - 1, y + h - 1)):
+        if alpha.getpixel((cx, cy)) != 255:
+            bad.append("BgImage32.png: page area not opaque at %d,%d" % (cx, cy))
+    kind, entries = ico_entries(ico)
+    sizes = [e[0] for e in entries]
+    if kind != 1 or sizes != [64, 48, 32, 16]:
+        bad.append("sljy.ico: type %d sizes %s, want icon with 64,48,32,16" % (kind, sizes))
+    for w, h, bpp, hdr, dw, dh, dbpp in entries:
+        if (w, h, bpp, hdr, dw, dh, dbpp) != (w, w, 32, 40, w, w, 32):
+            bad.append("sljy.ico: %dx%d entry is not a 32-bit DIB (%s)" % (w, h, (bpp, hdr, dw, dh, dbpp)))
+    if bad:
+        sys.exit("make-artwork: FAILED\n  " + "\n  ".join(bad))
+
+
+def draw_all(folder, ico):
+    """Writes every picture at every scale into `folder` and the icon to `ico`; checks them."""
+    os.makedirs(folder, exist_ok=True)
+    make_icon(ico)
+    expect = {}
+    for percent in SCALES:
+        set_scale(percent)
+        for name, (img, mode) in build().items():
+            save_png(img, suffixed(name, percent), mode, folder)
+            expect[suffixed(name, percent)] = img.size + (mode,)
+    set_scale(100)
+    # every finer picture is exactly its 100 % size scaled, as the program lays it out
+    for name, (w, h, _) in list(expect.items()):
+        for percent in SCALES[1:]:
+            finer = expect.get(suffixed(name, percent))
+            if "_" not in name and finer and finer[:2] != tuple((v * percent + 50) // 100 for v in (w, h)):
+                sys.exit("make-artwork: %s at %d %% is %dx%d, not %dx%d scaled" % ((name, percent) + finer[:2] + (w, h)))
+    # and every picture as large as the layout table says
+    for p in LAYOUT.pictures:
+        want = tuple(p["size"]) + ("RGBA" if p["alpha"] else "RGB",)
+        if expect.get(p["name"]) != want:
+            sys.exit("make-artwork: %s is drawn %s, the table says %s" % (p["name"], expect.get(p["name"]), want))
+    verify(expect, folder, ico)
+    return expect
+
+
+def check():
+    """Draws everything into a temporary folder; fails when res/art or res/sljy.ico differ from it."""
+    with tempfile.TemporaryDirectory(prefix="make-artwork-") as tmp:
+        folder = os.path.join(tmp, "art")
+        ico = os.path.join(tmp, "sljy.ico")
+        draw_all(folder, ico)
+        drawn = set(os.listdir(folder))
+        present = set(os.listdir(ART)) if os.path.isdir(ART) else set()
+        bad = ["res/art/%s: not drawn by make-artwork" % n for n in sorted(present - drawn)]
+        bad += ["res/art/%s: missing" % n for n in sorted(drawn - present)]
+        bad += ["res/art/%s: differs from a fresh drawing" % n for n in sorted(drawn & present)
+                if not filecmp.cmp(os.path.join(folder, n), os.path.join(ART, n), shallow=False)]
+        if not filecmp.cmp(ico, ICO, shallow=False):
+            bad.append("res/sljy.ico: differs from a fresh drawing")
+        if bad:
+            sys.exit("make-artwork --check: FAILED (run tools/make-artwork)\n  " + "\n  ".join(bad))
+        print("make-artwork --check: %d pictures and sljy.ico match a fresh drawing" % len(drawn))

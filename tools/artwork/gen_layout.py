@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes the build's files from the artwork's layout table (res/artwork.json), after checking that
+every picture it names is in res/art at every scale with the table's size and kind.
+
+Usage: gen_layout.py ART_DIR [--header FILE] [--rc FILE] [--gresource FILE] [--table FILE]
+  --header     ArtworkLayout.h: constexpr places and pictures for the forms, Windows and Linux alike
+  --rc         the resource script's picture list, NAME, NAME_150 and NAME_200 as RCDATA
+  --gresource  the Linux launcher's GResource list (the 100 % pictures)
+"""
+import argparse
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from artwork.layout import LayoutError, load, suffixed  # noqa: E402
+
+PNG_COLOUR_TYPE = {False: 2, True: 6}  # RGB, RGBA
+
+
+def png_header(path):
+    """(width, height, depth, colour type) of a PNG, or None when it is not one."""
+    try:
+        with open(path, "rb") as fh:
+            head = fh.read(26)
+    except OSError:
+        return None
+    if len(head) < 26 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">IIBB", head[16:26])
+
+
+def scaled(v, percent):
+    return (v * percent + 50) // 100
+
+
+def check_art(layout, art_dir):
+    bad = []
+    for p in layout.pictures:
+        for percent in layout.scales:
+            name = suffixed(p["name"], percent)
+            want = (scaled(p["size"][0], percent), scaled(p["size"][1], percent), 8, PNG_COLOUR_TYPE[p["alpha"]])
+            got = png_header(os.path.join(art_dir, name + ".png"))
+            if got is None:
+                bad.append("%s.png: missing or not a PNG" % name)
+            elif got != want:
+                bad.append("%s.png: %dx%d colour type %d, the table says %dx%d colour type %d"
+                           % ((name,) + (got[0], got[1], got[3]) + (want[0], want[1], want[3])))
+    return bad
+
+
+def header(layout):
+    out = ["// Generated from res/artwork.json by tools/artwork/gen_layout.py; edit the table, not this file.",
+           "#pragma once", "", '#include "core/Dpi.h"', "", "namespace art {", "",
+           "enum class Form { launcher, game };", "",
+           "struct Picture {",
+           "  const wchar_t* name = nullptr;  // the resource's name",
+           "  const char* file = nullptr;     // res/art/<file>.png",
+           "  Form form = Form::launcher;",
+           "  ui::ScaledBounds place{};       // the control's place on its form, in 96-DPI units",
+           "  int width = 0;                  // the 96-DPI picture",
+           "  int height = 0;",
+           "  bool alpha = false;",
+           "};", "",
+           "// A plain picture and its highlighted twin at the same place.",
+           "struct HoverPair {", "  Picture plain{};", "  Picture highlighted{};", "};", ""]
+    for p in layout.pictures:
+        out.append('inline constexpr Picture %s{L"%s", "%s", Form::%s, {%d, %d, %d, %d}, %d, %d, %s};'
+                   % ((p["name"], p["name"], p["name"], p["form"]) + p["place"] + p["size"]
+                      + ("true" if p["alpha"] else "false",)))
+    out.append("")
+    out.append("// The forms' other controls: their places in 96-DPI units.")
+    for p in layout.places:
+        out.append("inline constexpr ui::ScaledBounds %s{%d, %d, %d, %d};  // %s" % ((p["name"],) + p["place"] + (p["form"],)))
+    out.append("")
+    out.append("inline constexpr Picture kPictures[] = {%s};" % ", ".join(p["name"] for p in layout.pictures))
+    out.append("inline constexpr HoverPair kHoverPairs[] = {%s};"
+               % ", ".join("{%s, %s}" % pair for pair in layout.pairs))
+    out.append("inline constexpr int kScales[] = {%s};" % ", ".join(str(s) for s in layout.scales))
+    out += ["", "}  // namespace art", ""]
+    return "\n".join(out)
+
+
+def resource_script(layout, art_dir):
+    art = os.path.abspath(art_dir).replace("\\", "/")
+    out = ["// Generated from res/artwork.json by tools/artwork/gen_layout.py. The artwork, each picture an",
+           "// RCDATA resource named after its file; NAME_150 and NAME_200 are the same picture drawn at",
+           "// 150 % and 200 %."]
+    out += ['%s RCDATA "%s/%s.png"' % (name, art, name) for name in layout.files()]
+    return "\n".join(out) + "\n"
+
+
+def gresource(layout):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<gresources>", '  <gresource prefix="/sljy/art">']
+    out += ["    <file>%s.png</file>" % name for name in sorted(p["name"] for p in layout.pictures)]
+    out += ["  </gresource>", "</gresources>"]
+    return "\n".join(out) + "\n"
+
+
+def write(path, text, only_changed=False):
+    """only_changed leaves an unchanged file alone, so what includes it is not rebuilt."""
+    if only_changed:
+        try:
+            with open(path, encoding="utf-8") as fh:
+                if fh.read() == text:
+                    return
+        except OSError:
+            pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as fh:
+        fh.write(text)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("art_dir")
+    parser.add_argument("--table")
+    parser.add_argument("--header")
+    parser.add_argument("--rc")
+    parser.add_argument("--gresource")
+    args = parser.parse_args(argv)
+    try:
+        layout = load(args.table) if args.table else load()
+    except LayoutError as e:
+        sys.exit("gen_layout: %s" % e)
+    bad = check_art(layout, args.art_dir)
+    if bad:
+        sys.exit("gen_layout: the artwork does not match res/artwork.json\n  " + "\n  ".join(bad))
+    if args.header:
+        write(args.header, header(layout), only_changed=True)
+    if args.rc:
+        write(args.rc, resource_script(layout, args.art_dir))
+    if args.gresource:
+        write(args.gresource, gresource(layout))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

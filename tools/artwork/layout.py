@@ -1,0 +1,89 @@
+"""The artwork's layout table, res/artwork.json: standard library only, so the build can read it."""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TABLE = os.path.join(ROOT, "res", "artwork.json")
+FORMS = ("launcher", "game")
+
+
+class LayoutError(Exception):
+    pass
+
+
+def _bounds(entry, key, count):
+    value = entry.get(key)
+    if not (isinstance(value, list) and len(value) == count and all(type(v) is int for v in value)):
+        raise LayoutError("%s: %s must be %d whole numbers" % (entry.get("name"), key, count))
+    if any(v <= 0 for v in value[-2:]):
+        raise LayoutError("%s: %s has no area" % (entry["name"], key))
+    return tuple(value)
+
+
+class Layout:
+    """The pictures in the table's order, each with its highlighted twin where it has one, and the
+    places of the forms' other controls."""
+
+    def __init__(self, table):
+        self.scales = tuple(table.get("scales", ()))
+        if not self.scales or self.scales[0] != 100 or list(self.scales) != sorted(set(self.scales)):
+            raise LayoutError("scales must rise from 100")
+        self.pictures = []  # one entry a picture, a twin as an entry of its own
+        self.pairs = []     # (plain, highlighted) names
+        self.places = []
+        seen = set()
+
+        def claim(name):
+            if not (isinstance(name, str) and name.isidentifier() and name.isascii()):
+                raise LayoutError("%r is not a picture name" % (name,))
+            if name in seen:
+                raise LayoutError("%s is named twice" % name)
+            seen.add(name)
+
+        for entry in table.get("pictures", ()):
+            claim(entry.get("name"))
+            if entry.get("form") not in FORMS:
+                raise LayoutError("%s: form must be one of %s" % (entry["name"], ", ".join(FORMS)))
+            if type(entry.get("alpha")) is not bool:
+                raise LayoutError("%s: alpha must be true or false" % entry["name"])
+            picture = {"name": entry["name"], "form": entry["form"], "place": _bounds(entry, "place", 4),
+                       "size": _bounds(entry, "size", 2), "alpha": entry["alpha"],
+                       "shows": entry.get("shows", "")}
+            self.pictures.append(picture)
+            twin = entry.get("highlighted")
+            if twin is not None:
+                claim(twin)
+                self.pictures.append(dict(picture, name=twin, plain=entry["name"]))
+                self.pairs.append((entry["name"], twin))
+        for entry in table.get("places", ()):
+            claim(entry.get("name"))
+            if entry.get("form") not in FORMS:
+                raise LayoutError("%s: form must be one of %s" % (entry["name"], ", ".join(FORMS)))
+            self.places.append({"name": entry["name"], "form": entry["form"],
+                                "place": _bounds(entry, "place", 4)})
+        if not self.pictures:
+            raise LayoutError("no pictures")
+        self._by_name = {p["name"]: p for p in self.pictures + self.places}
+
+    def __getitem__(self, name):
+        return self._by_name[name]
+
+    def files(self):
+        """Every picture file NAME or NAME_<percent>, by name and then by scale."""
+        return [suffixed(p["name"], percent) for p in sorted(self.pictures, key=lambda p: p["name"])
+                for percent in self.scales]
+
+
+def suffixed(name, percent):
+    return name if percent == 100 else "%s_%d" % (name, percent)
+
+
+def load(path=TABLE):
+    try:
+        with open(path, encoding="utf-8") as fh:
+            table = json.load(fh)
+    except (OSError, ValueError) as e:
+        raise LayoutError("%s: %s" % (path, e))
+    if not isinstance(table, dict):
+        raise LayoutError("%s: not a table" % path)
+    return Layout(table)
