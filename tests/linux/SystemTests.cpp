@@ -287,7 +287,8 @@ std::string Arrived(shell::GameWindow& game) {
 }
 
 std::string Expected(int width, int height) {
-  return std::to_string(width) + "x" + std::to_string(height) + ", close button at " + std::to_string(width - 31);
+  return std::to_string(width) + "x" + std::to_string(height) + ", close button at " +
+         std::to_string(width - 31);
 }
 
 TEST(GameWindow, FullNormalAndFullScreen) {
