@@ -45,6 +45,27 @@ constexpr char kTitleCss[] =
     "#TitleLb { color: #ffff00; font-family: Tahoma, sans-serif; font-size: 15px; }"
     "#VLb { background-color: #ffffff; }";
 
+// The title bar's buttons: a GtkFixed that asks for no width. A plain one asks for its right-most
+// child's edge, and since the buttons follow the window's right edge, the window could then never get
+// narrower than it last was: a configure that still carries the old width (the move's, or a window
+// manager's) lays the bar out wide again and the pending resize to the normal size is cut to it.
+struct TitleBarFixed {
+  GtkFixed parent;
+};
+struct TitleBarFixedClass {
+  GtkFixedClass parent;
+};
+G_DEFINE_TYPE(TitleBarFixed, title_bar_fixed, GTK_TYPE_FIXED)
+
+void title_bar_fixed_init(TitleBarFixed*) {}
+
+void title_bar_fixed_class_init(TitleBarFixedClass* type) {
+  GTK_WIDGET_CLASS(type)->get_preferred_width = [](GtkWidget*, int* minimum, int* natural) {
+    *minimum = 0;
+    *natural = 0;
+  };
+}
+
 game::Rect WorkArea(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
   GdkWindow* surface = gtk_widget_get_window(window);
@@ -62,7 +83,7 @@ GameWindow::GameWindow(Program& program)
     : program_(program),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       titleBar_(gtk_event_box_new()),
-      bar_(GTK_FIXED(gtk_fixed_new())),
+      bar_(GTK_FIXED(g_object_new(title_bar_fixed_get_type(), nullptr))),
       titleLabel_(gtk_label_new("    ")),
       browser_(nullptr),
       titleBarPicture_(LoadPicture(art::TitleBarBGImage.file)) {

@@ -21,6 +21,16 @@ constexpr KeySym kKeys[] = {XK_F10, XK_F11};
 // A grab holds for one exact set of modifiers: grab the key with Num Lock and Caps Lock on or off too.
 constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
+// Every grab the keys take: each key with each lock variant.
+template <typename Action>
+void ForEachGrab(Display* display, Action action) {
+  for (const KeySym key : kKeys) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0) continue;
+    for (const unsigned modifiers : kLockVariants) action(code, modifiers);
+  }
+}
+
 Display* X11Display() {
   GdkDisplay* display = gdk_display_get_default();
   return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
@@ -73,12 +83,9 @@ bool HotKeys::Grab() {
   GdkDisplay* gdk = gdk_display_get_default();
   const Window root = DefaultRootWindow(display);
   gdk_x11_display_error_trap_push(gdk);
-  for (const KeySym key : kKeys) {
-    const KeyCode code = XKeysymToKeycode(display, key);
-    if (code == 0) continue;
-    for (const unsigned modifiers : kLockVariants)
-      XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
-  }
+  ForEachGrab(display, [&](KeyCode code, unsigned modifiers) {
+    XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+  });
   // Another program holding a key answers BadAccess: that key stays a window shortcut.
   grabbed_ = gdk_x11_display_error_trap_pop(gdk) == 0;
   if (!filtering_) {
@@ -96,11 +103,7 @@ void HotKeys::Release() {
   GdkDisplay* gdk = gdk_display_get_default();
   const Window root = DefaultRootWindow(display);
   gdk_x11_display_error_trap_push(gdk);
-  for (const KeySym key : kKeys) {
-    const KeyCode code = XKeysymToKeycode(display, key);
-    if (code == 0) continue;
-    for (const unsigned modifiers : kLockVariants) XUngrabKey(display, code, modifiers, root);
-  }
+  ForEachGrab(display, [&](KeyCode code, unsigned modifiers) { XUngrabKey(display, code, modifiers, root); });
   XFlush(display);
   gdk_x11_display_error_trap_pop_ignored(gdk);
   grabbed_ = false;

@@ -24,6 +24,7 @@ using GCharPtr = std::unique_ptr<gchar, Releaser<g_free>>;
 using GErrorPtr = std::unique_ptr<GError, Releaser<g_error_free>>;
 using GBytesPtr = std::unique_ptr<GBytes, Releaser<g_bytes_unref>>;
 using GUriPtr = std::unique_ptr<GUri, Releaser<g_uri_unref>>;
+using GVariantPtr = std::unique_ptr<GVariant, Releaser<g_variant_unref>>;
 using GKeyFilePtr = std::unique_ptr<GKeyFile, Releaser<g_key_file_unref>>;
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_destroy>>;
 using CairoRegionPtr = std::unique_ptr<cairo_region_t, Releaser<cairo_region_destroy>>;

@@ -66,26 +66,35 @@ void ShortcutsPortal::Start(ReadyHandler ready) {
                          G_DBUS_CALL_FLAGS_NONE, kVersionTimeoutMs, cancellable_.get(), OnVersion, this);
 }
 
-void ShortcutsPortal::OnVersion(GObject* source, GAsyncResult* result, gpointer self) noexcept {
+GVariantPtr ShortcutsPortal::Reply(GObject* source, GAsyncResult* result, gpointer self) noexcept {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   if (!reply) {
     GErrorPtr owned(error);
+    // Cancelled only by the destructor: the portal object is gone then.
     if (!Cancelled(error)) static_cast<ShortcutsPortal*>(self)->Finish(false);
-    return;
   }
-  g_variant_unref(reply);
+  return reply;
+}
+
+void ShortcutsPortal::OnVersion(GObject* source, GAsyncResult* result, gpointer self) noexcept {
+  if (!Reply(source, result, self)) return;
   auto* portal = static_cast<ShortcutsPortal*>(self);
   portal->activatedSubscription_ =
       g_dbus_connection_signal_subscribe(portal->bus_.get(), kPortal, kShortcuts, "Activated", kPortalPath,
                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, portal, nullptr);
-  const std::string token = "sljy" + std::to_string(++portal->tokens_);
   GVariantBuilder options;
-  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  const std::string token = portal->StartOptions(&options);
   g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
   portal->CallWithRequest("CreateSession", g_variant_new("(a{sv})", &options), token,
                           &ShortcutsPortal::SessionCreated);
+}
+
+std::string ShortcutsPortal::StartOptions(GVariantBuilder* options) {
+  const std::string token = "sljy" + std::to_string(++tokens_);
+  g_variant_builder_init(options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  return token;
 }
 
 void ShortcutsPortal::CallWithRequest(const char* method, GVariant* parameters, const std::string& token,
@@ -103,14 +112,8 @@ void ShortcutsPortal::CallWithRequest(const char* method, GVariant* parameters, 
 }
 
 void ShortcutsPortal::OnCallReturned(GObject* source, GAsyncResult* result, gpointer self) noexcept {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (!reply) {
-    GErrorPtr owned(error);
-    if (!Cancelled(error)) static_cast<ShortcutsPortal*>(self)->Finish(false);
-    return;
-  }
-  g_variant_unref(reply);
+  // The answer itself comes as the Request's Response.
+  static_cast<void>(Reply(source, result, self));
 }
 
 void ShortcutsPortal::OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -124,8 +127,8 @@ void ShortcutsPortal::OnResponse(GDBusConnection*, const gchar*, const gchar*, c
   guint32 response = 0;
   GVariant* results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
+  const GVariantPtr owned(results);
   (portal->*step)(response, results);
-  g_variant_unref(results);
 }
 
 void ShortcutsPortal::SessionCreated(guint32 response, GVariant* results) {
@@ -148,10 +151,8 @@ void ShortcutsPortal::SessionCreated(guint32 response, GVariant* results) {
                           g_variant_new_string(shortcut.preferredTrigger.c_str()));
     g_variant_builder_add(&list, "(sa{sv})", shortcut.id.c_str(), &properties);
   }
-  const std::string token = "sljy" + std::to_string(++tokens_);
   GVariantBuilder options;
-  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  const std::string token = StartOptions(&options);
   CallWithRequest("BindShortcuts", g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &list, "", &options),
                   token, &ShortcutsPortal::ShortcutsBound);
 }

@@ -38,12 +38,16 @@ class ShortcutsPortal {
 
  private:
   using ResponseStep = void (ShortcutsPortal::*)(guint32 response, GVariant* results);
+  // A call's reply, or none: a failure ends the exchange.
+  static GVariantPtr Reply(GObject* source, GAsyncResult* result, gpointer self) noexcept;
   static void OnVersion(GObject*, GAsyncResult*, gpointer) noexcept;
   static void OnCallReturned(GObject*, GAsyncResult*, gpointer) noexcept;
   static void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                          gpointer) noexcept;
   static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                           gpointer) noexcept;
+  // Starts a call's options with a new token naming its Request; the token.
+  std::string StartOptions(GVariantBuilder* options);
   // Calls a portal method whose answer comes as a Response on the Request named by `token`.
   void CallWithRequest(const char* method, GVariant* parameters, const std::string& token, ResponseStep next);
   void SessionCreated(guint32 response, GVariant* results);

@@ -76,8 +76,9 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
       }));
       EXPECT_FALSE(program_->Game().Visible());
     }
+    Loads loads(LauncherView());
     program_->Launcher().GoHome();
-    ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+    ASSERT_TRUE(loads.WaitFor("/mini/index/91"));
   }
 }
 
@@ -135,9 +136,10 @@ TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
 
   const auto visitHome = [&] {
     const std::size_t before = PortalLog().size();
+    Loads loads(LauncherView());
     program_->Launcher().GoHome();
-    EXPECT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "/mini/index/91", before) == 1; }));
-    EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+    EXPECT_TRUE(loads.WaitFor("/mini/index/91"));
+    EXPECT_EQ(CountServed(PortalLog(), "/mini/index/91", before), 1u);
     return before;
   };
   std::size_t before = visitHome();
@@ -187,11 +189,13 @@ TEST_F(Pages, QuestionsAreModalWithTheirCaptionAndOkAsDefault) {
 
   Dialog close;
   AnswerNextDialog(GTK_RESPONSE_OK, &close);
+  Loads launcherLoads(LauncherView());
+  Loads gameLoads(GameView());
   program_->Game().CloseGame();
   EXPECT_FALSE(program_->Game().Visible());
   EXPECT_TRUE(LauncherShown());
-  EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
-  EXPECT_TRUE(WaitForPage(GameView(), "about:blank"));
+  EXPECT_TRUE(launcherLoads.WaitFor("/mini/index/91"));
+  EXPECT_TRUE(gameLoads.WaitFor("about:blank"));
 
   Dialog quit;
   AnswerNextDialog(GTK_RESPONSE_OK, &quit);
@@ -201,13 +205,16 @@ TEST_F(Pages, QuestionsAreModalWithTheirCaptionAndOkAsDefault) {
 
 TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
   // Back home after moving through the portal.
+  const std::size_t before = PortalLog().size();
+  Loads loggedOut(LauncherView());
   RunScript(LauncherView(), "location.href = '/mini/logout/91?from=test'");
-  ASSERT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "/mini/logout/91?from=test") == 1; }));
-  ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  ASSERT_TRUE(loggedOut.WaitFor("/mini/index/91"));
+  EXPECT_EQ(CountServed(PortalLog(), "/mini/logout/91?from=test", before), 1u);
   RunScript(LauncherView(), "location.href = '/payment'");
   ASSERT_TRUE(WaitForPage(LauncherView(), "/payment"));
+  Loads backHome(LauncherView());
   program_->Launcher().Button("BackHomeBtn")->Click();
-  EXPECT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  EXPECT_TRUE(backHome.WaitFor("/mini/index/91"));
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ bool WaitForPage(WebKitWebView* view, const std::string& part, std::chrono::mill
       limit);
 }
 
+Loads::Loads(WebKitWebView* view)
+    : view_(view), handler_(g_signal_connect(view, "load-changed", G_CALLBACK(OnChanged), this)) {}
+
+Loads::~Loads() { g_signal_handler_disconnect(view_, handler_); }
+
+void Loads::OnChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<Loads*>(self)->finished_.emplace_back(uri ? uri : "");
+}
+
+bool Loads::WaitFor(const std::string& part, std::chrono::milliseconds limit) {
+  return linuxtest::WaitFor(
+      [&] {
+        for (const std::string& uri : finished_)
+          if (uri.find(part) != std::string::npos) return true;
+        return false;
+      },
+      limit);
+}
+
 std::string RunScript(WebKitWebView* view, const std::string& script) {
   struct Outcome {
     bool done = false;

@@ -22,6 +22,26 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 // Until the view has finished loading an address that contains `part`.
 bool WaitForPage(WebKitWebView* view, const std::string& part, std::chrono::milliseconds limit = 20s);
 
+// The loads a view finishes from now on. A wait for a page after an action waits for one of these: the
+// page already showing also has the address and is not loading until the action's load has begun.
+class Loads {
+ public:
+  explicit Loads(WebKitWebView* view);
+  ~Loads();
+  Loads(const Loads&) = delete;
+  Loads& operator=(const Loads&) = delete;
+
+  // Until a load finished since this object was made has an address that contains `part`.
+  bool WaitFor(const std::string& part, std::chrono::milliseconds limit = 20s);
+
+ private:
+  static void OnChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  WebKitWebView* view_;
+  gulong handler_;
+  std::vector<std::string> finished_;
+};
+
 // The script's result as text ("" for undefined); fails the test on a script error.
 std::string RunScript(WebKitWebView* view, const std::string& script);
 

@@ -272,33 +272,57 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
   EXPECT_TRUE(F10IsFree()) << "released at exit";
 }
 
+// The game window's size, "WxH", and the width its title bar is laid out for: a size has arrived once
+// GTK has allocated it and laid the bar out for it, not as soon as the X server reports it.
+std::string Arrived(shell::GameWindow& game) {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(game.Window(), &width, &height);
+  GtkAllocation allocation{};
+  gtk_widget_get_allocation(GTK_WIDGET(game.Window()), &allocation);
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (allocation.width != width || allocation.height != height)
+    size += " (allocated " + std::to_string(allocation.width) + "x" + std::to_string(allocation.height) + ")";
+  return size + ", close button at " + std::to_string(game.CloseLeft());
+}
+
+std::string Expected(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height) + ", close button at " +
+         std::to_string(width - 31);
+}
+
 TEST(GameWindow, FullNormalAndFullScreen) {
   shell::Program program(TestFolders());
   shell::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  const auto size = [&] {
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(game.Window(), &width, &height);
-    return std::pair(width, height);
-  };
   // The virtual display is 1280x1024 and has no panel: the work area is the whole screen.
-  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); }))
-      << size().first << "x" << size().second;
+  const std::string full = Expected(1280, 1024);
+  EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
   EXPECT_TRUE(game.FullMode());
-  EXPECT_EQ(game.CloseLeft(), 1280 - 31);
   EXPECT_EQ(game.PaymentLeft(), 1280 - 334);
 
+  // Each toggle moves the window at once and resizes it when GTK next lays it out. The display's sync
+  // brings the move's configure, which still carries the old size, back before that, as a busy machine
+  // or a window manager may: the new size must arrive all the same.
+  GdkDisplay* display = gdk_display_get_default();
   game.ToggleNormalFull();
+  gdk_display_sync(display);
   EXPECT_FALSE(game.FullMode());
-  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1000, 700); }));
-  EXPECT_TRUE(WaitFor([&] { return game.CloseLeft() == 1000 - 31; }));
+  EXPECT_TRUE(WaitFor([&] { return Arrived(game) == Expected(1000, 700); })) << Arrived(game);
 
+  game.ToggleNormalFull();
+  gdk_display_sync(display);
+  EXPECT_TRUE(game.FullMode());
+  EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
+
+  game.ToggleNormalFull();
+  ASSERT_TRUE(WaitFor([&] { return Arrived(game) == Expected(1000, 700); })) << Arrived(game);
   game.ToggleFullScreen();
+  gdk_display_sync(display);
   EXPECT_TRUE(game.FullMode()) << "full screen is full size";
   EXPECT_FALSE(game.TitleBarShown());
-  EXPECT_TRUE(WaitFor([&] { return size() == std::pair(1280, 1024); }));
+  EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
   game.ToggleFullScreen();
   EXPECT_TRUE(game.TitleBarShown());
 }
