@@ -9,6 +9,7 @@
 #include "core/PathText.h"
 #include "platform/Handles.h"
 #include "platform/Shell.h"
+#include "platform/StartupTrace.h"
 
 namespace app {
 namespace {
@@ -73,7 +74,9 @@ std::optional<InstallLocation> InstallCopyAndShortcut() {
   }
   if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder)) return std::nullopt;
   ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
+  platform::StartupMark("self-install copy");
   WriteDesktopShortcut(installedCopy);
+  platform::StartupMark("desktop shortcut");
   return where;
 }
 

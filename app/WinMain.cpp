@@ -8,9 +8,11 @@
 #include "Uninstall.h"
 #include "Wiring.h"
 #include "launcher/LoginView.h"
+#include "platform/StartupTrace.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  platform::StartupMark("process entry");
   ui::TApplication application;
   // The one argument the program reads; the shortcut's "/n" means nothing.
   if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
@@ -22,7 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The uninstall entry follows the installed copy, refreshed with it.
     if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut())
       app::WriteUninstallEntry(*where);
+    platform::StartupMark("uninstall entry");
     ui::Application->Initialize();
+    platform::StartupMark("OLE initialisation");
     ui::Application->MainFormOnTaskBar = true;
     // The first form is the main form; the launcher exists before the game window, whose
     // construction may already hand a game over to it.

@@ -11,6 +11,7 @@ set(win32_libs ole32 oleaut32 uuid shell32 shlwapi user32 gdi32 advapi32 comctl3
 
 add_library(sljy_core STATIC
   platform/CodePage.cpp
+  platform/StartupTrace.cpp
   core/PathText.cpp
   platform/Dpi.cpp
   platform/Shell.cpp
@@ -202,9 +203,11 @@ add_dependencies(login_service_tests sljy)
 gtest_add_tests(TARGET login_service_tests TEST_LIST login_service_test_list)
 set_tests_properties(${login_service_test_list} PROPERTIES TIMEOUT 240)
 
-# Start-up time against a bare Win32 window: built on request, run under Wine inside a display:
-# startup_bench.exe <sljy.exe> <bare_window.exe>.
-add_executable(bare_window WIN32 EXCLUDE_FROM_ALL bench/BareWindow.cpp)
+# Start-up time against a bare Win32 window, with the stamps both programs write when
+# SLJY_STARTUP_TRACE names a file: built on request, run under Wine inside a display:
+# startup_bench.exe <sljy.exe> <bare_window.exe> [runs].
+add_executable(bare_window WIN32 EXCLUDE_FROM_ALL bench/BareWindow.cpp platform/StartupTrace.cpp)
+target_include_directories(bare_window PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(bare_window PRIVATE -municode)
 add_executable(startup_bench EXCLUDE_FROM_ALL bench/StartupBench.cpp)
 target_link_libraries(startup_bench PRIVATE test_support)

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
 #include "platform/Shell.h"
+#include "platform/StartupTrace.h"
 #include "platform/Variant.h"
 #include "platform/WebAddress.h"
 #include "ui/Registry.h"
@@ -70,6 +71,7 @@ ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(kBrowserBound
 
 // The browser is made before the form's constructor body runs: its place at the form's DPI.
 browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
+  platform::StartupMark("launcher pictures");
   const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
   return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
 }
@@ -133,12 +135,14 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, bind(&TForm1::BackHomeBtnClick));
   ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, bind(&TForm1::ClearCacheBtnClick));
 
+  platform::StartupMark("launcher browser control");
   HomeUrl.clear();
   PlayPathText.clear();
   PlayGameText.clear();
   WebBrowser1.Navigate(L"about:blank");
   for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
     SetPermissions(setting.feature, setting.value);
+  platform::StartupMark("feature-control registry");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
