@@ -105,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring trace = std::wstring(temp) + L"sljy-startup-trace.txt";
   ::SetEnvironmentVariableW(L"SLJY_STARTUP_TRACE", trace.c_str());  // the children inherit it
 
-  auto launcher = [&] { return TimeStart(sljy, trace, L"TForm1", L"TForm6", "launcher first paint"); };
+  auto launcher = [&] { return TimeStart(sljy, trace, L"TForm1", L"TForm6", "launcher paint"); };
   auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
   // Alternating, so that both see the same machine load; the first pair warms the file cache and
   // Wine's services.
@@ -137,13 +137,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < runs; ++i) std::printf(" %.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint);
   std::printf("\n\n");
 
-  // Each step is the time from the stamp before it to its own; medians over the runs, in the order
-  // the first run stamped them.
+  // Each step is the time from the stamp before it to its own first one; medians over the runs, in
+  // the order the runs stamped them.
   std::vector<std::string> order;
   std::map<std::string, std::vector<double>> steps;
   for (const Run& r : ours) {
     double previous = 0;
+    std::vector<std::string> seen;
     for (const Stamp& s : r.stamps) {
+      if (std::find(seen.begin(), seen.end(), s.what) != seen.end()) continue;  // a later paint
+      seen.push_back(s.what);
       if (std::find(order.begin(), order.end(), s.what) == order.end()) order.push_back(s.what);
       steps[s.what].push_back(s.ms - previous);
       previous = s.ms;

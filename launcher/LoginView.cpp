@@ -286,7 +286,10 @@ void TForm1::FormShow(ui::TObject*) { peers_.backdrop.Show(); }
 
 void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 
-void TForm1::FormPaint(ui::TObject*) { UpdateBackdrop(); }
+void TForm1::FormPaint(ui::TObject*) {
+  UpdateBackdrop();
+  platform::StartupMark("launcher paint");  // the skin is on the screen
+}
 
 void TForm1::CloseButtonImageClick(ui::TObject*) {
   if (!Confirmed(L"此操作將退出游戲，是否繼續？")) return;
