@@ -1,7 +1,8 @@
 // Time from process start until the launcher is on the screen, side by side with a bare Win32
 // program that shows one window, alternating in one run; then where the launcher's time goes, from
 // the stamps the program itself writes (SLJY_STARTUP_TRACE). Usage (inside a display, under Wine):
-// startup_bench SLJY_EXE BARE_EXE [runs, default 7]
+// startup_bench SLJY_EXE BARE_EXE [runs, default 7 [EARLIER_SLJY_EXE]]; an earlier build, when
+// given, runs in the same alternation so that a change is measured under the same load.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,31 +94,36 @@ Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t*
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: startup_bench SLJY_EXE BARE_EXE [runs]\n");
+    std::fprintf(stderr, "usage: startup_bench SLJY_EXE BARE_EXE [runs [EARLIER_SLJY_EXE]]\n");
     return 2;
   }
   const std::wstring sljy = argv[1];
   const std::wstring bare = argv[2];
   const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 7;
+  const std::wstring earlierSljy = argc > 4 ? argv[4] : L"";
 
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
   const std::wstring trace = std::wstring(temp) + L"sljy-startup-trace.txt";
   ::SetEnvironmentVariableW(L"SLJY_STARTUP_TRACE", trace.c_str());  // the children inherit it
 
-  auto launcher = [&] { return TimeStart(sljy, trace, L"TForm1", L"TForm6", "launcher paint"); };
+  auto launcher = [&](const std::wstring& exe) {
+    return TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
+  };
   auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
   // Alternating, so that both see the same machine load; the first pair warms the file cache and
   // Wine's services.
-  launcher();
+  launcher(sljy);
   baseline();
-  std::vector<Run> ours, theirs;
+  std::vector<Run> ours, theirs, earlier;
   for (int i = 0; i < runs; ++i) {
-    ours.push_back(launcher());
+    ours.push_back(launcher(sljy));
     theirs.push_back(baseline());
+    if (!earlierSljy.empty()) earlier.push_back(launcher(earlierSljy));
   }
   auto failed = [](const Run& r) { return r.visible < 0 || r.firstPaint < 0; };
-  if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed)) {
+  if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed) ||
+      std::any_of(earlier.begin(), earlier.end(), failed)) {
     std::fprintf(stderr, "a program did not show and paint its window in time (is it built with the trace?)\n");
     return 1;
   }
@@ -133,8 +139,17 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  launcher (TForm1)  %8.1f ms  %8.1f ms\n", oursVisible, oursPaint);
   std::printf("  bare Win32 window  %8.1f ms  %8.1f ms\n", theirsVisible, theirsPaint);
   std::printf("  ratio              %8.2f     %8.2f\n", oursVisible / theirsVisible, oursPaint / theirsPaint);
-  std::printf("  each run (launcher/bare first paint):");
-  for (int i = 0; i < runs; ++i) std::printf(" %.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint);
+  if (!earlier.empty()) {
+    const double visible = median(earlier, &Run::visible), paint = median(earlier, &Run::firstPaint);
+    std::printf("  earlier launcher   %8.1f ms  %8.1f ms\n", visible, paint);
+    std::printf("  its ratio to bare  %8.2f     %8.2f\n", visible / theirsVisible, paint / theirsPaint);
+    std::printf("  launcher / earlier %8.2f     %8.2f\n", oursVisible / visible, oursPaint / paint);
+  }
+  std::printf("  each run, first paint (launcher/bare%s):", earlier.empty() ? "" : "/earlier");
+  for (int i = 0; i < runs; ++i) {
+    std::printf(" %.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint);
+    if (!earlier.empty()) std::printf("/%.0f", earlier[i].firstPaint);
+  }
   std::printf("\n\n");
 
   // Each step is the time from the stamp before it to its own first one; medians over the runs, in
