@@ -155,26 +155,38 @@ int wmain(int argc, wchar_t** argv) {
   // Each step is the time from the stamp before it to its own first one; medians over the runs, in
   // the order the runs stamped them.
   std::vector<std::string> order;
-  std::map<std::string, std::vector<double>> steps;
-  for (const Run& r : ours) {
-    double previous = 0;
-    std::vector<std::string> seen;
-    for (const Stamp& s : r.stamps) {
-      if (std::find(seen.begin(), seen.end(), s.what) != seen.end()) continue;  // a later paint
-      seen.push_back(s.what);
-      if (std::find(order.begin(), order.end(), s.what) == order.end()) order.push_back(s.what);
-      steps[s.what].push_back(s.ms - previous);
-      previous = s.ms;
+  auto stepMedians = [&](const std::vector<Run>& all) {
+    std::map<std::string, std::vector<double>> steps;
+    for (const Run& r : all) {
+      double previous = 0;
+      std::vector<std::string> seen;
+      for (const Stamp& s : r.stamps) {
+        if (std::find(seen.begin(), seen.end(), s.what) != seen.end()) continue;  // a later paint
+        seen.push_back(s.what);
+        if (std::find(order.begin(), order.end(), s.what) == order.end()) order.push_back(s.what);
+        steps[s.what].push_back(s.ms - previous);
+        previous = s.ms;
+      }
     }
-  }
+    std::map<std::string, double> medians;
+    for (const auto& [what, values] : steps) medians[what] = Median(values);
+    return medians;
+  };
+  const std::map<std::string, double> oursSteps = stepMedians(ours);
+  const std::map<std::string, double> earlierSteps = stepMedians(earlier);
+  std::vector<double> bareEntry;
+  for (const Run& r : theirs) bareEntry.push_back(r.stamps.empty() ? 0 : r.stamps.front().ms);
   std::printf("where the launcher's time goes (its own stamps; each step ends at its stamp), median ms\n");
-  std::printf("  %-40s %8.1f\n", "Wine process start (bare window's)",
-              Median([&] {
-                std::vector<double> v;
-                for (const Run& r : theirs) v.push_back(r.stamps.empty() ? 0 : r.stamps.front().ms);
-                return v;
-              }()));
-  for (const std::string& what : order) std::printf("  %-40s %8.1f\n", what.c_str(), Median(steps[what]));
+  std::printf("  %-40s %8s %8s\n", "", "launcher", earlier.empty() ? "" : "earlier");
+  std::printf("  %-40s %8.1f\n", "bare window: process entry", Median(bareEntry));
+  for (const std::string& what : order) {
+    auto at = [&](const std::map<std::string, double>& m) {
+      const auto found = m.find(what);
+      return found == m.end() ? std::string("-") : std::to_string(found->second).substr(0, 6);
+    };
+    std::printf("  %-40s %8s %8s\n", what.c_str(), at(oursSteps).c_str(),
+                earlier.empty() ? "" : at(earlierSteps).c_str());
+  }
   ::DeleteFileW(trace.c_str());
   return 0;
 }
