@@ -109,6 +109,8 @@ void CreateProgramWindows(ui::TApplication& application, bool withGameWindow) {
   platform::StartupMark("backdrop window");
   application.CreateForm(Form1, peers);
   platform::StartupMark("launcher window shown");
+  // The player sees the launcher while the hidden game window is made, not after.
+  if (Form1) ::UpdateWindow(Form1->Handle());
   if (withGameWindow) application.CreateForm(Form2, peers);
   platform::StartupMark("game window");
 }
