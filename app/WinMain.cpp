@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <thread>
 
 #include "Install.h"
 #include "Uninstall.h"
@@ -20,11 +21,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::RunGuarded([&] { result = app::RunUninstall(*request); });
     return result;
   }
-  ui::RunGuarded([] {
-    // The uninstall entry follows the installed copy, refreshed with it.
-    if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut())
-      app::WriteUninstallEntry(*where);
-    platform::StartupMark("uninstall entry");
+  // Joined before the process ends, whatever way the start-up took.
+  std::jthread uninstallEntry;
+  ui::RunGuarded([&] {
+    // The uninstall entry follows the installed copy, refreshed with it; nothing at start-up waits
+    // for it, so it is written while the windows are made.
+    if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut()) {
+      try {
+        uninstallEntry = std::jthread([where = *where] { app::WriteUninstallEntry(where); });
+      } catch (const std::system_error&) {
+        app::WriteUninstallEntry(*where);
+      }
+    }
     ui::Application->Initialize();
     platform::StartupMark("OLE initialisation");
     ui::Application->MainFormOnTaskBar = true;
@@ -35,5 +43,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   });
   // After the loop, and as well after a start-up that ended with the error box.
   TForm1::RemoveKeyedPermissions();
+  if (uninstallEntry.joinable()) uninstallEntry.join();
   return 0;
 }

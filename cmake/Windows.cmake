@@ -106,7 +106,7 @@ add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
              AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
-             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed)
+             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)
