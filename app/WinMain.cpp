@@ -11,6 +11,7 @@
 #include "launcher/LoginView.h"
 #include "platform/StartupTrace.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   platform::StartupMark("process entry");
@@ -24,21 +25,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Joined before the process ends, whatever way the start-up took.
   std::jthread uninstallEntry;
   ui::RunGuarded([&] {
-    // The uninstall entry follows the installed copy, refreshed with it; nothing at start-up waits
-    // for it, so it is written while the windows are made.
-    if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut()) {
-      try {
-        uninstallEntry = std::jthread([where = *where] { app::WriteUninstallEntry(where); });
-      } catch (const std::system_error&) {
-        app::WriteUninstallEntry(*where);
+    {
+      // The windows' pictures decode while the copy, the shortcut and the first windows are made.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
+      // The uninstall entry follows the installed copy, refreshed with it; nothing at start-up
+      // waits for it, so it is written while the windows are made.
+      if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut()) {
+        try {
+          uninstallEntry = std::jthread([where = *where] { app::WriteUninstallEntry(where); });
+        } catch (const std::system_error&) {
+          app::WriteUninstallEntry(*where);
+        }
       }
+      ui::Application->Initialize();
+      platform::StartupMark("OLE initialisation");
+      ui::Application->MainFormOnTaskBar = true;
+      // The first form is the main form; the launcher exists before the game window, whose
+      // construction may already hand a game over to it.
+      app::CreateProgramWindows(*ui::Application);
     }
-    ui::Application->Initialize();
-    platform::StartupMark("OLE initialisation");
-    ui::Application->MainFormOnTaskBar = true;
-    // The first form is the main form; the launcher exists before the game window, whose
-    // construction may already hand a game over to it.
-    app::CreateProgramWindows(*ui::Application);
     ui::Application->Run();
   });
   // After the loop, and as well after a start-up that ended with the error box.

@@ -84,7 +84,8 @@ include(GoogleTest)
 
 add_executable(windows_tests
   tests/app/ShortcutTests.cpp
-  tests/ui/ApplicationTests.cpp)
+  tests/ui/ApplicationTests.cpp
+  tests/ui/PictureTests.cpp)
 target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
 set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
