@@ -78,6 +78,31 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
 
+// One feature's value below HKEY_CURRENT_USER\SOFTWARE, open as `software`.
+void SetFeatureValue(HKEY software, const std::wstring& feature, const std::wstring& name, int value) {
+  // The keys close when reg goes, before an error leaves.
+  ui::TRegistry reg(KEY_ALL_ACCESS);
+  reg.RootKey = software;
+  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
+  bool same = false;
+  try {
+    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
+  } catch (const ui::ERegistryException&) {
+    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
+  }
+  if (!same) reg.WriteInteger(name, value);
+}
+
+// Every setting in its order, through one open base key and one look at the file name.
+void SetFeatureValues(std::span<const launcher::FeatureSetting> settings) {
+  const std::wstring name = ExecutableFileName();
+  ui::TRegistry software(KEY_ALL_ACCESS);
+  software.RootKey = HKEY_CURRENT_USER;
+  if (!software.OpenKey(L"SOFTWARE", true)) return;
+  for (const launcher::FeatureSetting& setting : settings)
+    SetFeatureValue(software.CurrentKey(), setting.feature, name, setting.value);
+}
+
 }  // namespace
 
 TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
@@ -140,8 +165,7 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   PlayPathText.clear();
   PlayGameText.clear();
   WebBrowser1.Navigate(L"about:blank");
-  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
-    SetPermissions(setting.feature, setting.value);
+  SetFeatureValues(launcher::kFeatureSettings);
   platform::StartupMark("feature-control registry");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
@@ -157,19 +181,8 @@ void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
-  const std::wstring name = ExecutableFileName();
-  // The keys close when reg goes, before an error leaves.
-  ui::TRegistry reg(KEY_ALL_ACCESS);
-  reg.RootKey = HKEY_CURRENT_USER;
-  if (!reg.OpenKey(L"SOFTWARE", true)) return;
-  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
-  bool same = false;
-  try {
-    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
-  } catch (const ui::ERegistryException&) {
-    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
-  }
-  if (!same) reg.WriteInteger(name, value);
+  const launcher::FeatureSetting setting{feature.c_str(), value};
+  SetFeatureValues(std::span(&setting, 1));
 }
 
 int TForm1::GetPermissions(const std::wstring& feature) {
