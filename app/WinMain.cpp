@@ -24,19 +24,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   // Joined before the process ends, whatever way the start-up took.
   std::jthread uninstallEntry;
+  std::optional<app::InstallLocation> installed;
   ui::RunGuarded([&] {
     {
       // The windows' pictures decode while the copy, the shortcut and the first windows are made.
       const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
-      // The uninstall entry follows the installed copy, refreshed with it; nothing at start-up
-      // waits for it, so it is written while the windows are made.
-      if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut()) {
-        try {
-          uninstallEntry = std::jthread([where = *where] { app::WriteUninstallEntry(where); });
-        } catch (const std::system_error&) {
-          app::WriteUninstallEntry(*where);
-        }
-      }
+      installed = app::InstallCopyAndShortcut();
       ui::Application->Initialize();
       platform::StartupMark("OLE initialisation");
       ui::Application->MainFormOnTaskBar = true;
@@ -44,8 +37,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       // construction may already hand a game over to it.
       app::CreateProgramWindows(*ui::Application);
     }
+    // The uninstall entry follows the installed copy, refreshed with it. Nothing waits for it, so
+    // it is written beside the loop, once the launcher is on the screen.
+    try {
+      if (installed) uninstallEntry = std::jthread([where = *installed] { app::WriteUninstallEntry(where); });
+    } catch (const std::system_error&) {
+      // Written below, once the loop has ended.
+    }
     ui::Application->Run();
   });
+  // A start-up that ended with the error box, or had no thread for it, still refreshes the entry.
+  if (installed && !uninstallEntry.joinable()) app::WriteUninstallEntry(*installed);
   // After the loop, and as well after a start-up that ended with the error box.
   TForm1::RemoveKeyedPermissions();
   if (uninstallEntry.joinable()) uninstallEntry.join();
