@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -111,15 +112,18 @@ int wmain(int argc, wchar_t** argv) {
     return TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
   };
   auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
-  // Alternating, so that both see the same machine load; the first pair warms the file cache and
+  // Alternating, so that all see the same machine load; the first pair warms the file cache and
   // Wine's services.
   launcher(sljy);
   baseline();
   std::vector<Run> ours, theirs, earlier;
+  std::vector<std::function<void()>> round{[&] { ours.push_back(launcher(sljy)); },
+                                           [&] { theirs.push_back(baseline()); }};
+  if (!earlierSljy.empty()) round.push_back([&] { earlier.push_back(launcher(earlierSljy)); });
   for (int i = 0; i < runs; ++i) {
-    ours.push_back(launcher(sljy));
-    theirs.push_back(baseline());
-    if (!earlierSljy.empty()) earlier.push_back(launcher(earlierSljy));
+    // Each program takes each place in the round in turn: the start right after a launcher's end
+    // was seen to be slower (Wine still clearing up after it).
+    for (size_t k = 0; k < round.size(); ++k) round[(i + k) % round.size()]();
   }
   auto failed = [](const Run& r) { return r.visible < 0 || r.firstPaint < 0; };
   if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed) ||
