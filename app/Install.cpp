@@ -35,11 +35,11 @@ void WriteDesktopShortcut(const std::wstring& installedCopy) {
 // place is replaced, whatever it points at.
 bool SameContent(const std::wstring& source, const std::wstring& installedCopy) {
   const platform::UniqueFileHandle a(::CreateFileW(source.c_str(), GENERIC_READ,
-                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  const platform::UniqueFileHandle b(::CreateFileW(
-      installedCopy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const platform::UniqueFileHandle b(
+      ::CreateFileW(installedCopy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
   if (!a || !b || !::GetFileInformationByHandle(a.get(), &infoA) ||
       !::GetFileInformationByHandle(b.get(), &infoB))

@@ -128,7 +128,8 @@ int wmain(int argc, wchar_t** argv) {
   auto failed = [](const Run& r) { return r.visible < 0 || r.firstPaint < 0; };
   if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed) ||
       std::any_of(earlier.begin(), earlier.end(), failed)) {
-    std::fprintf(stderr, "a program did not show and paint its window in time (is it built with the trace?)\n");
+    std::fprintf(stderr,
+                 "a program did not show and paint its window in time (is it built with the trace?)\n");
     return 1;
   }
   auto median = [](const std::vector<Run>& all, double Run::*field) {

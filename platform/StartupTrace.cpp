@@ -27,7 +27,8 @@ void StartupMark(const char* what) noexcept {
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
   char line[160];
-  const int length = std::snprintf(line, sizeof line, "%lld %.120s\n", static_cast<long long>(now.QuadPart), what);
+  const int length =
+      std::snprintf(line, sizeof line, "%lld %.120s\n", static_cast<long long>(now.QuadPart), what);
   if (length <= 0) return;
   DWORD written = 0;
   ::WriteFile(trace.get(), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);

@@ -423,9 +423,9 @@ namespace {
 
 // The file's identity on its volume: a file put in place of another has a new one.
 std::optional<ULONGLONG> FileIdentity(const std::wstring& path) {
-  const platform::UniqueFileHandle file(
-      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, 0, nullptr));
+  const platform::UniqueFileHandle file(::CreateFileW(path.c_str(), 0,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                      nullptr, OPEN_EXISTING, 0, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
   return (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -446,7 +446,8 @@ TEST_F(Startup, AnInstalledCopyOfTheSameBytesStays) {
     const std::string& bytes;
     bool stays;
   };
-  for (const Case& c : {Case{"the same bytes", built, true}, Case{"one bit off, same size", oneBitOff, false}}) {
+  for (const Case& c :
+       {Case{"the same bytes", built, true}, Case{"one bit off, same size", oneBitOff, false}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), c.bytes));
     const std::optional<ULONGLONG> before = FileIdentity(InstalledCopy());

@@ -152,9 +152,7 @@ TEST(LauncherStart, TheLauncherIsPaintedBeforeTheGameWindowIsMade) {
   g_atGameWindow = {};
   const HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, ::GetCurrentThreadId());
   ASSERT_TRUE(hook);
-  {
-    testing_support::ProgramWindows program;
-  }
+  { testing_support::ProgramWindows program; }
   ::UnhookWindowsHookEx(hook);
   ASSERT_TRUE(g_atGameWindow.seen);
   EXPECT_FALSE(g_atGameWindow.launcherWaitsForPaint);
