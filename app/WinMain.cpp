@@ -27,9 +27,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::optional<app::InstallLocation> installed;
   ui::RunGuarded([&] {
     {
-      // The windows' pictures decode while the copy, the shortcut and the first windows are made.
-      const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
       installed = app::InstallCopyAndShortcut();
+      // The windows' pictures decode while the first windows are made.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
       ui::Application->Initialize();
       platform::StartupMark("OLE initialisation");
       ui::Application->MainFormOnTaskBar = true;
