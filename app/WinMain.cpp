@@ -3,15 +3,19 @@
 #include <windows.h>
 
 #include <optional>
+#include <thread>
 
 #include "Install.h"
 #include "Uninstall.h"
 #include "Wiring.h"
 #include "launcher/LoginView.h"
+#include "platform/StartupTrace.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  platform::StartupMark("process entry");
   ui::TApplication application;
   // The one argument the program reads; the shortcut's "/n" means nothing.
   if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
@@ -19,18 +23,34 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::Guarded([&] { result = app::RunUninstall(*request); });
     return result;
   }
-  ui::Guarded([] {
-    // The uninstall entry follows the installed copy, refreshed with it.
-    if (const std::optional<app::InstallLocation> where = app::InstallCopyAndShortcut())
-      app::WriteUninstallEntry(*where);
-    ui::Application->Initialize();
-    ui::Application->MainFormOnTaskBar = true;
-    // The first form is the main form; the launcher exists before the game window, whose
-    // construction may already hand a game over to it.
-    app::CreateProgramWindows(*ui::Application);
+  // Joined before the process ends, whatever way the start-up took.
+  std::jthread uninstallEntry;
+  std::optional<app::InstallLocation> installed;
+  ui::Guarded([&] {
+    {
+      installed = app::InstallCopyAndShortcut();
+      // The windows' pictures decode while the first windows are made.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
+      ui::Application->Initialize();
+      platform::StartupMark("OLE initialisation");
+      ui::Application->MainFormOnTaskBar = true;
+      // The first form is the main form; the launcher exists before the game window, whose
+      // construction may already hand a game over to it.
+      app::CreateProgramWindows(*ui::Application);
+    }
+    // The uninstall entry follows the installed copy, refreshed with it. Nothing waits for it, so
+    // it is written beside the loop, once the launcher is on the screen.
+    try {
+      if (installed) uninstallEntry = std::jthread([where = *installed] { app::WriteUninstallEntry(where); });
+    } catch (const std::system_error&) {
+      // Written below, once the loop has ended.
+    }
     ui::Application->Run();
   });
+  // A start-up that ended with the error box, or had no thread for it, still refreshes the entry.
+  if (installed && !uninstallEntry.joinable()) app::WriteUninstallEntry(*installed);
   // After the loop, and as well after a start-up that ended with the error box.
   TForm1::RemoveKeyedPermissions();
+  if (uninstallEntry.joinable()) uninstallEntry.join();
   return 0;
 }

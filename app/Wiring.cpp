@@ -4,6 +4,7 @@
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
 #include "launcher/LoginView.h"
+#include "platform/StartupTrace.h"
 
 namespace app {
 namespace {
@@ -103,9 +104,15 @@ const WindowPeers& ProgramPeers() {
 void CreateProgramWindows(ui::TApplication& application, bool withGameWindow) {
   const WindowPeers& peers = ProgramPeers();
   application.CreateForm(Form6, peers);
+  platform::StartupMark("taskbar host window");
   application.CreateForm(Form3, peers);
+  platform::StartupMark("backdrop window");
   application.CreateForm(Form1, peers);
+  platform::StartupMark("launcher window shown");
+  // The player sees the launcher while the hidden game window is made, not after.
+  if (Form1) ::UpdateWindow(Form1->Handle());
   if (withGameWindow) application.CreateForm(Form2, peers);
+  platform::StartupMark("game window");
 }
 
 }  // namespace app

@@ -1,9 +1,20 @@
 // The yardstick for the start-up benchmark: a Win32 program that does nothing but show one window.
 #include <windows.h>
 
+#include "platform/StartupTrace.h"
+
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint;
+    ::BeginPaint(hwnd, &paint);
+    ::EndPaint(hwnd, &paint);
+    static bool painted = false;
+    if (!painted) platform::StartupMark("first paint");
+    painted = true;
+    return 0;
+  }
   if (msg == WM_DESTROY) {
     ::PostQuitMessage(0);
     return 0;
@@ -14,6 +25,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  platform::StartupMark("process entry");
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;

@@ -1,155 +1,197 @@
-// Time from process start until the launcher window is on the screen, side by side with a bare Win32
-// program that shows one window, then where the launcher's start-up time goes, step by step in this
-// process. Usage (inside a display, under Wine): startup_bench SLJY_EXE BARE_EXE [runs, default 7]
+// Time from process start until the launcher is on the screen, side by side with a bare Win32
+// program that shows one window, alternating in one run; then where the launcher's time goes, from
+// the stamps the program itself writes (SLJY_STARTUP_TRACE). Usage (inside a display, under Wine):
+// startup_bench SLJY_EXE BARE_EXE [runs, default 7 [EARLIER_SLJY_EXE]]; an earlier build, when
+// given, runs in the same alternation so that a change is measured under the same load.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/Shortcut.h"
-#include "app/Wiring.h"
-#include "game/GameView.h"
-#include "hostwindows/Unit3.h"
-#include "hostwindows/Unit6.h"
-#include "launcher/LoginView.h"
-#include "platform/Shell.h"
 #include "support/Processes.h"
 #include "support/Windows.h"
-#include "ui/Application.h"
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Starts the program and waits until a visible window of the class appears; then ends it through
-// `mainClass`, the window whose closing ends the program. Milliseconds, or a negative number on failure.
-double TimeToVisible(const std::wstring& exe, const wchar_t* shownClass, const wchar_t* mainClass) {
-  const Clock::time_point start = Clock::now();
+long long Counter() {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double CounterMs(long long ticks) {
+  LARGE_INTEGER frequency{};
+  ::QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Stamp {
+  std::string what;
+  double ms;  // since the process was started
+};
+
+std::vector<Stamp> ReadStamps(const std::wstring& file, long long start) {
+  std::vector<Stamp> stamps;
+  std::istringstream lines(testing_support::ReadFileBytes(file).value_or(""));
+  long long counter = 0;
+  std::string what;
+  while (lines >> counter && std::getline(lines >> std::ws, what))
+    stamps.push_back(Stamp{what, CounterMs(counter - start)});
+  return stamps;
+}
+
+struct Run {
+  double visible = -1;     // the window of the class is visible
+  double firstPaint = -1;  // the program's stamp of its first paint
+  std::vector<Stamp> stamps;
+};
+
+// Starts the program with the trace on, waits until a visible window of the class appears and the
+// program has stamped `paintMark`, then ends it through `mainClass`, the window whose closing ends
+// the program.
+Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t* shownClass,
+              const wchar_t* mainClass, const char* paintMark) {
+  ::DeleteFileW(trace.c_str());
+  Run run;
+  const long long start = Counter();
   testing_support::ChildProcess process(exe);
-  double elapsed = -1;
-  const Clock::time_point deadline = start + 60s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   HWND shown = nullptr;
-  while (Clock::now() < deadline) {
+  while (std::chrono::steady_clock::now() < deadline) {
     if (!shown) shown = testing_support::WaitForWindow(process.Id(), shownClass, 0ms);
-    if (shown && ::IsWindowVisible(shown)) {
-      elapsed = Milliseconds(Clock::now() - start);
-      break;
+    if (run.visible < 0 && shown && ::IsWindowVisible(shown)) run.visible = CounterMs(Counter() - start);
+    if (run.visible >= 0) {
+      run.stamps = ReadStamps(trace, start);
+      const auto painted = std::find_if(run.stamps.begin(), run.stamps.end(),
+                                        [&](const Stamp& s) { return s.what == paintMark; });
+      if (painted != run.stamps.end()) {
+        run.firstPaint = painted->ms;
+        break;
+      }
     }
     std::this_thread::sleep_for(1ms);
   }
   if (const HWND main = testing_support::WaitForWindow(process.Id(), mainClass, 5s))
     ::PostMessageW(main, WM_CLOSE, 0, 0);
   process.WaitForExit(30s);
-  return elapsed;
-}
-
-double TimeOnce(const std::function<void()>& step) {
-  const Clock::time_point start = Clock::now();
-  step();
-  return Milliseconds(Clock::now() - start);
-}
-
-// The 96-DPI pictures: what a start on a 100 % screen decodes (the finer ones end in _150 and _200).
-BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
-  if (IS_INTRESOURCE(name)) return TRUE;
-  const std::wstring text = name;
-  const bool finer = text.size() > 4 && (text.ends_with(L"_150") || text.ends_with(L"_200"));
-  if (!finer) reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(text);
-  return TRUE;
+  return run;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: startup_bench SLJY_EXE BARE_EXE [runs]\n");
+    std::fprintf(stderr, "usage: startup_bench SLJY_EXE BARE_EXE [runs [EARLIER_SLJY_EXE]]\n");
     return 2;
   }
   const std::wstring sljy = argv[1];
   const std::wstring bare = argv[2];
   const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 7;
+  const std::wstring earlierSljy = argc > 4 ? argv[4] : L"";
 
-  // Alternating, so that both see the same machine load.
-  std::vector<double> launcher, baseline;
-  TimeToVisible(sljy, L"TForm1", L"TForm6");  // warm the file cache and Wine's services
-  TimeToVisible(bare, L"BareWindow", L"BareWindow");
-  for (int i = 0; i < runs; ++i) {
-    launcher.push_back(TimeToVisible(sljy, L"TForm1", L"TForm6"));
-    baseline.push_back(TimeToVisible(bare, L"BareWindow", L"BareWindow"));
-  }
-  if (std::count_if(launcher.begin(), launcher.end(), [](double t) { return t < 0; }) ||
-      std::count_if(baseline.begin(), baseline.end(), [](double t) { return t < 0; })) {
-    std::fprintf(stderr, "a program did not show its window in time\n");
-    return 1;
-  }
-  const double ours = Median(launcher), theirs = Median(baseline);
-  std::printf("process start to visible window, median of %d runs\n", runs);
-  std::printf("  launcher (TForm1)  %8.1f ms\n  bare Win32 window  %8.1f ms\n  ratio              %8.2f\n\n",
-              ours, theirs, ours / theirs);
-
-  // Where the launcher's time goes: the same steps in this process, in start-up order.
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"sljy-startup-bench";
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  std::vector<std::pair<const char*, double>> steps;
-  steps.emplace_back("self-install copy", TimeOnce([&] {
-                       ::CopyFileW(sljy.c_str(), (folder + L"\\sljy.exe").c_str(), FALSE);
-                     }));
-  steps.emplace_back("desktop shortcut", TimeOnce([&] {
-                       app::TShortcutCfg cfg;
-                       cfg.Name = L"bench";
-                       cfg.Folder = folder;
-                       cfg.Target = folder + L"\\sljy.exe";
-                       cfg.Arguments = L"/n";
-                       cfg.ShowCmd = SW_SHOWNORMAL;
-                       app::CreateShortcut(cfg, -1);
-                     }));
-  std::vector<std::wstring> pictures;
-  ::EnumResourceNamesW(nullptr, MAKEINTRESOURCEW(10) /* RT_RCDATA */, CollectName,
-                       reinterpret_cast<LONG_PTR>(&pictures));
-  steps.emplace_back("pictures (decode, premultiply)", TimeOnce([&] {
-                       for (const std::wstring& name : pictures) ui::TPicture::FromResource(name.c_str());
-                     }));
-  {
-    ui::TApplication app;
-    steps.emplace_back("OLE initialisation", TimeOnce([&] { app.Initialize(); }));
-    app.MainFormOnTaskBar = true;
-    steps.emplace_back("taskbar host window", TimeOnce([&] { app.CreateForm(Form6, app::ProgramPeers()); }));
-    steps.emplace_back("backdrop window", TimeOnce([&] { app.CreateForm(Form3, app::ProgramPeers()); }));
-    steps.emplace_back("launcher window (pictures, browser, registry)", TimeOnce([&] { app.CreateForm(Form1, app::ProgramPeers()); }));
-    steps.emplace_back("  of which feature-control registry", TimeOnce([&] {
-                         TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
-                         for (const wchar_t* f : {L"FEATURE_BLOCK_LMZ_IMG", L"FEATURE_BLOCK_LMZ_OBJECT",
-                                                  L"FEATURE_BLOCK_LMZ_SCRIPT",
-                                                  L"FEATURE_Cross_Domain_Redirect_Mitigation",
-                                                  L"FEATURE_GPU_RENDERING"})
-                           TForm1::SetPermissions(f, 1);
-                       }));
-    steps.emplace_back("  of which a browser control", TimeOnce([&] {
-                         browser::TWebBrowser extra(Form1->Handle(), 0, 0, 10, 10);
-                         extra.Navigate(L"about:blank");
-                       }));
-    steps.emplace_back("game window", TimeOnce([&] { app.CreateForm(Form2, app::ProgramPeers()); }));
-    steps.emplace_back("first launcher paint", TimeOnce([&] { Form1->Refresh(); }));
+  const std::wstring trace = std::wstring(temp) + L"sljy-startup-trace.txt";
+  ::SetEnvironmentVariableW(L"SLJY_STARTUP_TRACE", trace.c_str());  // the children inherit it
+
+  auto launcher = [&](const std::wstring& exe) {
+    return TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
+  };
+  auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
+  // Alternating, so that all see the same machine load; the first pair warms the file cache and
+  // Wine's services.
+  launcher(sljy);
+  baseline();
+  std::vector<Run> ours, theirs, earlier;
+  std::vector<std::function<void()>> round{[&] { ours.push_back(launcher(sljy)); },
+                                           [&] { theirs.push_back(baseline()); }};
+  if (!earlierSljy.empty()) round.push_back([&] { earlier.push_back(launcher(earlierSljy)); });
+  for (int i = 0; i < runs; ++i) {
+    // Each program takes each place in the round in turn: the start right after a launcher's end
+    // was seen to be slower (Wine still clearing up after it).
+    for (size_t k = 0; k < round.size(); ++k) round[(i + k) % round.size()]();
   }
-  testing_support::RemoveTree(folder);
-  std::printf("where the launcher's start-up goes (one run, this process)\n");
-  for (const auto& [what, ms] : steps) std::printf("  %-48s %8.1f ms\n", what, ms);
+  auto failed = [](const Run& r) { return r.visible < 0 || r.firstPaint < 0; };
+  if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed) ||
+      std::any_of(earlier.begin(), earlier.end(), failed)) {
+    std::fprintf(stderr,
+                 "a program did not show and paint its window in time (is it built with the trace?)\n");
+    return 1;
+  }
+  auto median = [](const std::vector<Run>& all, double Run::*field) {
+    std::vector<double> values;
+    for (const Run& r : all) values.push_back(r.*field);
+    return Median(values);
+  };
+  const double oursVisible = median(ours, &Run::visible), theirsVisible = median(theirs, &Run::visible);
+  const double oursPaint = median(ours, &Run::firstPaint), theirsPaint = median(theirs, &Run::firstPaint);
+  std::printf("process start to the window, median of %d alternating runs\n", runs);
+  std::printf("                       visible   first paint\n");
+  std::printf("  launcher (TForm1)  %8.1f ms  %8.1f ms\n", oursVisible, oursPaint);
+  std::printf("  bare Win32 window  %8.1f ms  %8.1f ms\n", theirsVisible, theirsPaint);
+  std::printf("  ratio              %8.2f     %8.2f\n", oursVisible / theirsVisible, oursPaint / theirsPaint);
+  if (!earlier.empty()) {
+    const double visible = median(earlier, &Run::visible), paint = median(earlier, &Run::firstPaint);
+    std::printf("  earlier launcher   %8.1f ms  %8.1f ms\n", visible, paint);
+    std::printf("  its ratio to bare  %8.2f     %8.2f\n", visible / theirsVisible, paint / theirsPaint);
+    std::printf("  launcher / earlier %8.2f     %8.2f\n", oursVisible / visible, oursPaint / paint);
+  }
+  std::printf("  each run, first paint (launcher/bare%s):", earlier.empty() ? "" : "/earlier");
+  for (int i = 0; i < runs; ++i) {
+    std::printf(" %.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint);
+    if (!earlier.empty()) std::printf("/%.0f", earlier[i].firstPaint);
+  }
+  std::printf("\n\n");
+
+  // Each step is the time from the stamp before it to its own first one; medians over the runs, in
+  // the order the runs stamped them.
+  std::vector<std::string> order;
+  auto stepMedians = [&](const std::vector<Run>& all) {
+    std::map<std::string, std::vector<double>> steps;
+    for (const Run& r : all) {
+      double previous = 0;
+      std::vector<std::string> seen;
+      for (const Stamp& s : r.stamps) {
+        if (std::find(seen.begin(), seen.end(), s.what) != seen.end()) continue;  // a later paint
+        seen.push_back(s.what);
+        if (std::find(order.begin(), order.end(), s.what) == order.end()) order.push_back(s.what);
+        steps[s.what].push_back(s.ms - previous);
+        previous = s.ms;
+      }
+    }
+    std::map<std::string, double> medians;
+    for (const auto& [what, values] : steps) medians[what] = Median(values);
+    return medians;
+  };
+  const std::map<std::string, double> oursSteps = stepMedians(ours);
+  const std::map<std::string, double> earlierSteps = stepMedians(earlier);
+  std::vector<double> bareEntry;
+  for (const Run& r : theirs) bareEntry.push_back(r.stamps.empty() ? 0 : r.stamps.front().ms);
+  std::printf("where the launcher's time goes (its own stamps; each step ends at its stamp), median ms\n");
+  std::printf("  %-40s %8s %8s\n", "", "launcher", earlier.empty() ? "" : "earlier");
+  std::printf("  %-40s %8.1f\n", "bare window: process entry", Median(bareEntry));
+  for (const std::string& what : order) {
+    auto at = [&](const std::map<std::string, double>& m) {
+      const auto found = m.find(what);
+      return found == m.end() ? std::string("-") : std::to_string(found->second).substr(0, 6);
+    };
+    std::printf("  %-40s %8s %8s\n", what.c_str(), at(oursSteps).c_str(),
+                earlier.empty() ? "" : at(earlierSteps).c_str());
+  }
+  ::DeleteFileW(trace.c_str());
   return 0;
 }

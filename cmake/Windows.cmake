@@ -21,6 +21,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 add_library(sljy_platform STATIC
   platform/AnsiText.cpp
   platform/CodePage.cpp
+  platform/StartupTrace.cpp
   platform/Dpi.cpp
   platform/Error.cpp
   platform/HttpClient.cpp
@@ -121,7 +122,8 @@ add_executable(windows_tests
   tests/app/ShortcutTests.cpp
   tests/platform/ComObjectTests.cpp
   tests/ui/ApplicationTests.cpp
-  tests/ui/HoverPairTests.cpp)
+  tests/ui/HoverPairTests.cpp
+  tests/ui/PictureTests.cpp)
 target_link_libraries(windows_tests PRIVATE test_support gtest_main)
 gtest_add_tests(TARGET windows_tests TEST_LIST windows_test_list)
 set_tests_properties(${windows_test_list} PROPERTIES TIMEOUT 60)
@@ -143,7 +145,7 @@ add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
              AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
-             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed)
+             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)
@@ -242,9 +244,11 @@ add_dependencies(login_service_tests sljy)
 gtest_add_tests(TARGET login_service_tests TEST_LIST login_service_test_list)
 set_tests_properties(${login_service_test_list} PROPERTIES TIMEOUT 240)
 
-# Start-up time against a bare Win32 window: built on request, run under Wine inside a display:
-# startup_bench.exe <sljy.exe> <bare_window.exe>.
-add_executable(bare_window WIN32 EXCLUDE_FROM_ALL bench/BareWindow.cpp)
+# Start-up time against a bare Win32 window, with the stamps both programs write when
+# SLJY_STARTUP_TRACE names a file: built on request, run under Wine inside a display:
+# startup_bench.exe <sljy.exe> <bare_window.exe> [runs].
+add_executable(bare_window WIN32 EXCLUDE_FROM_ALL bench/BareWindow.cpp platform/StartupTrace.cpp)
+target_include_directories(bare_window PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(bare_window PRIVATE -municode)
 add_executable(startup_bench EXCLUDE_FROM_ALL bench/StartupBench.cpp)
 target_link_libraries(startup_bench PRIVATE test_support)

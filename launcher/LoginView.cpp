@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
 #include "platform/Shell.h"
+#include "platform/StartupTrace.h"
 #include "platform/Variant.h"
 #include "platform/WebAddress.h"
 #include "ui/Registry.h"
@@ -51,11 +52,37 @@ ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(art::WebBrows
 
 // The browser is made before the form's constructor body runs: its place at the form's DPI.
 browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
+  platform::StartupMark("launcher pictures");
   const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
   return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
 }
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
+
+// One feature's value below HKEY_CURRENT_USER\SOFTWARE, open as `software`.
+void SetFeatureValue(HKEY software, const std::wstring& feature, const std::wstring& name, int value) {
+  // The keys close when reg goes, before an error leaves.
+  ui::TRegistry reg(KEY_ALL_ACCESS);
+  reg.RootKey = software;
+  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
+  bool same = false;
+  try {
+    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
+  } catch (const ui::ERegistryException&) {
+    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
+  }
+  if (!same) reg.WriteInteger(name, value);
+}
+
+// Every setting in its order, through one open base key and one look at the file name.
+void SetFeatureValues(std::span<const launcher::FeatureSetting> settings) {
+  const std::wstring name = ExecutableFileName();
+  ui::TRegistry software(KEY_ALL_ACCESS);
+  software.RootKey = HKEY_CURRENT_USER;
+  if (!software.OpenKey(L"SOFTWARE", true)) return;
+  for (const launcher::FeatureSetting& setting : settings)
+    SetFeatureValue(software.CurrentKey(), setting.feature, name, setting.value);
+}
 
 }  // namespace
 
@@ -129,12 +156,13 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&TForm1::BackHomeBtnClick)});
   ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&TForm1::ClearCacheBtnClick)});
 
+  platform::StartupMark("launcher browser control");
   HomeUrl.clear();
   PlayPathText.clear();
   PlayGameText.clear();
   WebBrowser1.Navigate(L"about:blank");
-  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
-    SetPermissions(setting.feature, setting.value);
+  SetFeatureValues(launcher::kFeatureSettings);
+  platform::StartupMark("feature-control registry");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
@@ -149,19 +177,8 @@ void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
-  const std::wstring name = ExecutableFileName();
-  // The keys close when reg goes, before an error leaves.
-  ui::TRegistry reg(KEY_ALL_ACCESS);
-  reg.RootKey = HKEY_CURRENT_USER;
-  if (!reg.OpenKey(L"SOFTWARE", true)) return;
-  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
-  bool same = false;
-  try {
-    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
-  } catch (const ui::ERegistryException&) {
-    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
-  }
-  if (!same) reg.WriteInteger(name, value);
+  const launcher::FeatureSetting setting{feature.c_str(), value};
+  SetFeatureValues(std::span(&setting, 1));
 }
 
 int TForm1::GetPermissions(const std::wstring& feature) {
@@ -277,7 +294,10 @@ void TForm1::FormShow(ui::TObject*) { peers_.backdrop.Show(); }
 
 void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 
-void TForm1::FormPaint(ui::TObject*) { UpdateBackdrop(); }
+void TForm1::FormPaint(ui::TObject*) {
+  UpdateBackdrop();
+  platform::StartupMark("launcher paint");  // the skin is on the screen
+}
 
 void TForm1::CloseButtonImageClick(ui::TObject*) {
   if (!Confirmed(L"此操作將退出游戲，是否繼續？")) return;

@@ -25,7 +25,127 @@ std::optional<std::span<const unsigned char>> ResourceData(const wchar_t* name) 
                                         ::SizeofResource(module, resource));
 }
 
+// Guards which preload is active; each preload guards its own entries.
+std::mutex preloadMutex;
+TPicturePreload* activePreload = nullptr;
+
+BOOL CALLBACK CollectPictureName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+  if (IS_INTRESOURCE(name)) return TRUE;
+  const std::wstring text = name;
+  for (const int scale : kArtworkScales)
+    if (scale != 100 && text.ends_with(L"_" + std::to_wstring(scale))) return TRUE;
+  reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(text);
+  return TRUE;
+}
+
 }  // namespace
+
+TPicturePreload::TPicturePreload(std::vector<std::wstring> names) {
+  for (std::wstring& name : names) {
+    entries_.emplace_back();
+    entries_.back().name = std::move(name);
+  }
+  {
+    const std::lock_guard lock(preloadMutex);
+    if (activePreload) return;  // another one serves the process: this one stays idle
+    activePreload = this;
+  }
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (...) {
+    // Without a thread each picture is decoded where it is asked for, as without a preload.
+    const std::lock_guard lock(preloadMutex);
+    activePreload = nullptr;
+  }
+}
+
+TPicturePreload::~TPicturePreload() {
+  {
+    const std::lock_guard lock(preloadMutex);
+    if (activePreload == this) activePreload = nullptr;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+std::vector<std::wstring> TPicturePreload::ResourcePictureNames() {
+  std::vector<std::wstring> names;
+  ::EnumResourceNamesW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(10) /* RT_RCDATA */, CollectPictureName,
+                       reinterpret_cast<LONG_PTR>(&names));
+  return names;
+}
+
+size_t TPicturePreload::Pending() const {
+  const std::lock_guard lock(mutex_);
+  return entries_.size();
+}
+
+bool TPicturePreload::Take(const std::wstring& name, std::shared_ptr<const TPicture>& picture) {
+  std::unique_lock lock(mutex_);
+  // Resource names are matched as FindResource matches them: without regard to case.
+  auto find = [&] {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return ::CompareStringOrdinal(e.name.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+    });
+  };
+  auto entry = find();
+  if (entry == entries_.end()) return false;
+  if (entry->state == Entry::State::queued) {
+    // Not reached yet: decoded here rather than after the ones before it.
+    entries_.erase(entry);
+    lock.unlock();
+    picture = TPicture::Load(name.c_str());
+    return true;
+  }
+  changed_.wait(lock, [&] {
+    entry = find();
+    return entry == entries_.end() || entry->state == Entry::State::done;
+  });
+  if (entry == entries_.end()) return false;  // another thread took it meanwhile
+  const Entry taken = std::move(*entry);
+  entries_.erase(entry);
+  if (taken.error) std::rethrow_exception(taken.error);
+  picture = taken.picture;
+  return true;
+}
+
+void TPicturePreload::Work() noexcept {
+  for (;;) {
+    std::wstring name;
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      const auto next = std::find_if(entries_.begin(), entries_.end(),
+                                     [](const Entry& e) { return e.state == Entry::State::queued; });
+      if (next == entries_.end()) return;
+      next->state = Entry::State::decoding;
+      name = next->name;
+    }
+    std::shared_ptr<const TPicture> picture;
+    std::exception_ptr error;
+    try {
+      picture = TPicture::Load(name.c_str());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      // Take removes an entry being decoded only once it is done: this one is still there.
+      const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.name == name && e.state == Entry::State::decoding;
+      });
+      if (entry != entries_.end()) {
+        entry->picture = std::move(picture);
+        entry->error = error;
+        entry->state = Entry::State::done;
+      }
+    }
+    changed_.notify_all();
+  }
+}
 
 COLORREF ColorToRGB(TColor color) {
   if ((color & 0xFF000000u) == 0xFF000000u) return ::GetSysColor(static_cast<int>(color & 0xFFu));
@@ -77,6 +197,15 @@ std::shared_ptr<const TPicture> TPicture::FromPng(const unsigned char* data, siz
 static_assert(std::ranges::equal(art::kScales, kArtworkScales));
 
 std::shared_ptr<const TPicture> TPicture::FromResource(const wchar_t* name) {
+  std::shared_ptr<const TPicture> preloaded;
+  {
+    const std::lock_guard lock(preloadMutex);
+    if (activePreload && activePreload->Take(name, preloaded)) return preloaded;
+  }
+  return Load(name);
+}
+
+std::shared_ptr<const TPicture> TPicture::Load(const wchar_t* name) {
   const std::optional<std::span<const unsigned char>> data = ResourceData(name);
   if (!data) throw Exception(L"Missing picture resource " + std::wstring(name));
   auto picture = std::const_pointer_cast<TPicture>(FromPng(data->data(), data->size()));

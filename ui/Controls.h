@@ -3,8 +3,12 @@
 
 #include <windows.h>
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArtworkLayout.h"
@@ -79,6 +83,8 @@ class TPicture {
     const unsigned char* data = nullptr;
     size_t size = 0;
   };
+  friend class TPicturePreload;
+  static std::shared_ptr<const TPicture> Load(const wchar_t* name);
   static Scaled MakeScaled(int width, int height);
   static Scaled Decode(const unsigned char* data, size_t size, bool* hasAlpha);
 
@@ -91,6 +97,41 @@ class TPicture {
   mutable std::vector<Scaled> decoded_;  // finer artwork decoded so far, by its place in finer_
   mutable Scaled sized_;                 // the last size asked for
   mutable int sizedDpi_ = 0;
+};
+
+// Decodes the executable's pictures on a thread of its own while the start-up does other work:
+// TPicture::FromResource hands each out once, waiting for it, or decoding it itself when the
+// thread has not reached it yet; an error comes out of FromResource as it would without. One at
+// a time in the process; the thread stops after its current picture and is joined when this goes.
+class TPicturePreload {
+ public:
+  explicit TPicturePreload(std::vector<std::wstring> names);
+  ~TPicturePreload();
+  TPicturePreload(const TPicturePreload&) = delete;
+  TPicturePreload& operator=(const TPicturePreload&) = delete;
+
+  // The 96-DPI pictures among the executable's RCDATA resources: what a start decodes.
+  static std::vector<std::wstring> ResourcePictureNames();
+  // Pictures named and not yet handed out.
+  size_t Pending() const;
+
+ private:
+  friend class TPicture;
+  struct Entry {
+    std::wstring name;
+    enum class State { queued, decoding, done } state = State::queued;
+    std::shared_ptr<const TPicture> picture;
+    std::exception_ptr error;
+  };
+  // Takes the named picture; false when it is not one of ours or was handed out already.
+  bool Take(const std::wstring& name, std::shared_ptr<const TPicture>& picture);
+  void Work() noexcept;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Entry> entries_;
+  bool stopping_ = false;
+  std::thread worker_;
 };
 
 // Places and sizes given at construction are 96-DPI units; the control stands at them scaled to its

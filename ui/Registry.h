@@ -19,6 +19,9 @@ class TRegistry {
   // level when canCreate is true. On success it becomes the current key.
   bool OpenKey(const std::wstring& key, bool canCreate);
 
+  // The key opened last, or null; it stays this object's.
+  HKEY CurrentKey() const noexcept { return current_.get(); }
+
   bool ValueExists(const std::wstring& name) const;
   // Throws ERegistryException when the value is missing or is not a 32-bit number.
   int ReadInteger(const std::wstring& name) const;

@@ -419,6 +419,46 @@ TEST_F(Startup, ReplacesTheInstalledCopyInOneStep) {
   EXPECT_EQ(FolderContents(InstallFolder()), std::vector<std::wstring>{L"sljy.exe"}) << "nothing left over";
 }
 
+namespace {
+
+// The file's identity on its volume: a file put in place of another has a new one.
+std::optional<ULONGLONG> FileIdentity(const std::wstring& path) {
+  const platform::UniqueFileHandle file(::CreateFileW(path.c_str(), 0,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                      nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+}  // namespace
+
+TEST_F(Startup, AnInstalledCopyOfTheSameBytesStays) {
+  MakeProfile();
+  ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
+  const std::string built = ReadFileBytes(BuiltExe()).value_or("");
+  ASSERT_FALSE(built.empty());
+  std::string oneBitOff = built;
+  oneBitOff[oneBitOff.size() / 2] ^= 1;
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    bool stays;
+  };
+  for (const Case& c :
+       {Case{"the same bytes", built, true}, Case{"one bit off, same size", oneBitOff, false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), c.bytes));
+    const std::optional<ULONGLONG> before = FileIdentity(InstalledCopy());
+    ASSERT_TRUE(before);
+    ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+    ExpectInstalledAndLinked();
+    EXPECT_EQ(FileIdentity(InstalledCopy()) == before, c.stays);
+    EXPECT_EQ(FolderContents(InstallFolder()), std::vector<std::wstring>{L"sljy.exe"});
+  }
+}
+
 TEST_F(Startup, ALinkedFolderIsNotFollowed) {
   MakeProfile();
   ASSERT_FALSE(HasFatalFailure());

@@ -123,6 +123,43 @@ TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
   EXPECT_TRUE(::GetWindowLongW(Form3->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
+namespace {
+
+// What the launcher and its backdrop look like at the moment the game window is made.
+struct AtGameWindow {
+  bool seen = false;
+  bool launcherWaitsForPaint = true;
+  bool backdropHasItsShape = false;
+};
+AtGameWindow g_atGameWindow;
+
+LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+  wchar_t name[32] = {};
+  if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
+      std::wstring(name) == L"TForm2" && Form1 && Form3) {
+    RECT pending{};
+    g_atGameWindow.seen = true;
+    g_atGameWindow.launcherWaitsForPaint = ::GetUpdateRect(Form1->Handle(), &pending, FALSE) != FALSE;
+    const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
+    g_atGameWindow.backdropHasItsShape = ::GetWindowRgn(Form3->Handle(), region.get()) == COMPLEXREGION;
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(LauncherStart, TheLauncherIsPaintedBeforeTheGameWindowIsMade) {
+  // The skin is on the screen while the rest of the start-up runs, not only once the loop runs.
+  g_atGameWindow = {};
+  const HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, ::GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  { testing_support::ProgramWindows program; }
+  ::UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(g_atGameWindow.seen);
+  EXPECT_FALSE(g_atGameWindow.launcherWaitsForPaint);
+  EXPECT_TRUE(g_atGameWindow.backdropHasItsShape);
+}
+
 TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   Form1->UpdateBackdrop();
   const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
