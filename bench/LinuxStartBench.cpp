@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,32 +33,51 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Resident set of a process and all its descendants, in KiB.
-long TreeRssKiB(pid_t root) {
-  std::vector<std::pair<pid_t, pid_t>> parents;  // pid, parent
-  GDir* proc = g_dir_open("/proc", 0, nullptr);
-  if (!proc) return 0;
-  while (const char* name = g_dir_read_name(proc)) {
+// One process as /proc/<pid>/stat gives it: its parent and its CPU seconds (user + system).
+struct ProcessStat {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  double cpuSeconds = 0;
+};
+
+std::vector<ProcessStat> ProcessStats() {
+  std::vector<ProcessStat> stats;
+  const std::unique_ptr<GDir, shell::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
+  if (!proc) return stats;
+  while (const char* name = g_dir_read_name(proc.get())) {
     if (!g_ascii_isdigit(name[0])) continue;
     std::ifstream stat(std::string("/proc/") + name + "/stat");
     std::string line;
     if (!std::getline(stat, line)) continue;
+    // The command name in parentheses may hold spaces: the fields start after its closing one.
     const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
+    if (close == std::string::npos || close + 2 > line.size()) continue;
     std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    parents.emplace_back(std::atoi(name), parent);
+    const std::vector<std::string> fields((std::istream_iterator<std::string>(rest)), {});
+    if (fields.size() < 13) continue;
+    stats.push_back({std::atoi(name), std::atoi(fields[1].c_str()),
+                     (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK)});
   }
-  g_dir_close(proc);
-  std::vector<pid_t> tree{root};
+  return stats;
+}
+
+// The root and every process below it, in one look at /proc.
+std::vector<ProcessStat> ProcessTree(pid_t root) {
+  const std::vector<ProcessStat> all = ProcessStats();
+  std::vector<ProcessStat> tree;
+  for (const ProcessStat& p : all)
+    if (p.pid == root) tree.push_back(p);
   for (std::size_t i = 0; i < tree.size(); ++i)
-    for (const auto& [pid, parent] : parents)
-      if (parent == tree[i]) tree.push_back(pid);
+    for (const ProcessStat& p : all)
+      if (p.parent == tree[i].pid) tree.push_back(p);
+  return tree;
+}
+
+// Resident memory of a process and all its descendants (the web processes), from /proc.
+long TreeRssKiB(pid_t root) {
   long total = 0;
-  for (const pid_t pid : tree) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (const ProcessStat& p : ProcessTree(root)) {
+    std::ifstream status("/proc/" + std::to_string(p.pid) + "/status");
     std::string key;
     while (status >> key) {
       if (key == "VmRSS:") {
@@ -75,25 +95,7 @@ long TreeRssKiB(pid_t root) {
 // CPU seconds (user + system) of each process of a tree, from /proc.
 std::map<pid_t, double> TreeCpuSeconds(pid_t root) {
   std::map<pid_t, double> cpu;
-  std::vector<pid_t> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    GDir* proc = g_dir_open("/proc", 0, nullptr);
-    if (!proc) break;
-    while (const char* name = g_dir_read_name(proc)) {
-      if (!g_ascii_isdigit(name[0])) continue;
-      std::ifstream stat(std::string("/proc/") + name + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      const auto close = line.rfind(')');
-      std::istringstream rest(line.substr(close + 2));
-      std::vector<std::string> fields((std::istream_iterator<std::string>(rest)), {});
-      if (fields.size() < 13) continue;
-      const pid_t pid = std::atoi(name);
-      if (pid == tree[i]) cpu[pid] = (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
-      if (std::atoi(fields[1].c_str()) == tree[i]) tree.push_back(pid);
-    }
-    g_dir_close(proc);
-  }
+  for (const ProcessStat& p : ProcessTree(root)) cpu[p.pid] = p.cpuSeconds;
   return cpu;
 }
 
