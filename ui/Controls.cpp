@@ -29,13 +29,19 @@ std::optional<std::span<const unsigned char>> ResourceData(const wchar_t* name) 
 std::mutex preloadMutex;
 TPicturePreload* activePreload = nullptr;
 
-BOOL CALLBACK CollectPictureName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+BOOL CALLBACK CollectPictureName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) noexcept {
   if (IS_INTRESOURCE(name)) return TRUE;
-  const std::wstring text = name;
-  for (const int scale : kArtworkScales)
-    if (scale != 100 && text.ends_with(L"_" + std::to_wstring(scale))) return TRUE;
-  reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(text);
-  return TRUE;
+  try {
+    const std::wstring text = name;
+    for (const int scale : kArtworkScales)
+      if (scale != 100 && text.ends_with(L"_" + std::to_wstring(scale))) return TRUE;
+    reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(text);
+    return TRUE;
+  } catch (...) {
+    // Out of memory inside the system's enumeration: the names so far are preloaded, the rest are
+    // decoded where they are asked for.
+    return FALSE;
+  }
 }
 
 }  // namespace
