@@ -72,23 +72,22 @@ def rounded_plate(size, box, radius, fill_stops, rim_stops, s=4, keyline=(2, 7, 
     W, H = size
     layer = Image.new("RGBA", (W * s, H * s), (0, 0, 0, 0))
     x0, y0, x1, y1 = [v * s for v in box]
-    e = sc(1)
-    m = Image.new("L", layer.size, 0)
-    ImageDraw.Draw(m).rounded_rectangle([x0, y0, x1 - 1, y1 - 1], radius=radius * s, fill=255)
-    layer = over(layer, paint(m, keyline))
-    m = Image.new("L", layer.size, 0)
-    ImageDraw.Draw(m).rounded_rectangle([x0 + e * s, y0 + e * s, x1 - 1 - e * s, y1 - 1 - e * s],
-                                        radius=max(0, radius - e) * s, fill=255)
-    grad = Image.new("RGB", layer.size)
-    grad.paste(vgradient(x1 - x0, y1 - y0, rim_stops), (x0, y0))
-    layer = over(layer, fill_through(m, grad))
-    k = sc(1 + rim)
-    m = Image.new("L", layer.size, 0)
-    ImageDraw.Draw(m).rounded_rectangle([x0 + k * s, y0 + k * s, x1 - 1 - k * s, y1 - 1 - k * s],
-                                        radius=max(0, radius - k) * s, fill=255)
-    grad = Image.new("RGB", layer.size)
-    grad.paste(vgradient(x1 - x0, y1 - y0, fill_stops), (x0, y0))
-    layer = over(layer, fill_through(m, grad))
+
+    def inset_mask(inset):
+        m = Image.new("L", layer.size, 0)
+        d = inset * s
+        ImageDraw.Draw(m).rounded_rectangle([x0 + d, y0 + d, x1 - 1 - d, y1 - 1 - d],
+                                            radius=max(0, radius - inset) * s, fill=255)
+        return m
+
+    def gradient_through(mask, stops):
+        grad = Image.new("RGB", layer.size)
+        grad.paste(vgradient(x1 - x0, y1 - y0, stops), (x0, y0))
+        return fill_through(mask, grad)
+
+    layer = over(layer, paint(inset_mask(0), keyline))
+    layer = over(layer, gradient_through(inset_mask(sc(1)), rim_stops))
+    layer = over(layer, gradient_through(inset_mask(sc(1 + rim)), fill_stops))
     return layer.resize(size, BOX)
 
 
