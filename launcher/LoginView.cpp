@@ -237,6 +237,23 @@ void TForm1::UpdateBackdrop() {
   if (::SetWindowRgn(backdrop, region.get(), TRUE)) static_cast<void>(region.release());
 }
 
+// The window buttons' rounded corners are partly transparent. Blended over the key colour they would
+// be neither key nor picture and show as a pink fringe; the backdrop has holes there, so nothing of
+// the skin lies under them either. Under those pictures this window carries the skin itself, and
+// the corners blend over it as they would over the backdrop. The skin is premultiplied: where it
+// were not opaque it would darken towards black, never towards the key.
+void TForm1::PaintBackground(HDC dc, const RECT& client) const {
+  TForm::PaintBackground(dc, client);
+  const auto& skin = BgImage32.Picture();
+  if (!skin) return;
+  const platform::UniqueHdc source(::CreateCompatibleDC(dc));
+  const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
+  for (const ui::TImage* button : {&MinimizeButtonImage, &CloseButtonImage}) {
+    const RECT r = button->BoundsRect();
+    ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.get(), r.left, r.top, SRCCOPY);
+  }
+}
+
 void TForm1::GameWindowHandOff(const std::wstring& address) {
   ui::Application->ShowMainForm = false;
   peers_.game.ShowOverWorkArea();
@@ -290,7 +307,14 @@ void TForm1::StartGameByKey() {
     GameWindowHandOff(*page);
 }
 
-void TForm1::FormShow(ui::TObject*) { peers_.backdrop.Show(); }
+// Runs before this window is on the screen. The backdrop gets its skin now, not at the first paint: a
+// layered window is only put on the screen at its first content, and where the window system then
+// stacks it on top (Wine maps a new window for it), a paint after this window is up would leave the
+// skin over the buttons and the page while both windows still count as in the right order.
+void TForm1::FormShow(ui::TObject*) {
+  UpdateBackdrop();
+  peers_.backdrop.Show();
+}
 
 void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 

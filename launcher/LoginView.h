@@ -76,6 +76,9 @@ class TForm1 : public ui::TForm {
   void BackHomeBtnClick(ui::TObject* Sender);
   void ClearCacheBtnClick(ui::TObject* Sender);
 
+ protected:
+  void PaintBackground(HDC dc, const RECT& client) const override;
+
  private:
   const WindowPeers& peers_;
 };

@@ -117,9 +117,8 @@ void TWinControl::Paint() {
 
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  const platform::UniqueBrush background(::CreateSolidBrush(ColorToRGB(color_)));
   if (!doubleBuffered_ || client.right <= 0 || client.bottom <= 0) {
-    ::FillRect(scope.dc, &client, background.get());
+    PaintBackground(scope.dc, client);
     if (OnPaint) OnPaint(this);
     PaintControls(scope.dc, scope.ps.rcPaint);
     return;
@@ -132,10 +131,15 @@ void TWinControl::Paint() {
   }
   const platform::UniqueHdc memoryDc(::CreateCompatibleDC(scope.dc));
   const platform::SelectScope selection(memoryDc.get(), backBuffer_.get());
-  ::FillRect(memoryDc.get(), &client, background.get());
+  PaintBackground(memoryDc.get(), client);
   if (OnPaint) OnPaint(this);
   PaintControls(memoryDc.get(), scope.ps.rcPaint);
   ::BitBlt(scope.dc, 0, 0, client.right, client.bottom, memoryDc.get(), 0, 0, SRCCOPY);
+}
+
+void TWinControl::PaintBackground(HDC dc, const RECT& client) const {
+  const platform::UniqueBrush background(::CreateSolidBrush(ColorToRGB(color_)));
+  ::FillRect(dc, &client, background.get());
 }
 
 void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }

@@ -73,6 +73,8 @@ class TWinControl : public TObject, public TControlParent {
 
   // The handling of every message. An override calls its base first and then adjusts Result.
   virtual void WndProc(TMessage& message);
+  // What lies under the windowless controls: the control's colour unless an override draws more.
+  virtual void PaintBackground(HDC dc, const RECT& client) const;
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
