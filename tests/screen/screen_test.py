@@ -34,6 +34,7 @@ CAPTION = "ORVELIA霜林紀元"
 PICTURE_TOLERANCE = 12
 # A README picture may differ from today's screen by font rendering, not by what it shows.
 DOC_PIXEL_SHARE = 0.002
+DOC_PAGE_SHARE = 0.02
 
 
 # --- the program's own arithmetic: 96-DPI units to pixels, halves away from zero, rectangles by edges
@@ -177,11 +178,9 @@ class Display:
         run("import", "-window", "root", path, env=self.env)
         return Image.open(path).convert("RGB")
 
-    def windows(self, **search):
-        """Visible windows matching, as (x, y, width, height), largest first."""
-        args = ["search", "--onlyvisible"]
-        for k, v in search.items():
-            args += [f"--{k}", v]
+    def windows(self, pattern, field="name"):
+        """Visible windows whose name or class matches, as (x, y, width, height), largest first."""
+        args = ["search", "--onlyvisible", f"--{field}", pattern]
         found = []
         for wid in self.xdotool(*args, check=False).split():
             geometry = self.xdotool("getwindowgeometry", "--shell", wid, check=False)
@@ -190,14 +189,14 @@ class Display:
                 found.append(tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")))
         return sorted(found, key=lambda r: -r[2] * r[3])
 
-    def wait_for_window(self, min_width, timeout=60, **search):
+    def wait_for_window(self, min_width, pattern, field="name", timeout=60):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            found = [w for w in self.windows(**search) if w[2] >= min_width]
+            found = [w for w in self.windows(pattern, field) if w[2] >= min_width]
             if found:
                 return found[0]
             time.sleep(0.3)
-        raise AssertionError(f"no window {search} of at least {min_width} px wide came up")
+        raise AssertionError(f"no window of {field} {pattern} at least {min_width} px wide came up")
 
     def move_mouse(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y))
@@ -241,14 +240,14 @@ class WindowsShell:
         run("tools/wine-prefix", "--unmanaged", cwd=ROOT, env=env)
 
     def launcher(self):
-        return self.display.wait_for_window(300, name=CAPTION)
+        return self.display.wait_for_window(300, CAPTION)
 
     def game_window(self):
         # The game window is the one that covers the work area.
-        return self.display.wait_for_window(self.display.width * 19 // 20, **{"class": "sljy"})
+        return self.display.wait_for_window(self.display.width * 19 // 20, "sljy", "class")
 
     def dialog_up(self):
-        return bool(self.display.windows(name="^提示$"))
+        return bool(self.display.windows("^提示$"))
 
     def close(self):
         self.shell("wineserver -k || true")
@@ -295,13 +294,13 @@ class LinuxShell:
         pass
 
     def launcher(self):
-        return self.display.wait_for_window(300, name=CAPTION, **{"class": "sljy"})
+        return self.display.wait_for_window(300, "sljy", "class")
 
     def game_window(self):
-        return self.display.wait_for_window(self.display.width * 19 // 20, **{"class": "sljy"})
+        return self.display.wait_for_window(self.display.width * 19 // 20, "sljy", "class")
 
     def dialog_up(self):
-        return bool(self.display.windows(name="^提示$"))
+        return bool(self.display.windows("^提示$"))
 
     def close(self):
         try:
@@ -455,7 +454,7 @@ class Run:
                 wait(lambda: not program.dialog_up(), 10)
         # Minimising takes the launcher off the screen.
         display.click(*centre("MinimizeButtonImage"))
-        self.expect(wait(lambda: not [w for w in display.windows(name=CAPTION) if w[2] >= 300], 10),
+        self.expect(wait(lambda: not [w for w in display.windows(CAPTION) if w[2] >= 300], 10),
                     "a click on MinimizeButtonImage takes the launcher off the screen")
 
     def execute(self, display):
@@ -488,8 +487,17 @@ class Run:
             self.expect(keyed == 0, f"no colour-key pixels on screen ({keyed})")
             screen.save(os.path.join(OUT, case.name + ".png"))
             if case.doc:
-                picture = screen.crop((x, y, x + rect[2], y + rect[3])) if case.doc_crop else screen
-                self.check_doc(picture)
+                # The page: the portal's, which may move (the demo's game animates); the rest is the program's.
+                if case.window == "game":
+                    page = (x, y + scale(place_of("GridPanel1")[3], dpi), x + rect[2], y + rect[3])
+                else:
+                    px, py, pw, ph = scale_rect(place_of("WebBrowser1"), dpi)
+                    page = (x + px, y + py, x + px + pw, y + py + ph)
+                if case.doc_crop:
+                    self.check_doc(screen.crop((x, y, x + rect[2], y + rect[3])),
+                                   (page[0] - x, page[1] - y, page[2] - x, page[3] - y))
+                else:
+                    self.check_doc(screen, page)
             if "hover" in case.checks:
                 self.check_hover(display, (x, y), dpi, "launcher")
             if "clicks" in case.checks:
@@ -497,7 +505,7 @@ class Run:
         finally:
             program.close()
 
-    def check_doc(self, picture):
+    def check_doc(self, picture, page):
         path = os.path.join(ROOT, self.case.doc)
         if self.update_docs:
             picture.save(path, optimize=True)
@@ -513,10 +521,14 @@ class Run:
         keyed = key_colour_pixels(doc)
         self.expect(keyed == 0, f"{self.case.doc} shows no colour-key pixels ({keyed})")
         diff = ImageChops.difference(doc, picture).convert("L").point(lambda v: 255 if v > 48 else 0)
-        share = ImageStat.Stat(diff).sum[0] / 255 / (picture.width * picture.height)
-        self.expect(share <= DOC_PIXEL_SHARE,
-                    f"{self.case.doc} shows what the program shows today ({share:.2%} of its pixels differ; "
-                    f"tools/screenshots makes it anew)")
+        in_page = Image.new("L", picture.size, 0)
+        in_page.paste(255, page)
+        for name, mask, allowed in (("its own drawing", ImageChops.invert(in_page), DOC_PIXEL_SHARE),
+                                    ("the page", in_page, DOC_PAGE_SHARE)):
+            stat = ImageStat.Stat(diff, mask)
+            share = stat.sum[0] / 255 / max(stat.count[0], 1)
+            self.expect(share <= allowed, f"{self.case.doc} shows {name} as the program shows it today "
+                                          f"({share:.2%} of those pixels differ; tools/screenshots makes it anew)")
 
 
 def read_lines(path):
@@ -556,7 +568,8 @@ CASES = [
 def main(argv):
     update_docs = "--update-docs" in argv
     names = [a for a in argv if not a.startswith("--")]
-    cases = [c for c in CASES if not names or any(c.name.startswith(n) for n in names)]
+    cases = [c for c in CASES if (not names or any(c.name.startswith(n) for n in names)) and
+             (c.doc or not update_docs)]
     os.makedirs(OUT, exist_ok=True)
     failed = []
     prefixes = set()
