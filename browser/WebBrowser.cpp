@@ -5,6 +5,7 @@
 #include "browser/EventSink.h"
 #include "browser/OleContainer.h"
 #include "platform/ComObject.h"
+#include "platform/Dpi.h"
 #include "platform/Variant.h"
 #include "ui/Exception.h"
 
@@ -105,6 +106,11 @@ HRESULT TWebBrowser::Refresh() noexcept {
 
 HRESULT TWebBrowser::SetFullScreen(bool value) noexcept {
   return browser_->put_FullScreen(value ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT TWebBrowser::ZoomToDpi(int windowDpi) noexcept {
+  platform::Variant percent = platform::Variant::Int32(::MulDiv(100, windowDpi, platform::SystemDpi()));
+  return browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, percent.ptr(), nullptr);
 }
 
 bool TWebBrowser::Busy() const {

@@ -33,6 +33,9 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   HRESULT Navigate(const std::wstring& url) noexcept;  // returns at once; the page loads through the loop
   HRESULT Refresh() noexcept;                          // reloads the current page
   HRESULT SetFullScreen(bool value) noexcept;
+  // The control scales its pages by the system DPI only: a window laid out at another DPI zooms the
+  // page by the difference. Refused while the control has no page.
+  HRESULT ZoomToDpi(int windowDpi) noexcept;
   bool Busy() const;
   platform::ComPtr<IDispatch> Application() const;  // the control's own object
   platform::ComPtr<IDispatch> Document() const;     // null when there is none

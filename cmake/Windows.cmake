@@ -221,7 +221,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake)
 
 # The game window: placement, states and the hand-off from the launcher.
 add_executable(game_tests tests/game/GameWindowTests.cpp tests/game/PlayingTests.cpp
-                          tests/browser/PageKeysTests.cpp tests/game/PageCallsTests.cpp
+                          tests/browser/PageKeysTests.cpp tests/browser/PageZoomTests.cpp
+                          tests/game/PageCallsTests.cpp
                           tests/game/ScriptBridgeTests.cpp tests/game/WindowPartsTests.cpp)
 target_link_libraries(game_tests PRIVATE test_support gtest_main)
 add_executable(tray_menu_tests tests/game/TrayMenuTests.cpp)

@@ -6,8 +6,9 @@ tools/portal-netns arranges): the launcher's mini home page with a login form an
 play page, the game page (something that moves, and buttons that call the launcher's script bridge),
 the login-address service, and plain pages for the outside links.
 
-With --test it also keeps a record of what it served (GET /_test/log) and lets a test set the
-login-address service's next answers (POST /_test/login-reply).
+With --test it also keeps a record of what it served (GET /_test/log), lets a test set the
+login-address service's next answers (POST /_test/login-reply) and serves a page the test writes
+on any of its hosts (GET /_test/page?html=...).
 """
 
 import argparse
@@ -209,6 +210,9 @@ class Handler(BaseHTTPRequestHandler):
         if url.path == "/_test/log":
             with p.lock:
                 return self.send(200, json.dumps(p.log), "application/json")
+        if url.path == "/_test/page":
+            # Any page on any of the portal's hosts, as a test writes it: a frame of another site.
+            return self.send(200, (urllib.parse.parse_qs(url.query).get("html") or [""])[0])
         if url.path == "/_test/login-reply" and self.command == "POST":
             with p.lock:
                 p.login_replies.append(json.loads(self.body.decode("utf-8")))

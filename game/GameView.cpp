@@ -204,6 +204,7 @@ void TForm2::LayOutForDpi() {
     SetBounds(Left(), Top(), Scaled(kNormalWidth), Scaled(kNormalHeight));
   }
   FormResize(nullptr);
+  WebBrowser1.ZoomToDpi(Dpi());
   Refresh();
 }
 
@@ -326,7 +327,8 @@ void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VA
   Cancel = true;
 }
 
-void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
+void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
   // Always the top document, whichever frame completed.
   TakeOverDocument(WebBrowser1.Document().get());
 }
@@ -336,8 +338,9 @@ void TForm2::TakeOverDocument(IDispatch* document) {
 }
 
 void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  // Outside an editable field the page's Backspace would go back to the page before the game.
-  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::Backspace::OnlyWhileEditing);
+  // The page before the game is the one-time login address or a blank page: the game page never
+  // goes back, forward or home.
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::Withheld);
 }
 
 // The routing above decides what becomes of Backspace; these handlers see keys first and leave

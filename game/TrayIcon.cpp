@@ -28,6 +28,9 @@ void TrayIcon::Add(HWND window) {
   // Shown again for another window, the old icon goes first.
   if (window_ && window_ != window) Remove();
   window_ = window;
+  // Run elevated, the window would not hear the shell's broadcast, which comes from a lower
+  // integrity level.
+  ::ChangeWindowMessageFilterEx(window, TaskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
   // Counted as shown even when the shell has no taskbar yet: its "TaskbarCreated" brings the icon.
   Notify(window);
 }

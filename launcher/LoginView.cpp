@@ -1,6 +1,7 @@
 #include "LoginView.h"
 
 #include <mshtml.h>
+#include <urlmon.h>
 
 #include "FeatureControl.h"
 #include "browser/HtmlDocument.h"
@@ -50,12 +51,6 @@ using launcher::kFeatureControlKey;
 
 ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(art::WebBrowser1, dpi); }
 
-// The browser is made before the form's constructor body runs: its place at the form's DPI.
-browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
-  platform::StartupMark("launcher pictures");
-  const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
-  return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
-}
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
 
@@ -82,6 +77,27 @@ void SetFeatureValues(std::span<const launcher::FeatureSetting> settings) {
   if (!software.OpenKey(L"SOFTWARE", true)) return;
   for (const launcher::FeatureSetting& setting : settings)
     SetFeatureValue(software.CurrentKey(), setting.feature, name, setting.value);
+}
+
+// Of the security features, those that a process may also switch on for itself: they then hold for
+// this run whatever the browser read from the registry, and before it. The local machine lockdown
+// is taken from the registry only.
+void SetProcessFeatures() noexcept {
+  for (const INTERNETFEATURELIST feature :
+       {FEATURE_ZONE_ELEVATION, FEATURE_DISABLE_MK_PROTOCOL, FEATURE_HTTP_USERNAME_PASSWORD_DISABLE})
+    ::CoInternetSetFeatureEnabled(feature, SET_FEATURE_ON_PROCESS, TRUE);
+}
+
+// The browser is made before the form's constructor body runs: its place at the form's DPI. The
+// browser reads the feature values once a process, as its first control comes up, and a keyed start
+// has none left from the run before: they are stored first.
+browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
+  platform::StartupMark("launcher pictures");
+  SetFeatureValues(launcher::kFeatureSettings);
+  SetProcessFeatures();
+  platform::StartupMark("feature-control registry");
+  const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
+  return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
 }
 
 }  // namespace
@@ -131,6 +147,7 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   OnDpiChanged = [this](ui::TObject*) {
     const ui::ScaledBounds b = BrowserBoundsAt(Dpi());
     WebBrowser1.SetBounds(b.left, b.top, b.width, b.height);
+    WebBrowser1.ZoomToDpi(Dpi());
     Invalidate();  // the paint gives the backdrop the skin at the new size
   };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
@@ -161,8 +178,6 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
   PlayPathText.clear();
   PlayGameText.clear();
   WebBrowser1.Navigate(L"about:blank");
-  SetFeatureValues(launcher::kFeatureSettings);
-  platform::StartupMark("feature-control registry");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
@@ -173,7 +188,7 @@ TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
 }
 
 void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::Backspace::ToPage);
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::ToPage);
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
@@ -275,7 +290,8 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
   GameWindowHandOff(*page);
 }
 
-void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch*, const VARIANT&) {
+void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
   // Always the top-level document, whichever frame completed.
   TidyDocument(WebBrowser1.Document().get());
 }

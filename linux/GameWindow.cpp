@@ -1,6 +1,10 @@
 #include "linux/GameWindow.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
@@ -20,16 +24,20 @@ constexpr int kTitleBarHeight = art::GridPanel1.height;
 constexpr int kNormalWidth = 1000;
 constexpr int kNormalHeight = 700;
 
-// window.external for the page, as the Windows build's external object gives it: hideCloseBtn and
-// showCloseBtn reach the window, any other name is a function that does nothing.
+// window.external for the top page, as the Windows build's external object gives it: hideCloseBtn and
+// showCloseBtn reach the window, any other name is a function that does nothing. WebKit offers the
+// message handler itself to every frame, so the script signs each message with a secret of the
+// window's that only the top page's copy of the script holds: a frame of another site (an
+// advertisement) can neither call the bridge nor post to the handler in its place.
 constexpr char kBridgeScript[] = R"js(
 (function () {
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sljy;
   if (!handler) return;
+  var post = handler.postMessage.bind(handler), token = '@TOKEN@';
   var external = new Proxy({}, {
     get: function (target, name) {
       if (typeof name !== 'string' || name === 'then') return undefined;
-      return function () { handler.postMessage(name); };
+      return function () { post(token + ' ' + name); };
     }
   });
   try {
@@ -37,6 +45,26 @@ constexpr char kBridgeScript[] = R"js(
   } catch (e) {}
 })();
 )js";
+
+// The bridge's secret: 128 bits from the system's random source, as hexadecimal digits.
+std::string BridgeToken() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    throw std::system_error(errno, std::generic_category(), "no random bytes for the script bridge");
+  std::string token;
+  for (const unsigned char byte : bytes) {
+    token += "0123456789abcdef"[byte >> 4];
+    token += "0123456789abcdef"[byte & 0xF];
+  }
+  return token;
+}
+
+std::string BridgeScript(const std::string& token) {
+  std::string script = kBridgeScript;
+  const std::string::size_type at = script.find("@TOKEN@");
+  script.replace(at, 7, token);
+  return script;
+}
 
 // The game page has no scroll bars and does not scroll.
 constexpr char kNoScrollSheet[] = "html, body { overflow: hidden !important; }";
@@ -81,6 +109,7 @@ game::Rect WorkArea(GtkWidget* window) {
 
 GameWindow::GameWindow(Program& program)
     : program_(program),
+      bridgeToken_(BridgeToken()),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       titleBar_(gtk_event_box_new()),
       bar_(GTK_FIXED(g_object_new(title_bar_fixed_get_type(), nullptr))),
@@ -159,7 +188,7 @@ GameWindow::GameWindow(Program& program)
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
-      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      webkit_user_script_new(BridgeScript(bridgeToken_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
@@ -385,8 +414,13 @@ void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResu
   auto* window = static_cast<GameWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
-  GCharPtr name(jsc_value_to_string(value));
-  const std::string_view text(name.get());
+  GCharPtr message(jsc_value_to_string(value));
+  std::string_view text(message.get());
+  // Only the top page's bridge signs its messages; anything else posted to the handler is ignored.
+  const std::string_view token = window->bridgeToken_;
+  if (text.size() <= token.size() || text.substr(0, token.size()) != token || text[token.size()] != ' ')
+    return;
+  text.remove_prefix(token.size() + 1);
   if (text == "hideCloseBtn")
     RunGuarded([window] { window->HideCloseButton(); });
   else if (text == "showCloseBtn")

@@ -74,6 +74,7 @@ class GameWindow {
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
   Program& program_;
+  const std::string bridgeToken_;  // signs the top page's script calls; made first, before any widget
   GtkWidget* window_;
   GtkWidget* titleBar_;  // event box: drag handle and background
   GtkFixed* bar_;

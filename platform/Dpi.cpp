@@ -16,6 +16,17 @@ int WindowDpi(HWND window) {
   return dpi > 0 ? dpi : 96;
 }
 
+int SystemDpi() {
+  // GetDpiForSystem is in user32 from Windows 10 1607 on; before it, the screen's DPI is the system's.
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  static const auto getDpiForSystem = reinterpret_cast<GetDpiForSystemFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+  if (getDpiForSystem) {
+    if (const UINT dpi = getDpiForSystem(); dpi > 0) return static_cast<int>(dpi);
+  }
+  return WindowDpi(nullptr);
+}
+
 namespace {
 
 RECT WorkAreaOf(HMONITOR monitor) {

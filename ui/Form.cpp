@@ -55,11 +55,17 @@ void TForm::DpiChanged(int monitorDpi, const RECT& suggested) {
   const int dpi = LayoutDpi(monitorDpi, workArea);
   RECT bounds = suggested;
   if (fitToWorkArea_) {
-    // The form's own size at the DPI it fits at, kept inside the work area.
+    // The form's own size at the DPI it fits at. Only its first layout keeps it inside the work area:
+    // once on the screen, a change of DPI comes with a move, such as a drag across a monitor's edge,
+    // and pulling the form into the new work area would make it jump away from the pointer.
     const int width = ScaleToDpi(designWidth_, dpi);
     const int height = ScaleToDpi(designHeight_, dpi);
-    const int left = std::max<int>(workArea.left, std::min<int>(suggested.left, workArea.right - width));
-    const int top = std::max<int>(workArea.top, std::min<int>(suggested.top, workArea.bottom - height));
+    int left = suggested.left;
+    int top = suggested.top;
+    if (!shownOnce_) {
+      left = std::max<int>(workArea.left, std::min<int>(left, workArea.right - width));
+      top = std::max<int>(workArea.top, std::min<int>(top, workArea.bottom - height));
+    }
     bounds = RECT{left, top, left + width, top + height};
   }
   ChangeDpi(dpi);

@@ -2,10 +2,13 @@
 // accelerators, or translated and dispatched, never both. Wine's control has no HTML engine and so
 // no accelerators of its own: the page's window and its in-place active object are stand-ins that
 // follow the control's contract (TranslateAccelerator answers S_OK when the page consumed the key)
-// and record what reaches them.
+// and record what reaches them. Its documents are stand-ins too, and so are the frames a focus lies
+// in: each frame's window serves the frame's own browser (a stand-in around a real control that is
+// never placed), whose document is the frame's page.
 #include <winsock2.h>
 #include <windows.h>
 #include <mshtml.h>
+#include <shlguid.h>
 
 #include <gtest/gtest.h>
 
@@ -74,14 +77,13 @@ class PageWindow {
   }
   ~PageWindow() { ::DestroyWindow(hwnd_); }
   HWND hwnd() const { return hwnd_; }
-  int keyDowns = 0;
-  int chars = 0;
+  int Count(UINT message) const { return static_cast<int>(std::count(keys.begin(), keys.end(), message)); }
+  std::vector<UINT> keys;  // the key messages dispatched to it, WM_CHAR among them
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto* self = reinterpret_cast<PageWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-      if (msg == WM_KEYDOWN) ++self->keyDowns;
-      if (msg == WM_CHAR) ++self->chars;
+      if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) self->keys.push_back(msg);
     }
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   }
@@ -120,6 +122,9 @@ platform::ComPtr<FakeObject> DocumentFocusedOn(
 
 constexpr LPARAM kPlain = 0x00000001;
 constexpr LPARAM kExtended = 0x01000001;
+constexpr LPARAM kAlt = 0x20000001;  // the context code: Alt held
+constexpr LPARAM kAltExtended = 0x21000001;
+constexpr LPARAM kReleased = 0xC1000001;  // an extended key's release
 
 struct KeyCase {
   const char* what;
@@ -130,6 +135,7 @@ struct KeyCase {
   HRESULT answer = S_FALSE;  // the page's accelerators: S_OK consumes
   bool offered;
   int dispatched;
+  UINT message = WM_KEYDOWN;
 };
 
 class PageKeys : public ::testing::Test {
@@ -153,7 +159,7 @@ class PageKeys : public ::testing::Test {
     ASSERT_TRUE(::IsChild(browser.Handle(), page.hwnd()));
     {
       CtrlHeld ctrl(c.ctrl);
-      ::PostMessageW(page.hwnd(), WM_KEYDOWN, c.key, c.lParam);
+      ::PostMessageW(page.hwnd(), c.message, c.key, c.lParam);
       program_.app.ProcessMessages();
     }
     // The key press itself, and the character a translation may make of it: each a message of
@@ -162,13 +168,13 @@ class PageKeys : public ::testing::Test {
       return std::count_if(active->offered.begin(), active->offered.end(),
                            [&](const auto& offer) { return offer.first == message; });
     };
-    EXPECT_EQ(offers(WM_KEYDOWN), c.offered ? 1 : 0);
+    EXPECT_EQ(offers(c.message), c.offered ? 1 : 0);
     if (c.offered && !active->offered.empty()) {
-      EXPECT_EQ(active->offered[0], std::make_pair(UINT{WM_KEYDOWN}, c.key));
+      EXPECT_EQ(active->offered[0], std::make_pair(c.message, c.key));
     }
     EXPECT_LE(offers(WM_CHAR), 1);
-    EXPECT_EQ(page.keyDowns, c.dispatched);
-    EXPECT_LE(page.chars, 1);
+    EXPECT_EQ(page.Count(c.message), c.dispatched);
+    EXPECT_LE(page.Count(WM_CHAR), 1);
     control->application.reset();
   }
 
@@ -227,6 +233,90 @@ TEST_F(PageKeys, BackspaceReachesTheGamePageOnlyInAField) {
   control->document.reset();
 }
 
+// Play pages run the game in a frame: the focus of the top document is then the frame element, and
+// the field that takes the text lies in the frame's own document, which may come from another host.
+TEST_F(PageKeys, BackspaceFollowsTheFocusIntoFrames) {
+  StandInControl* control = standIns_.For(Form2->WebBrowser1);
+  ASSERT_NE(control, nullptr);
+  std::vector<platform::ComPtr<StandInControl>> frameBrowsers;
+  // A document focused on a frame element whose window serves the frame's browser, showing `inner`.
+  const auto focusedInFrame = [&](const wchar_t* tag, const platform::ComPtr<FakeObject>& inner) {
+    auto window = FakeObject::Make({IID_IHTMLWindow2});
+    if (inner) {
+      auto frameBrowser = standIns_.MakeUnplaced();
+      if (!frameBrowser) return platform::ComPtr<FakeObject>();
+      frameBrowser->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(inner.get()));
+      window->Serve(SID_SWebBrowserApp,
+                    platform::ComPtr<IUnknown>::Copy(static_cast<IWebBrowser2*>(frameBrowser.get())));
+      frameBrowsers.push_back(frameBrowser);
+    }
+    auto element = FakeObject::Make({IID_IHTMLElement});
+    element->Set(L"tagName", std::wstring(tag));
+    element->Set(L"contentWindow", platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(window.get())));
+    auto document = FakeObject::Make({IID_IHTMLDocument2}, true);
+    document->Set(L"activeElement",
+                  platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(element.get())));
+    return document;
+  };
+  const auto chat = DocumentFocusedOn({{L"tagName", L"INPUT"}, {L"type", L"text"}});
+  const struct {
+    const char* what;
+    platform::ComPtr<FakeObject> document;
+    bool editing;
+  } places[] = {
+      {"the chat field in the game's iframe", focusedInFrame(L"IFRAME", chat), true},
+      {"a text area in a frame set's frame",
+       focusedInFrame(L"FRAME", DocumentFocusedOn({{L"tagName", L"textarea"}})), true},
+      {"a field two frames deep", focusedInFrame(L"iframe", focusedInFrame(L"IFRAME", chat)), true},
+      {"the frame's own page, no field",
+       focusedInFrame(L"IFRAME", DocumentFocusedOn({{L"tagName", L"BODY"}})), false},
+      {"a check box in the frame",
+       focusedInFrame(L"IFRAME", DocumentFocusedOn({{L"tagName", L"INPUT"}, {L"type", L"checkbox"}})), false},
+      {"a frame whose window offers no browser", focusedInFrame(L"IFRAME", nullptr), false},
+      {"a frame whose page is no HTML document", focusedInFrame(L"IFRAME", FakeObject::Make({})), false},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.what);
+    ASSERT_TRUE(place.document);
+    control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(place.document.get()));
+    Check(Form2->WebBrowser1, {"Backspace the page leaves", VK_BACK, kPlain, false, false, S_FALSE,
+                               place.editing, place.editing ? 1 : 0});
+  }
+
+  // A frame that names the page it lies in as its own: the search ends, and the key is withheld.
+  auto looping = focusedInFrame(L"IFRAME", FakeObject::Make({}));
+  frameBrowsers.back()->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(looping.get()));
+  control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(looping.get()));
+  Check(Form2->WebBrowser1, {"Backspace in a looping frame", VK_BACK, kPlain, false, false, S_OK, false, 0});
+  frameBrowsers.back()->document.reset();
+  control->document.reset();
+}
+
+// Alt+Left, Alt+Right, Alt+Home and the keyboard's browser keys would take the game page back to the
+// one-time login address or to a blank page: the game window withholds them wherever the focus is.
+TEST_F(PageKeys, KeysThatLeaveThePageNeverReachTheGamePage) {
+  StandInControl* control = standIns_.For(Form2->WebBrowser1);
+  ASSERT_NE(control, nullptr);
+  const auto chat = DocumentFocusedOn({{L"tagName", L"INPUT"}, {L"type", L"text"}});
+  control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(chat.get()));
+  const KeyCase cases[] = {
+      {"Alt+Left", VK_LEFT, kAltExtended, false, false, S_OK, false, 0, WM_SYSKEYDOWN},
+      {"Alt+Right", VK_RIGHT, kAltExtended, false, false, S_OK, false, 0, WM_SYSKEYDOWN},
+      {"Alt+Left from the keypad", VK_LEFT, kAlt, false, false, S_OK, false, 0, WM_SYSKEYDOWN},
+      {"Alt+Home", VK_HOME, kAltExtended, false, false, S_OK, false, 0, WM_SYSKEYDOWN},
+      {"the Back key", VK_BROWSER_BACK, kExtended, false, false, S_OK, false, 0},
+      {"the Forward key", VK_BROWSER_FORWARD, kExtended, false, false, S_OK, false, 0},
+      {"the browser's Home key", VK_BROWSER_HOME, kExtended, false, false, S_OK, false, 0},
+      {"the Back key released", VK_BROWSER_BACK, kReleased, false, false, S_OK, false, 0, WM_KEYUP},
+      {"the Back key while the page loads", VK_BROWSER_BACK, kExtended, false, true, S_OK, false, 0},
+      // Keys that stay in the page.
+      {"Left in the chat field", VK_LEFT, kExtended, false, false, S_OK, true, 0},
+      {"Alt+Up", VK_UP, kAltExtended, false, false, S_OK, true, 0, WM_SYSKEYDOWN},
+  };
+  for (const KeyCase& c : cases) Check(Form2->WebBrowser1, c);
+  control->document.reset();
+}
+
 TEST_F(PageKeys, TheLauncherPageGetsTheSameRouting) {
   const KeyCase cases[] = {
       {"Tab in the login form", VK_TAB, kPlain, false, false, S_OK, true, 0},
@@ -236,6 +326,7 @@ TEST_F(PageKeys, TheLauncherPageGetsTheSameRouting) {
       {"a letter", 'Q', kPlain, false, false, S_OK, false, 1},
       // The launcher's page keeps its own Backspace, in a field or not.
       {"Backspace", VK_BACK, kPlain, false, false, S_OK, true, 0},
+      {"Alt+Left", VK_LEFT, kAltExtended, false, false, S_OK, true, 0, WM_SYSKEYDOWN},
       {"Tab while the page loads", VK_TAB, kPlain, false, true, S_OK, false, 1},
   };
   for (const KeyCase& c : cases) Check(Form1->WebBrowser1, c);

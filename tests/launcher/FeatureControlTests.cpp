@@ -1,16 +1,19 @@
 // The browser's feature-control values for this executable, read back from the real registry.
 #include <windows.h>
+#include <urlmon.h>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
+#include "launcher/FeatureControl.h"
 #include "launcher/LoginView.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
 #include "support/Processes.h"
 #include "support/ProgramWindows.h"
+#include "support/StandInControl.h"
 #include "support/Windows.h"
 
 using namespace std::chrono_literals;
@@ -179,4 +182,52 @@ TEST_F(FeatureControl, TheLauncherLocksTheLocalMachineDown) {
     }
   }
   for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
+}
+
+// The browser reads the values once a process, as its first control comes up; a keyed start finds
+// none left from the run before. So they are stored before the first control is made.
+TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
+  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+    Remove(setting.feature, ThisExecutable());
+  std::vector<std::wstring> missing;
+  int controls = 0;
+  {
+    testing_support::StandInControls standIns;
+    ASSERT_TRUE(standIns.ok());
+    standIns.OnCreate = [&] {
+      if (controls++ > 0) return;
+      for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+        const Stored stored = Read(setting.feature, ThisExecutable());
+        if (!stored.exists || stored.value != static_cast<DWORD>(setting.value))
+          missing.push_back(setting.feature);
+      }
+    };
+    testing_support::ProgramWindows program;
+  }
+  EXPECT_EQ(controls, 2) << "the launcher's control and the game window's";
+  for (const std::wstring& feature : missing)
+    ADD_FAILURE() << "not yet stored: " << testing::PrintToString(feature);
+  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+    Remove(setting.feature, ThisExecutable());
+}
+
+// The security features a process may switch on for itself are on for this one, even where the
+// browser had read the registry before the values were there.
+TEST_F(FeatureControl, TheProcessSwitchesItsSecurityFeaturesOn) {
+  const std::pair<INTERNETFEATURELIST, const wchar_t*> features[] = {
+      {FEATURE_ZONE_ELEVATION, L"FEATURE_ZONE_ELEVATION"},
+      {FEATURE_DISABLE_MK_PROTOCOL, L"FEATURE_DISABLE_MK_PROTOCOL"},
+      {FEATURE_HTTP_USERNAME_PASSWORD_DISABLE, L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE"}};
+  for (const auto& [feature, name] : features) Remove(name, ThisExecutable());
+  // Read now, without the values: the process keeps what it read.
+  ASSERT_EQ(::CoInternetIsFeatureEnabled(FEATURE_ZONE_ELEVATION, GET_FEATURE_FROM_PROCESS), S_FALSE);
+  ASSERT_EQ(::CoInternetIsFeatureEnabled(FEATURE_HTTP_USERNAME_PASSWORD_DISABLE, GET_FEATURE_FROM_PROCESS),
+            S_FALSE);
+  {
+    testing_support::ProgramWindows program(false);
+    for (const auto& [feature, name] : features)
+      EXPECT_EQ(::CoInternetIsFeatureEnabled(feature, GET_FEATURE_FROM_PROCESS), S_OK)
+          << testing::PrintToString(std::wstring(name));
+  }
+  for (const auto& [feature, name] : features) Remove(name, ThisExecutable());
 }

@@ -223,6 +223,27 @@ TEST_F(Launcher, TheBackdropIsACaptionAndTheLauncherFollowsItsMoves) {
   EXPECT_EQ(launcher.left, 40);
 }
 
+// Dragged across the edge of a monitor of another DPI, the launcher takes the place Windows
+// suggests, reaching over the edge as the backdrop does, and the drag goes on from there. Wine has
+// one DPI for every monitor: the crossing is played by sending WM_DPICHANGED as Windows sends it.
+TEST_F(Launcher, ADpiChangeWhileDraggedKeepsTheSuggestedPlace) {
+  ::SetWindowPos(Form3->Handle(), nullptr, -300, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(ScreenRect(Form1->Handle()).left, -300);
+  // At 120 DPI the launcher is too large for the tests' screen and is laid out where it fits.
+  RECT suggested{-340, 60, -340 + 1500, 60 + 875};
+  ::SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessagesFor(100ms);
+  RECT launcher = ScreenRect(Form1->Handle());
+  EXPECT_EQ(launcher.left, -340);
+  EXPECT_EQ(launcher.top, 60);
+  EXPECT_LT(Form1->Dpi(), 120);
+
+  ::SetWindowPos(Form3->Handle(), nullptr, -250, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  launcher = ScreenRect(Form1->Handle());
+  EXPECT_EQ(launcher.left, -250);
+  EXPECT_EQ(launcher.top, 70);
+}
+
 TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
   const POINT centre = CentreOf(Form1->PayWebButton);
   POINT screen = centre;

@@ -7,6 +7,7 @@
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
+#include "linux/Owners.h"
 #include "linux/PortalLinks.h"
 #include "linux/Program.h"
 #include "tests/linux/Support.h"
@@ -108,6 +109,43 @@ TEST_F(Pages, TheScriptBridgeHidesAndShowsTheCloseButton) {
   RunScript(GameView(), "document.getElementById('show').click()");
   ASSERT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
   EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft);
+}
+
+// A frame of another site on the game page (an advertisement, say) reaches neither window.external
+// nor the window's message handler: only the top page may hide the close button.
+TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(program_->Game().CloseButtonShown());
+  const std::string frameScript =
+      "<script>var tried = [];"
+      "try { window.external.hideCloseBtn(); tried.push('external'); } catch (e) {}"
+      "try { webkit.messageHandlers.sljy.postMessage('hideCloseBtn'); tried.push('handler'); } catch (e) {}"
+      "parent.postMessage('tried:' + tried.join(','), '*');</script>";
+  const shell::GCharPtr html(g_uri_escape_string(frameScript.c_str(), nullptr, FALSE));
+  // The community page's host: a site of its own, not the portal's.
+  const shell::GUriPtr community(g_uri_parse(shell::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
+  ASSERT_TRUE(community);
+  const std::string frame = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=";
+  const std::string addFrame = "var f = document.createElement('iframe'); f.src = '" + frame + html.get() +
+                               "'; document.body.appendChild(f); 'ok'";
+  RunScript(GameView(),
+            "window.frameTried = '';"
+            "addEventListener('message', function (e) { window.frameTried = String(e.data); }); 'ok'");
+  RunScript(GameView(), addFrame);
+  std::string tried;
+  ASSERT_TRUE(WaitFor([&] {
+    tried = RunScript(GameView(), "window.frameTried");
+    return !tried.empty();
+  }));
+  // What the frame could call is in `tried`; a message it got through would arrive at once.
+  EXPECT_FALSE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }, 1500ms)) << tried;
+
+  // The top page still can.
+  RunScript(GameView(), "window.external.hideCloseBtn(); 'ok'");
+  EXPECT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
+  RunScript(GameView(), "window.external.showCloseBtn(); 'ok'");
+  EXPECT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
 }
 
 TEST_F(Pages, TheLauncherPageHasNoMarginsAndTheGamePageDoesNotScroll) {

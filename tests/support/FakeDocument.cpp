@@ -10,7 +10,10 @@ namespace testing_support {
 HRESULT FakeObject::QueryOtherInterface(REFIID riid, void** object) noexcept {
   for (const IID& face : faces_)
     if (::IsEqualIID(riid, face)) return Answer(static_cast<IDispatch*>(this), object);
-  if (customDoc_ && ::IsEqualIID(riid, browser::kIidCustomDoc)) return Answer(static_cast<ICustomDoc*>(this), object);
+  if (customDoc_ && ::IsEqualIID(riid, browser::kIidCustomDoc))
+    return Answer(static_cast<ICustomDoc*>(this), object);
+  if (!services_.empty() && ::IsEqualIID(riid, IID_IServiceProvider))
+    return Answer(static_cast<IServiceProvider*>(this), object);
   return E_NOINTERFACE;
 }
 
@@ -62,6 +65,14 @@ HRESULT FakeObject::SetUIHandler(IDocHostUIHandler* handler) {
   ++setUIHandlerCalls_;
   uiHandler_ = platform::ComPtr<IDocHostUIHandler>::Copy(handler);
   return S_OK;
+}
+
+HRESULT FakeObject::QueryService(REFGUID service, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  for (const auto& [id, served] : services_)
+    if (::IsEqualGUID(id, service)) return served->QueryInterface(riid, object);
+  return E_NOINTERFACE;
 }
 
 }  // namespace testing_support

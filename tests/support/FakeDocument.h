@@ -1,10 +1,13 @@
 // Stand-ins for the browser's document objects, which Wine cannot make here (it has no HTML
 // engine). An object answers IDispatch by property name, the dual interfaces it is told to, and
-// ICustomDoc when asked to be a document; it records what was written to it.
+// ICustomDoc when asked to be a document; it records what was written to it. Given services, it
+// answers IServiceProvider as a frame's window does: the frame's own browser for SID_SWebBrowserApp.
 #pragma once
 
 #include <windows.h>
 #include <mshtmhst.h>
+
+#include <servprov.h>
 
 #include <map>
 #include <optional>
@@ -17,7 +20,8 @@
 
 namespace testing_support {
 
-class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnlisted<ICustomDoc>> {
+class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnlisted<ICustomDoc>,
+                                                    platform::ComUnlisted<IServiceProvider>> {
  public:
   struct NullText {};
   using Value = std::variant<std::wstring, NullText, platform::ComPtr<IDispatch>>;
@@ -28,6 +32,10 @@ class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnli
   FakeObject(std::vector<IID> faces, bool customDoc) : faces_(std::move(faces)), customDoc_(customDoc) {}
 
   void Set(const std::wstring& name, Value value) { properties_[name] = std::move(value); }
+  // QueryService for `service` hands out the object's face that is asked for.
+  void Serve(const GUID& service, platform::ComPtr<IUnknown> object) {
+    services_.emplace_back(service, std::move(object));
+  }
 
   // What was put, in order: name and the value as text ("I4:0", "BSTR:no").
   const std::vector<std::pair<std::wstring, std::wstring>>& Puts() const noexcept { return puts_; }
@@ -42,6 +50,8 @@ class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnli
 
   HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) override;
 
+  HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID riid, void** object) override;
+
  private:
   ~FakeObject() override = default;
   // The dual interfaces it was told to answer, with its IDispatch face; ICustomDoc when a document.
@@ -52,6 +62,7 @@ class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnli
   std::vector<std::wstring> names_;  // a name's DISPID is its index here
   std::map<std::wstring, Value> properties_;
   std::vector<std::pair<std::wstring, std::wstring>> puts_;
+  std::vector<std::pair<GUID, platform::ComPtr<IUnknown>>> services_;
   platform::ComPtr<IDocHostUIHandler> uiHandler_;
   int setUIHandlerCalls_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <exdisp.h>
 #include <ole2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class StandInControl final
   std::optional<HRESULT> refreshResult;     // likewise for Refresh
   std::optional<HRESULT> fullScreenResult;  // likewise for put_FullScreen
   std::optional<bool> busy;
+  std::optional<HRESULT> execResult;        // for ExecWB, whatever the command
   platform::ComPtr<IDispatch> document;     // the page's document
   platform::ComPtr<IDispatch> application;  // the control's object, as get_Application hands it out
 
@@ -41,6 +43,8 @@ class StandInControl final
   std::vector<std::wstring> navigations;
   int refreshCalls = 0;
   std::vector<bool> fullScreenCalls;
+  // ExecWB's commands with their input as a number (0 when it is none or not one).
+  std::vector<std::pair<OLECMDID, LONG>> execCalls;
 
   HWND Window() const;  // the real control's window
 
@@ -65,6 +69,8 @@ class StandInControl final
   HRESULT STDMETHODCALLTYPE get_Busy(VARIANT_BOOL* pBool) override;
   HRESULT STDMETHODCALLTYPE get_Document(IDispatch** ppDisp) override;
   HRESULT STDMETHODCALLTYPE get_Application(IDispatch** ppDisp) override;
+  HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn,
+                                   VARIANT* pvaOut) override;
 
   // Everything else goes to the real control.
   HRESULT STDMETHODCALLTYPE GoBack() override { return inner_->GoBack(); }
@@ -137,10 +143,6 @@ class StandInControl final
   HRESULT STDMETHODCALLTYPE QueryStatusWB(OLECMDID cmdID, OLECMDF* pcmdf) override {
     return inner_->QueryStatusWB(cmdID, pcmdf);
   }
-  HRESULT STDMETHODCALLTYPE ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn,
-                                   VARIANT* pvaOut) override {
-    return inner_->ExecWB(cmdID, cmdexecopt, pvaIn, pvaOut);
-  }
   HRESULT STDMETHODCALLTYPE ShowBrowserBar(VARIANT* pvaClsid, VARIANT* pvarShow, VARIANT* pvarSize) override {
     return inner_->ShowBrowserBar(pvaClsid, pvarShow, pvarSize);
   }
@@ -211,6 +213,11 @@ class StandInControls final {
   bool ok() const noexcept { return cookie_ != 0; }
   // The stand-in of a browser made while this is alive; null for any other.
   StandInControl* For(const browser::TWebBrowser& browser) const;
+  // A stand-in around a new real control that is never placed in a window, as a page's frame has
+  // one of its own; null when none can be made.
+  platform::ComPtr<StandInControl> MakeUnplaced() const;
+  // Runs as each browser control of this process is asked for, before it is made.
+  std::function<void()> OnCreate;
 
  private:
   platform::OleInitGuard ole_;

@@ -206,7 +206,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   ExpectSameRect(ScreenRect(Form1->Handle()), suggested, "launcher");
   ExpectLauncherLaidOutAt(next);
 
-  // A suggestion larger than the work area: laid out where it fits, kept inside the work area.
+  // A suggestion larger than the work area: laid out where it fits, at the suggested place. Only
+  // the first layout keeps it inside the work area; a later one is a move the player is making.
   const int big = 288;
   RECT tooLarge{200, 100, 200 + ui::ScaleToDpi(1200, big), 100 + ui::ScaleToDpi(700, big)};
   ::SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(big, big), reinterpret_cast<LPARAM>(&tooLarge));
@@ -214,8 +215,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   const int fit = ui::FitDpi(1200, 700, big, work.right - work.left, work.bottom - work.top);
   ExpectLauncherLaidOutAt(fit);
   const RECT launcher = ScreenRect(Form1->Handle());
-  EXPECT_LE(launcher.right, work.right);
-  EXPECT_LE(launcher.bottom, work.bottom);
+  EXPECT_EQ(launcher.left, tooLarge.left);
+  EXPECT_EQ(launcher.top, tooLarge.top);
 
   // The game window in full size covers the work area again, with the title bar at the new DPI.
   Form2->Show();
