@@ -76,6 +76,9 @@ class TForm1 : public ui::TForm {
   void BackHomeBtnClick(ui::TObject* Sender);
   void ClearCacheBtnClick(ui::TObject* Sender);
 
+ protected:
+  void WndProc(ui::TMessage& message) override;
+
  private:
   const WindowPeers& peers_;
 };
