@@ -304,11 +304,28 @@ bool DeleteOpened(HANDLE file, DWORD attributes) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
+// The names in a folder. Listed before the folder is opened for removal: Wine lists no folder that
+// is open for deletion.
+std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(platform::JoinPath(folder, L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (::FindNextFileW(search, &found));
+  return names;
+}
+
 // A file or folder that lies directly in the folder the system resolves to `parentFinal`, with
 // everything in it. A link goes as a link, never walked: what it points at is not ours. Anything
 // found elsewhere than its path said, because a link on the way was put in place of a folder, is
 // left and reported.
 Removal RemoveItem(const std::wstring& path, const std::wstring& parentFinal, Leftovers& out) {
+  const std::vector<std::wstring> names = FolderNames(path);
   const platform::UniqueFileHandle item = OpenAsItself(path);
   if (!item) {
     if (NotFound(::GetLastError())) return Removal::Gone;
@@ -326,19 +343,10 @@ Removal RemoveItem(const std::wstring& path, const std::wstring& parentFinal, Le
   bool childStays = false;
   const bool realFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                           !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  if (realFolder) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(platform::JoinPath(path, L"*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-      const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
-      do {
-        const std::wstring_view name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        childStays = RemoveItem(platform::JoinPath(path, name), *final, out) == Removal::Stays || childStays;
-      } while (::FindNextFileW(search, &found));
-    }
-  }
+  // Where the names were listed from matters not: each goes only where it lies in this folder.
+  if (realFolder)
+    for (const std::wstring& name : names)
+      childStays = RemoveItem(platform::JoinPath(path, name), *final, out) == Removal::Stays || childStays;
   if (DeleteOpened(item.get(), info.dwFileAttributes)) return Removal::Gone;
   // A folder is scheduled after its files, so at restart it is empty when its turn comes.
   const Removal removal = childStays ? Removal::Stays : ScheduleAtRestart(path, out);
@@ -391,18 +399,11 @@ Removal RemoveInstallFolders(const InstallLocation& where, Leftovers& out) {
   if (::GetFileInformationByHandle(brand->handle.get(), &info) &&
       DeleteOpened(brand->handle.get(), info.dwFileAttributes))
     return installFolder;
-  if (installFolder != Removal::AtRestart) return installFolder;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(platform::JoinPath(where.brandFolder, L"*").c_str(),
-                                           FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return installFolder;
-  const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
-  int others = 0;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L".." && name != L"SLJYGame") ++others;
-  } while (::FindNextFileW(search, &found));
-  if (others == 0) ScheduleAtRestart(where.brandFolder, out);
+  brand.reset();
+  // Nothing left in it but the install folder, which goes at restart: the brand folder goes after it.
+  const std::vector<std::wstring> names = FolderNames(where.brandFolder);
+  if (installFolder == Removal::AtRestart && names.size() == 1 && EqualNoCase(names[0], L"SLJYGame"))
+    ScheduleAtRestart(where.brandFolder, out);
   return installFolder;
 }
 

@@ -105,6 +105,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 add_library(test_support STATIC
   tests/support/FakeDocument.cpp
+  tests/support/FolderLinks.cpp
   tests/support/HttpServer.cpp
   tests/support/Processes.cpp
   tests/support/ProgramWindows.cpp
@@ -172,7 +173,8 @@ target_link_libraries(uninstall_tests PRIVATE test_support gtest_main)
 target_compile_definitions(uninstall_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(uninstall_tests sljy)
 foreach(case EntryFollowsTheInstalledCopy CancelChangesNothing FromTheInstalledCopyWhileALauncherRuns
-             FromADownloadedCopy ALockedPieceIsReportedAndTheRestGoes ALauncherThatDoesNotEndStopsIt)
+             FromADownloadedCopy ALinkInPlaceOfAFolderIsNotFollowed ALockedPieceIsReportedAndTheRestGoes
+             ALauncherThatDoesNotEndStopsIt)
   string(TOLOWER "sljy uninstall ${case}" user)
   add_test(NAME Uninstall.${case} COMMAND uninstall_tests --gtest_filter=Uninstall.${case})
   set_tests_properties(Uninstall.${case} PROPERTIES
