@@ -1,8 +1,10 @@
 #include "Uninstall.h"
 
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +16,11 @@
 #include <vector>
 
 #include "common/UserActions.h"
+#include "core/LoginKey.h"
+#include "core/PathText.h"
 #include "launcher/FeatureControl.h"
 #include "platform/CodePage.h"
 #include "platform/Handles.h"
-#include "core/PathText.h"
 #include "platform/Shell.h"
 #include "ui/Application.h"
 
@@ -32,6 +35,8 @@ constexpr wchar_t kAutoRunValue[] = L"SLJYAutoRun";
 constexpr wchar_t kNamesValue[] = L"FeatureControlNames";
 constexpr size_t kMaxNames = 64;
 constexpr wchar_t kWaitForArgument[] = L"/waitfor:";
+// The finishing copy's name inside its folder of its own.
+constexpr wchar_t kCopyName[] = L"sljy.exe";
 
 constexpr wchar_t kQuestion[] = L"確認移除ORVELIA霜林紀元嗎？";
 constexpr wchar_t kStillRunning[] = L"ORVELIA霜林紀元正在執行，請先關閉後再移除。";
@@ -81,6 +86,22 @@ std::optional<std::wstring> ReadText(HKEY key, const wchar_t* name, DWORD wanted
   text.resize(bytes / sizeof(wchar_t));
   if (wantedType != REG_MULTI_SZ) text.resize(std::wcslen(text.c_str()));
   return text;
+}
+
+// A login key in a file name is a credential. Such a name is never kept in the entry: the launcher
+// takes its values away itself when that run ends. Any name with a "-" counts, as it does there.
+bool CarriesLoginKey(const std::wstring& name) { return launcher::LoginKeyFromFileName(name).has_value(); }
+
+// Whether a process of that file name runs now, this one included.
+bool ProgramRuns(const std::wstring& fileName) {
+  const platform::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return true;  // cannot tell: as if it ran
+  PROCESSENTRY32W process{};
+  process.dwSize = sizeof process;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &process); more;
+       more = ::Process32NextW(snapshot.get(), &process))
+    if (EqualNoCase(process.szExeFile, fileName)) return true;
+  return false;
 }
 
 // Only plain executable file names are taken from the list: it is outside input.
@@ -201,7 +222,24 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
 
 enum class Removal { Gone, AtRestart, Stays };
 
+// True when this process runs with an administrator's full token (elevated, or with UAC off). When
+// that cannot be told, it counts as elevated.
+bool RunsElevated() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+  const platform::UniqueHandleValue owned(token);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  if (!::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size)) return true;
+  return elevation.TokenIsElevated != 0;
+}
+
 struct Leftovers {
+  // Windows deletes what is queued for its next start as SYSTEM, following whatever links the path
+  // holds by then. Everything this removes lies under the user's profile, which the user's own
+  // unelevated programs can write: from an elevated process a queued deletion there could be turned
+  // on any file by a swap to a junction before the restart, so what stays is reported instead.
+  bool mayQueueAtRestart = !RunsElevated();
   std::vector<std::wstring> stay;
   std::vector<std::wstring> atRestart;
 
@@ -214,74 +252,159 @@ struct Leftovers {
   }
 };
 
-bool Absent(DWORD attributes) {
-  if (attributes != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD error = ::GetLastError();
+bool NotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
+bool Absent(DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES && NotFound(::GetLastError()); }
+
 // A file held open cannot go now; Windows removes it at its next start where the user may ask for
-// that (administrators only).
-Removal ScheduleAtRestart(const std::wstring& path) {
-  return ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? Removal::AtRestart
-                                                                           : Removal::Stays;
+// that (administrators only), and where that is safe.
+Removal ScheduleAtRestart(const std::wstring& path, const Leftovers& out) {
+  return out.mayQueueAtRestart && ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)
+             ? Removal::AtRestart
+             : Removal::Stays;
 }
 
-Removal RemoveFile(const std::wstring& path, Leftovers& out) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (Absent(attributes)) return Removal::Gone;
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  const Removal removal = ::DeleteFileW(path.c_str()) ? Removal::Gone : ScheduleAtRestart(path);
+// A file or folder opened as itself: a link is opened as the link, never as what it points at.
+platform::UniqueFileHandle OpenAsItself(const std::wstring& path) {
+  return platform::UniqueFileHandle(
+      ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Where the system finds the open file, every link on the way resolved.
+std::optional<std::wstring> FinalPath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+}
+
+// Deleted when the handle closes; so it is that very file or link that goes, wherever its path
+// leads by then.
+bool DeleteOpened(HANDLE file, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+      basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// The names in a folder. Listed before the folder is opened for removal: Wine lists no folder that
+// is open for deletion.
+std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(platform::JoinPath(folder, L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (::FindNextFileW(search, &found));
+  return names;
+}
+
+// A file or folder that lies directly in the folder the system resolves to `parentFinal`, with
+// everything in it. A link goes as a link, never walked: what it points at is not ours. Anything
+// found elsewhere than its path said, because a link on the way was put in place of a folder, is
+// left and reported.
+Removal RemoveItem(const std::wstring& path, const std::wstring& parentFinal, Leftovers& out) {
+  const std::vector<std::wstring> names = FolderNames(path);
+  const platform::UniqueFileHandle item = OpenAsItself(path);
+  if (!item) {
+    if (NotFound(::GetLastError())) return Removal::Gone;
+    const Removal removal = ScheduleAtRestart(path, out);  // held open without delete sharing
+    out.Note(path, removal);
+    return removal;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const std::optional<std::wstring> final = FinalPath(item.get());
+  if (!::GetFileInformationByHandle(item.get(), &info) || !final ||
+      !EqualNoCase(*final, platform::JoinPath(parentFinal, platform::ExtractFileName(path)))) {
+    out.Note(path, Removal::Stays);
+    return Removal::Stays;
+  }
+  bool childStays = false;
+  const bool realFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  // Where the names were listed from matters not: each goes only where it lies in this folder.
+  if (realFolder)
+    for (const std::wstring& name : names)
+      childStays = RemoveItem(platform::JoinPath(path, name), *final, out) == Removal::Stays || childStays;
+  if (DeleteOpened(item.get(), info.dwFileAttributes)) return Removal::Gone;
+  // A folder is scheduled after its files, so at restart it is empty when its turn comes.
+  const Removal removal = childStays ? Removal::Stays : ScheduleAtRestart(path, out);
   out.Note(path, removal);
   return removal;
 }
 
-// The folder with everything in it. A link to a folder elsewhere goes as a link: what it points
-// at is not ours.
-Removal RemoveFolderTree(const std::wstring& folder, Leftovers& out) {
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (Absent(attributes)) return Removal::Gone;
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return RemoveFile(folder, out);
-  bool childStays = false;
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(platform::JoinPath(folder, L"*").c_str(), FindExInfoBasic,
-                                             &found, FindExSearchNameMatch, nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-      const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
-      do {
-        const std::wstring_view name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = platform::JoinPath(folder, name);
-        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        const Removal removal = isFolder ? RemoveFolderTree(child, out) : RemoveFile(child, out);
-        childStays = childStays || removal == Removal::Stays;
-      } while (::FindNextFileW(search, &found));
-    }
-  }
-  if (::RemoveDirectoryW(folder.c_str())) return Removal::Gone;
-  // Scheduled after its files, so at restart it is empty when its turn comes.
-  const Removal removal = childStays ? Removal::Stays : ScheduleAtRestart(folder);
-  out.Note(folder, removal);
-  return removal;
+// The folder the system resolves the path to, when it is a real folder and no link itself.
+struct RealFolder {
+  platform::UniqueFileHandle handle;
+  std::wstring finalPath;
+};
+
+std::optional<RealFolder> OpenRealFolder(const std::wstring& path, const std::wstring& parentFinal) {
+  RealFolder folder{OpenAsItself(path), {}};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!folder.handle || !::GetFileInformationByHandle(folder.handle.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return std::nullopt;
+  const std::optional<std::wstring> final = FinalPath(folder.handle.get());
+  if (!final || !EqualNoCase(*final, platform::JoinPath(parentFinal, platform::ExtractFileName(path))))
+    return std::nullopt;
+  folder.finalPath = *final;
+  return folder;
 }
 
-// Our brand folder goes only when nothing else is left in it.
-void RemoveBrandFolder(const std::wstring& brandFolder, Removal installFolder) {
-  if (::RemoveDirectoryW(brandFolder.c_str()) || installFolder != Removal::AtRestart) return;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(platform::JoinPath(brandFolder, L"*").c_str(), FindExInfoBasic,
-                                           &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  const std::unique_ptr<void, decltype(&::FindClose)> closer(search, &::FindClose);
-  int others = 0;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L".." && name != L"SLJYGame") ++others;
-  } while (::FindNextFileW(search, &found));
-  if (others == 0) ScheduleAtRestart(brandFolder);
+std::optional<std::wstring> FolderFinalPath(const std::wstring& path) {
+  const platform::UniqueFileHandle folder(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return folder ? FinalPath(folder.get()) : std::nullopt;
+}
+
+// The install folder with everything in it, then the brand folder when it is a real folder that is
+// left empty. Neither is walked through a link: a player who moved the brand folder elsewhere with
+// a junction keeps it, and everything under it, and is told so.
+Removal RemoveInstallFolders(const InstallLocation& where, Leftovers& out) {
+  const DWORD brandAttributes = ::GetFileAttributesW(where.brandFolder.c_str());
+  if (Absent(brandAttributes)) return Removal::Gone;
+  const std::optional<std::wstring> profile = FolderFinalPath(platform::ExtractFilePath(where.brandFolder));
+  std::optional<RealFolder> brand = profile ? OpenRealFolder(where.brandFolder, *profile) : std::nullopt;
+  if (!brand) {
+    if (Absent(::GetFileAttributesW(where.installFolder.c_str()))) return Removal::Gone;
+    out.Note(where.installFolder, Removal::Stays);
+    return Removal::Stays;
+  }
+  const Removal installFolder = RemoveItem(where.installFolder, brand->finalPath, out);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(brand->handle.get(), &info) &&
+      DeleteOpened(brand->handle.get(), info.dwFileAttributes))
+    return installFolder;
+  brand.reset();
+  // Nothing left in it but the install folder, which goes at restart: the brand folder goes after it.
+  const std::vector<std::wstring> names = FolderNames(where.brandFolder);
+  if (installFolder == Removal::AtRestart && names.size() == 1 && EqualNoCase(names[0], L"SLJYGame"))
+    ScheduleAtRestart(where.brandFolder, out);
+  return installFolder;
 }
 
 std::wstring HkcuPath(std::wstring_view key, std::wstring_view value) {
@@ -290,12 +413,13 @@ std::wstring HkcuPath(std::wstring_view key, std::wstring_view value) {
 
 void RemoveShortcuts(Leftovers& out) {
   const std::optional<std::wstring> desktop = platform::SpecialFolderPath(CSIDL_DESKTOP);
-  if (!desktop) return;
-  RemoveFile(platform::JoinPath(*desktop, std::wstring(kShortcutName) + L".lnk"), out);
+  const std::optional<std::wstring> desktopFinal = desktop ? FolderFinalPath(*desktop) : std::nullopt;
+  if (!desktopFinal) return;
+  RemoveItem(platform::JoinPath(*desktop, std::wstring(kShortcutName) + L".lnk"), *desktopFinal, out);
   // Where the shortcut was once saved under its name in the ANSI code page.
   const std::wstring ansiName = platform::AnsiToWide(platform::WideToAnsi(kShortcutName));
   if (!ansiName.empty() && ansiName != kShortcutName && ansiName.find(L'?') == std::wstring::npos)
-    RemoveFile(platform::JoinPath(*desktop, ansiName + L".lnk"), out);
+    RemoveItem(platform::JoinPath(*desktop, ansiName + L".lnk"), *desktopFinal, out);
 }
 
 // The command's program: the quoted part, or the whole text where it is not quoted (as the launcher
@@ -419,8 +543,7 @@ int RemoveAndReport(const std::optional<InstallLocation>& where, const std::wstr
 
   bool copyStays = false;
   if (where) {
-    const Removal installFolder = RemoveFolderTree(where->installFolder, out);
-    RemoveBrandFolder(where->brandFolder, installFolder);
+    const Removal installFolder = RemoveInstallFolders(*where, out);
     copyStays = out.Stays(where->installedCopy) || installFolder == Removal::Stays;
   }
   // While the copy is there, the entry stays too, so the removal can be run again from the list of
@@ -448,45 +571,89 @@ int RemoveAndReport(const std::optional<InstallLocation>& where, const std::wstr
   return out.stay.empty() ? 0 : 2;
 }
 
-// Copies this executable to the temporary folder and starts the copy, which waits for this process
-// to end and then removes everything, the installed copy with it.
-bool StartFinishingCopy() {
-  wchar_t tempFolder[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, tempFolder);
-  if (length == 0 || length > MAX_PATH) return false;
-  wchar_t tempFile[MAX_PATH] = {};
-  if (!::GetTempFileNameW(tempFolder, L"slj", 0, tempFile)) return false;
-  if (!::CopyFileW(platform::ModuleFileName().c_str(), tempFile, FALSE)) {
-    ::DeleteFileW(tempFile);
-    return false;
+// Windows' own temporary folder, with its trailing backslash. Users may add to it but not change or
+// remove what others put there.
+std::wstring SystemTempFolder() {
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return platform::JoinPath(windows, L"Temp\\");
+}
+
+std::wstring UserTempFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(folder, length);
+}
+
+// A new folder "slj????.tmp" for the finishing copy, never one that was there before: nobody can have
+// put a DLL beside the copy in advance. An elevated process makes it in Windows' temporary folder
+// with access for SYSTEM and administrators only, so that the user's own programs can neither put
+// anything in it nor swap it for a link while the copy runs or before Windows deletes it.
+std::optional<std::wstring> MakeCopyFolder(bool elevated) {
+  const std::wstring parent = elevated ? SystemTempFolder() : UserTempFolder();
+  if (parent.empty()) return std::nullopt;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (elevated && !::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1, &descriptor, nullptr))
+    return std::nullopt;
+  const std::unique_ptr<void, decltype(&::LocalFree)> ownedDescriptor(descriptor, &::LocalFree);
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+  const unsigned start = ::GetTickCount() ^ ::GetCurrentProcessId();
+  for (unsigned i = 0; i < 0x10000; ++i) {
+    wchar_t name[16] = {};
+    std::swprintf(name, 16, L"slj%04X.tmp", (start + i) & 0xFFFF);
+    const std::wstring folder = parent + name;
+    if (::CreateDirectoryW(folder.c_str(), elevated ? &security : nullptr)) return folder;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
   }
+  return std::nullopt;
+}
+
+// Copies this executable into a new folder of its own and starts the copy, which waits for this
+// process to end and then removes everything, the installed copy with it.
+bool StartFinishingCopy() {
+  const std::optional<std::wstring> folder = MakeCopyFolder(RunsElevated());
+  if (!folder) return false;
+  const std::wstring copy = platform::JoinPath(*folder, kCopyName);
+  auto fail = [&] {
+    ::DeleteFileW(copy.c_str());
+    ::RemoveDirectoryW(folder->c_str());
+    return false;
+  };
+  if (!::CopyFileW(platform::ModuleFileName().c_str(), copy.c_str(), TRUE)) return fail();
   HANDLE self = nullptr;
   if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self,
-                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
-    ::DeleteFileW(tempFile);
-    return false;
-  }
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0))
+    return fail();
   const platform::UniqueHandleValue inherited(self);
-  std::wstring commandLine = Quoted(tempFile) + L" /uninstall " + kWaitForArgument +
+  std::wstring commandLine = Quoted(copy) + L" /uninstall " + kWaitForArgument +
                              std::to_wstring(reinterpret_cast<std::uintptr_t>(self));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  // Started in the temporary folder: a working folder inside the install folder would hold it.
-  if (!::CreateProcessW(tempFile, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, tempFolder,
-                        &startup, &started)) {
-    ::DeleteFileW(tempFile);
-    return false;
-  }
+  // Started in its own folder: a working folder inside the install folder would hold it.
+  if (!::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder->c_str(),
+                        &startup, &started))
+    return fail();
   const platform::UniqueHandleValue process(started.hProcess);
   const platform::UniqueHandleValue thread(started.hThread);
   return true;
 }
 
-// The temporary copy cannot remove itself while it runs: Windows takes it away at its next start
-// where it may, and otherwise the temporary folder's clean-up does.
+// The finishing copy cannot remove itself while it runs. Windows deletes it and its folder at its
+// next start where it may: for an administrator, and from an elevated process only where the copy's
+// folder is one the user cannot change. Otherwise the temporary folder's clean-up takes them.
 void ScheduleOwnRemoval() {
-  ::MoveFileExW(platform::ModuleFileName().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  const std::wstring self = platform::ModuleFileName();
+  std::wstring folder = platform::ExtractFilePath(self);
+  if (!folder.empty()) folder.pop_back();  // its trailing backslash
+  const std::wstring name = platform::ExtractFileName(folder);
+  // Only a folder made for the copy goes with it.
+  if (name.size() != 11 || !StartsWithNoCase(name, L"slj") || !EqualNoCase(name.substr(7), L".tmp")) return;
+  if (RunsElevated() && !EqualNoCase(platform::ExtractFilePath(folder), SystemTempFolder())) return;
+  if (::MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+    ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 }  // namespace
@@ -514,8 +681,21 @@ void WriteUninstallEntry(const InstallLocation& where) noexcept {
     SetDword(entry.get(), L"NoRepair", 1);
 
     std::vector<std::wstring> names = ReadNames(entry.get());
-    AddName(names, platform::ExtractFileName(where.installedCopy));
-    AddName(names, platform::ExtractFileName(platform::ModuleFileName()));
+    // One an earlier version kept goes now, and with it the values a run ended by a logoff left;
+    // those of a copy that runs now go when it ends.
+    std::vector<std::wstring> keyed;
+    std::erase_if(names, [&keyed](const std::wstring& name) {
+      if (!CarriesLoginKey(name)) return false;
+      if (!ProgramRuns(name)) keyed.push_back(name);
+      return true;
+    });
+    if (!keyed.empty()) {
+      Leftovers ignored;
+      RemoveFeatureValues(keyed, ignored);
+    }
+    for (const std::wstring& name : {platform::ExtractFileName(where.installedCopy),
+                                     platform::ExtractFileName(platform::ModuleFileName())})
+      if (!CarriesLoginKey(name)) AddName(names, name);
     if (names.size() > kMaxNames) names.erase(names.begin(), names.end() - kMaxNames);
     WriteNames(entry.get(), names);
   } catch (...) {

@@ -14,7 +14,27 @@
 #include "ui/Controls.h"
 #include "ui/ErrorReport.h"
 
+namespace {
+
+// DLLs loaded from here on come from System32 only, never from the program's own folder (Downloads,
+// the temporary folder) or the working folder, where anyone may have left a DLL of a system name.
+// Windows' DLLs that are not KnownDLLs are delay-loaded for the same reason: the imports the loader
+// resolves before this runs are KnownDLLs only. Looked up by name: Windows 7 has it only with
+// KB2533623; without it, the working folder at least is taken out of the search.
+void LoadDllsFromSystem32Only() noexcept {
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+  const auto setDefault =
+      kernel32 ? reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+                     reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")))
+               : nullptr;
+  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) ::SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  LoadDllsFromSystem32Only();
   platform::StartupMark("process entry");
   ui::TApplication application;
   // The one argument the program reads; the shortcut's "/n" means nothing.

@@ -17,6 +17,7 @@ add_custom_target(check_layers ALL
   COMMENT "Checking that includes point down the layers")
 
 include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/delay-imports.cmake)
 
 add_library(sljy_platform STATIC
   platform/AnsiText.cpp
@@ -28,7 +29,7 @@ add_library(sljy_platform STATIC
   platform/Shell.cpp
   platform/WebAddress.cpp)
 target_link_libraries(sljy_platform PUBLIC sljy_core ole32 oleaut32 uuid shell32 shlwapi user32 gdi32
-                      advapi32 version urlmon winhttp)
+                      advapi32 ${version_delay_lib} ${urlmon_delay_lib} ${winhttp_delay_lib})
 
 add_library(sljy_ui STATIC
   ui/Application.cpp
@@ -66,7 +67,7 @@ add_library(sljy_game STATIC
   game/TrayIcon.cpp
   game/UrlCache.cpp
   game/WebBrowserDispatch.cpp)
-target_link_libraries(sljy_game PUBLIC sljy_common sljy_browser wininet)
+target_link_libraries(sljy_game PUBLIC sljy_common sljy_browser ${wininet_delay_lib})
 
 add_library(sljy_hostwindows STATIC
   hostwindows/Unit3.cpp
@@ -104,6 +105,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 add_library(test_support STATIC
   tests/support/FakeDocument.cpp
+  tests/support/FolderLinks.cpp
   tests/support/HttpServer.cpp
   tests/support/Processes.cpp
   tests/support/ProgramWindows.cpp
@@ -162,7 +164,6 @@ endforeach()
 
 # Each window unit builds its own copy of the portal address table.
 list(TRANSFORM sljy_layers REPLACE "^(.+)$" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE layer_objects)
-find_program(MINGW_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
 add_test(NAME PortalAddresses.EachWindowUnitHoldsItsOwnCopy
          COMMAND ${CMAKE_SOURCE_DIR}/tests/core/check-address-copies ${MINGW_NM} "${layer_objects}"
          COMMAND_EXPAND_LISTS)
@@ -172,12 +173,30 @@ target_link_libraries(uninstall_tests PRIVATE test_support gtest_main)
 target_compile_definitions(uninstall_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(uninstall_tests sljy)
 foreach(case EntryFollowsTheInstalledCopy CancelChangesNothing FromTheInstalledCopyWhileALauncherRuns
-             FromADownloadedCopy ALockedPieceIsReportedAndTheRestGoes ALauncherThatDoesNotEndStopsIt)
+             FromADownloadedCopy ALinkInPlaceOfAFolderIsNotFollowed ALockedPieceIsReportedAndTheRestGoes
+             ALauncherThatDoesNotEndStopsIt)
   string(TOLOWER "sljy uninstall ${case}" user)
   add_test(NAME Uninstall.${case} COMMAND uninstall_tests --gtest_filter=Uninstall.${case})
   set_tests_properties(Uninstall.${case} PROPERTIES
     ENVIRONMENT "USER=${user};LOGNAME=${user};LC_ALL=zh_TW.UTF-8" TIMEOUT 240)
 endforeach()
+
+# Stand-ins for the delay-loaded DLLs, each under the DLL's name with all its exports, for the tests
+# that plant them where the program runs (VERSION.dll aside: Wine's own user32 imports it).
+set(planted_dir ${CMAKE_BINARY_DIR}/planted)
+set(planted_dlls "")
+foreach(name urlmon winhttp wininet)
+  file(STRINGS ${delay_import_dir}/${name}.exports exports)
+  list(TRANSFORM exports APPEND "=PlantedExport")
+  list(JOIN exports "\n" body)
+  file(WRITE ${planted_dir}/${name}.def "EXPORTS\n${body}\n")
+  add_library(planted_${name} SHARED tests/fixtures/PlantedDll.cpp ${planted_dir}/${name}.def)
+  set_target_properties(planted_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+                        RUNTIME_OUTPUT_DIRECTORY ${planted_dir} ARCHIVE_OUTPUT_DIRECTORY ${planted_dir}/lib)
+  list(APPEND planted_dlls planted_${name})
+endforeach()
+add_dependencies(uninstall_tests ${planted_dlls})
+target_compile_definitions(uninstall_tests PRIVATE SLJY_PLANTED_DLLS_UNIX_PATH="${planted_dir}")
 
 add_test(NAME Executable.PortableGuiStatic
          COMMAND ${CMAKE_SOURCE_DIR}/tests/app/check-executable $<TARGET_FILE:sljy>)
@@ -244,6 +263,8 @@ target_compile_definitions(login_service_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TAR
 add_dependencies(login_service_tests sljy)
 gtest_add_tests(TARGET login_service_tests TEST_LIST login_service_test_list)
 set_tests_properties(${login_service_test_list} PROPERTIES TIMEOUT 240)
+add_dependencies(login_service_tests ${planted_dlls})
+target_compile_definitions(login_service_tests PRIVATE SLJY_PLANTED_DLLS_UNIX_PATH="${planted_dir}")
 
 # Start-up time against a bare Win32 window, with the stamps both programs write when
 # SLJY_STARTUP_TRACE names a file: built on request, run under Wine inside a display:

@@ -222,6 +222,13 @@ void TForm1::RemoveKeyedPermissions() noexcept {
   }
 }
 
+void TForm1::WndProc(ui::TMessage& message) {
+  TForm::WndProc(message);
+  // The session is ending (logoff, shutdown, an update's restart): Windows may end this process at
+  // any moment once the message returns, long before the loop would.
+  if (message.Msg == WM_ENDSESSION && message.WParam) RemoveKeyedPermissions();
+}
+
 void TForm1::UpdateBackdrop() {
   const auto& skin = BgImage32.Picture();
   const HWND backdrop = peers_.backdrop.Window();

@@ -78,6 +78,7 @@ class TForm1 : public ui::TForm {
 
  protected:
   void PaintBackground(HDC dc, const RECT& client) const override;
+  void WndProc(ui::TMessage& message) override;
 
  private:
   const WindowPeers& peers_;

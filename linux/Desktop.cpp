@@ -54,7 +54,13 @@ void RemoveFile(const std::string& path) {
   if (!path.empty()) g_remove(path.c_str());
 }
 
+// A link goes as a link, never walked: a folder the player moved elsewhere and linked back is not
+// ours. Links below the top are taken as links by the listing itself.
 void RemoveTree(const std::string& path) {
+  if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+    g_remove(path.c_str());
+    return;
+  }
   GObjectPtr<GFile> root(g_file_new_for_path(path.c_str()));
   GObjectPtr<GFileEnumerator> children(
       g_file_enumerate_children(root.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,

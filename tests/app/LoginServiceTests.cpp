@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <functional>
 #include <thread>
 
+#include "app/Uninstall.h"
+#include "launcher/FeatureControl.h"
 #include "platform/Shell.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
@@ -49,6 +55,84 @@ void RemoveFeatureValues(const std::wstring& name) {
   ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_BLOCK_LMZ_SCRIPT").c_str(), name.c_str());
 }
 
+std::wstring Upper(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
+  return text;
+}
+
+bool HoldsBytes(const std::vector<BYTE>& data, const std::string& bytes) {
+  return std::search(data.begin(), data.end(), bytes.begin(), bytes.end()) != data.end();
+}
+
+// Every place below the key whose name, value names or value data hold the (ASCII) text: names in
+// any case, data as UTF-16 or as single bytes.
+void FindInRegistry(HKEY key, const std::wstring& path, const std::wstring& text,
+                    std::vector<std::wstring>& found) {
+  const std::wstring upper = Upper(text);
+  const std::string narrow(text.begin(), text.end());
+  const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, largestData = 0;
+  if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values,
+                         &longestName, &largestData, nullptr, nullptr) != ERROR_SUCCESS)
+    return;
+  for (DWORD i = 0; i < values; ++i) {
+    std::wstring name(longestName + 1, L'\0');
+    std::vector<BYTE> data(largestData + 2);
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    if (::RegEnumValueW(key, i, name.data(), &nameLength, nullptr, nullptr, data.data(), &dataSize) !=
+        ERROR_SUCCESS)
+      continue;
+    name.resize(nameLength);
+    data.resize(dataSize);
+    if (Upper(name).find(upper) != std::wstring::npos || HoldsBytes(data, narrow) || HoldsBytes(data, wide))
+      found.push_back(path + L" : " + name);
+  }
+  for (DWORD i = 0; i < subkeys; ++i) {
+    std::wstring name(longestSubkey + 1, L'\0');
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    if (::RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      continue;
+    name.resize(nameLength);
+    const std::wstring below = path + L"\\" + name;
+    if (Upper(name).find(upper) != std::wstring::npos) found.push_back(below);
+    platform::UniqueRegKey subkey;
+    if (::RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, subkey.put()) == ERROR_SUCCESS)
+      FindInRegistry(subkey.get(), below, text, found);
+  }
+}
+
+// Files and folders below the folder whose names hold the text, in any case; links are not followed
+// and `skipped` is not looked into.
+void FindInFileNames(const std::wstring& folder, const std::wstring& text, const std::wstring& skipped,
+                     std::vector<std::wstring>& found) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (Upper(name).find(Upper(text)) != std::wstring::npos) found.push_back(path);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && Upper(path) != Upper(skipped))
+      FindInFileNames(path, text, skipped, found);
+  } while (::FindNextFileW(search, &data));
+  ::FindClose(search);
+}
+
+// As Windows ends a session: every top-level window of every program is asked first, then told
+// whether the session ends.
+void EndSession(DWORD processId, bool ends) {
+  const std::vector<HWND> windows = testing_support::TopLevelWindows(processId);
+  DWORD_PTR answer = 0;
+  for (HWND window : windows)
+    ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+  for (HWND window : windows)
+    ::SendMessageTimeoutW(window, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+}
+
 HttpResponse Json(const std::string& body, int status = 200, const std::string& reason = "OK") {
   HttpResponse r;
   r.status = status;
@@ -72,7 +156,7 @@ class LoginService : public ::testing::Test {
   // Copies the built launcher under the given name, runs it until its loop runs (or it ends by
   // itself), looks at its windows, then closes it.
   Outcome Run(const std::wstring& name, std::chrono::milliseconds settle = 1500ms,
-              const std::function<void()>& whileRunning = {}) {
+              const std::function<void(ChildProcess&)>& whileRunning = {}) {
     const std::wstring exe = folder_.path() + L"\\" + name;
     EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     ChildProcess process(exe);
@@ -94,7 +178,7 @@ class LoginService : public ::testing::Test {
       o.gameShown = ::IsWindowVisible(game);
       const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
       o.launcherShown = launcher && ::IsWindowVisible(launcher);
-      if (whileRunning) whileRunning();
+      if (whileRunning) whileRunning(process);
       ::PostMessageW(host, WM_CLOSE, 0, 0);
     }
     o.exitCode = process.WaitForExit(60s);
@@ -258,35 +342,97 @@ TEST_F(WithService, APortalAddressInCapitalsOpensAsTheParserSpellsIt) {
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
 }
 
-TEST_F(WithService, AKeyedNamesFeatureValuesLastOnlyWhileItRuns) {
+// The key in the file name is a credential: no trace of it stays anywhere the program writes, in the
+// registry or in the profile, however the run ends. Windows may end the process at any moment after
+// it has been told that the session ends, so the test ends it there.
+TEST_F(WithService, AKeyedNameLeavesNoTraceOfItsKey) {
+  enum class End { Closed, SessionEnds, SessionEndCancelled };
   struct Case {
     const char* what;
     HttpResponse reply;
     size_t dialogs;
+    End end;
   };
+  const HttpResponse address = Json(R"({"code":1,"url":"http://www.brindle.example/game/enter"})");
   const Case cases[] = {
-      {"game started", Json(R"({"code":1,"url":"http://www.brindle.example/game/enter"})"), 0},
-      {"no address", Json(R"({"code":0})"), 0},
-      {"start-up ends with the error box", Json("missing", 404, "Not Found"), 1},
+      {"game started", address, 0, End::Closed},
+      {"no address", Json(R"({"code":0})"), 0, End::Closed},
+      {"start-up ends with the error box", Json("missing", 404, "Not Found"), 1, End::Closed},
+      {"the session ends with the game open", address, 0, End::SessionEnds},
+      {"a session end is called off", address, 0, End::SessionEndCancelled},
   };
-  const std::wstring name = L"sljy-K1.exe";
+  const std::wstring key = L"SECRETKEY42";
+  const std::wstring name = L"sljy-" + key + L".exe";
+  const std::wstring entry = app::kUninstallKey;
+  const std::optional<std::wstring> profile = platform::SpecialFolderPath(CSIDL_PROFILE);
+  ASSERT_TRUE(profile);
+  // A name an earlier version recorded, whose run a logoff ended with its values left.
+  const std::wstring oldKey = L"OLDKEY9";
+  const std::wstring oldName = L"sljy-" + oldKey + L".exe";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveFeatureValues(name);
+    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+      const DWORD value = static_cast<DWORD>(setting.value);
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + setting.feature).c_str(), oldName.c_str(),
+                        REG_DWORD, &value, sizeof value);
+    }
+    // As an earlier version left the entry: the keyed names recorded with the others.
+    const std::wstring recorded = std::wstring(L"sljy.exe") + L'\0' + oldName + L'\0' + name + L'\0' + L'\0';
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, entry.c_str(), L"FeatureControlNames", REG_MULTI_SZ,
+                                recorded.data(), static_cast<DWORD>(recorded.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
     server_.Set(kServicePath, c.reply);
+    const auto allThere = [&] {
+      bool there = true;
+      for (const wchar_t* feature : kSomeFeatures) there &= ReadFeature(feature, name).exists;
+      return there;
+    };
     bool seenWhileRunning = false;
-    const Outcome o = Run(name, 800ms, [&] {
-      seenWhileRunning = true;
-      for (const wchar_t* feature : kSomeFeatures) seenWhileRunning &= ReadFeature(feature, name).exists;
+    bool seenAfterCancel = false;
+    const Outcome o = Run(name, 800ms, [&](ChildProcess& process) {
+      seenWhileRunning = allThere();
+      if (c.end == End::Closed) return;
+      EndSession(process.Id(), c.end == End::SessionEnds);
+      if (c.end == End::SessionEndCancelled) {
+        seenAfterCancel = allThere() && !process.HasExited();
+      } else {
+        process.WaitForExit(0ms);  // as Windows ends it, with no further message
+      }
     });
     // The error box ends start-up before anyone can look.
     if (c.dialogs == 0) {
       EXPECT_TRUE(seenWhileRunning);
     }
+    if (c.end == End::SessionEndCancelled) {
+      EXPECT_TRUE(seenAfterCancel) << "the program runs on, with its settings";
+    }
+    if (c.end != End::SessionEnds) {
+      EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+    }
     EXPECT_EQ(o.dialogs.size(), c.dialogs);
-    EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
     for (const wchar_t* feature : kSomeFeatures) EXPECT_FALSE(ReadFeature(feature, name).exists) << feature;
+    std::vector<std::wstring> found;
+    for (const std::wstring& text : {key, oldKey}) {
+      FindInRegistry(HKEY_CURRENT_USER, L"HKEY_CURRENT_USER", text, found);
+      FindInFileNames(*profile, text, folder_.path(), found);
+    }
+    EXPECT_TRUE(found.empty()) << testing::PrintToString(found);
   }
+}
+
+// Windows looks in a program's own folder first for a DLL it imports that is not a KnownDLL: the
+// Downloads folder a "sljy-KEY.exe" is started from holds whatever else was downloaded there.
+TEST_F(WithService, ADllBesideTheProgramIsNotLoaded) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter"})"));
+  const testing_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, folder_.path());
+  ASSERT_TRUE(planted.Planted());
+  const Outcome o = Run(L"sljy-KEY7.exe");
+  // Asked over WinHTTP, the reply's address read by urlmon, the page loaded by the browser control.
+  EXPECT_TRUE(server_.WaitForRequests("/game/enter", 1, 20s));
+  EXPECT_TRUE(o.gameShown);
+  EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_EQ(planted.Loads(), std::vector<std::wstring>{});
 }
 
 TEST_F(LoginService, APlainNameKeepsItsFeatureValues) {

@@ -17,6 +17,7 @@
 #include "launcher/FeatureControl.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
+#include "support/FolderLinks.h"
 #include "support/Processes.h"
 #include "support/Windows.h"
 
@@ -111,22 +112,44 @@ bool Contains(const std::wstring& text, const std::wstring& part) {
   return text.find(part) != std::wstring::npos;
 }
 
-// The temporary copies "/uninstall" from the installed copy makes.
-std::vector<std::wstring> TemporaryCopies() {
+std::wstring UserTempFolder() {
   wchar_t folder[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH + 1, folder);
+  return folder;
+}
+
+std::wstring SystemTempFolder() {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  return std::wstring(windows) + L"\\Temp\\";
+}
+
+// What "/uninstall" from the installed copy may have left in the temporary folders: "slj*.tmp".
+std::vector<std::wstring> TemporaryCopies() {
   std::vector<std::wstring> copies;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW((std::wstring(folder) + L"slj*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return copies;
-  do {
-    copies.push_back(std::wstring(folder) + found.cFileName);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+  for (const std::wstring& folder : {UserTempFolder(), SystemTempFolder()}) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + L"slj*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      copies.push_back(folder + found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
   return copies;
 }
 
-// What Windows deletes at its next start.
+bool RunsElevated() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const platform::UniqueHandleValue owned(token);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated;
+}
+
+// What Windows deletes at its next start, in capitals: paths in any case name the same file.
 std::wstring PendingRemovals() {
   const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   DWORD size = 0;
@@ -137,7 +160,26 @@ std::wstring PendingRemovals() {
   if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
                      text.data(), &size) != ERROR_SUCCESS)
     return L"";
+  ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
   return text;
+}
+
+std::wstring Upper(std::wstring text) {
+  ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The removals queued for Windows' next start that lie in the folder.
+std::vector<std::wstring> PendingRemovalsIn(const std::wstring& folder) {
+  const std::wstring pending = PendingRemovals();
+  std::vector<std::wstring> found;
+  for (size_t at = 0; at < pending.size();) {
+    const size_t end = std::min(pending.find(L'\0', at), pending.size());
+    const std::wstring path = pending.substr(at, end - at);
+    if (Contains(path, Upper(folder))) found.push_back(path);
+    at = end + 1;
+  }
+  return found;
 }
 
 class Uninstall : public ::testing::Test {
@@ -311,6 +353,9 @@ TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   SetDword(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe", 1);
   const auto launcher = StartLauncher(Downloaded());
   const std::vector<std::wstring> copiesBefore = TemporaryCopies();
+  // Left in the temporary folder beforehand, where the finishing copy once ran.
+  const testing_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, UserTempFolder());
+  ASSERT_TRUE(planted.Planted());
 
   DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);
   // The installed copy hands the removal of its own file to a temporary copy and ends.
@@ -328,15 +373,26 @@ TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   EXPECT_TRUE(ReadValue(kRunKey, L"AnotherProgram"));
   EXPECT_TRUE(ReadValue(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe"));
 
-  // The temporary copy ends (after the report), having asked Windows to delete it at the next
-  // start (granted here: Wine runs us with an administrator's rights).
-  std::vector<std::wstring> copies;
+  // The finishing copy ran from a new folder of its own. An elevated one (Wine runs us with an
+  // administrator's full token) makes it in Windows' temporary folder, where the user cannot change
+  // it, and asks Windows to delete the copy and the folder at its next start.
+  EXPECT_EQ(planted.Loads(), std::vector<std::wstring>{});
+  std::vector<std::wstring> folders;
   for (const std::wstring& copy : TemporaryCopies())
     if (std::find(copiesBefore.begin(), copiesBefore.end(), copy) == copiesBefore.end())
-      copies.push_back(copy);
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_TRUE(WaitUntil([&] { return ::DeleteFileW(copies[0].c_str()) != FALSE; }, 30s));
-  EXPECT_TRUE(Contains(PendingRemovals(), copies[0]));
+      folders.push_back(copy);
+  ASSERT_EQ(folders.size(), 1u);
+  ASSERT_TRUE(platform::FolderExists(folders[0])) << "a folder, not the copy itself";
+  EXPECT_EQ(platform::ExtractFilePath(folders[0]), RunsElevated() ? SystemTempFolder() : UserTempFolder());
+  const std::wstring copy = folders[0] + L"\\sljy.exe";
+  // The copy has ended once its file can go.
+  EXPECT_TRUE(WaitUntil([&] { return ::DeleteFileW(copy.c_str()) != FALSE; }, 30s));
+  if (RunsElevated()) {
+    EXPECT_TRUE(Contains(PendingRemovals(), Upper(copy)));
+    EXPECT_TRUE(Contains(PendingRemovals(), Upper(folders[0]) + L'\0'));
+  }
+  EXPECT_TRUE(::RemoveDirectoryW(folders[0].c_str())) << "nothing else was put in it";
+  EXPECT_EQ(PendingRemovalsIn(profile_), std::vector<std::wstring>{});
 }
 
 TEST_F(Uninstall, FromADownloadedCopy) {
@@ -361,6 +417,87 @@ TEST_F(Uninstall, FromADownloadedCopy) {
   EXPECT_TRUE(platform::FileExists(Downloaded()));
 }
 
+// A player may move a folder elsewhere and leave a link (a junction on Windows) in its place. A link
+// goes as a link at most and is never walked: what lies behind it stays, the brand folder with the
+// other games' folders under it above all. What cannot go that way is reported, and the entry kept.
+TEST_F(Uninstall, ALinkInPlaceOfAFolderIsNotFollowed) {
+  enum class Linked { BrandFolder, InstallFolder, FolderInside };
+  struct Case {
+    const char* what;
+    Linked linked;
+  };
+  const Case cases[] = {
+      {"the brand folder moved elsewhere", Linked::BrandFolder},
+      {"the install folder moved elsewhere", Linked::InstallFolder},
+      {"a link inside the install folder", Linked::FolderInside},
+  };
+  const std::wstring elsewhere = profile_ + L"\\elsewhere";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallByStarting(InstalledCopy());
+    ASSERT_TRUE(::CreateDirectoryW((BrandFolder() + L"\\Other").c_str(), nullptr));
+    ASSERT_TRUE(testing_support::WriteFileText(BrandFolder() + L"\\Other\\keep.txt", "another game's"));
+    testing_support::FolderLinks links;
+    std::wstring link;  // the link's path, and the files that must stay behind it
+    std::vector<std::wstring> kept;
+    switch (c.linked) {
+      case Linked::BrandFolder:
+        ASSERT_TRUE(::MoveFileW(BrandFolder().c_str(), elsewhere.c_str()));
+        ASSERT_TRUE(links.Make(elsewhere, profile_, L"brindle"));
+        link = BrandFolder();
+        kept = {elsewhere + L"\\Other\\keep.txt", elsewhere + L"\\SLJYGame\\sljy.exe"};
+        break;
+      case Linked::InstallFolder:
+        ASSERT_TRUE(::MoveFileW(InstallFolder().c_str(), elsewhere.c_str()));
+        ASSERT_TRUE(links.Make(elsewhere, BrandFolder(), L"SLJYGame"));
+        link = InstallFolder();
+        kept = {elsewhere + L"\\sljy.exe", BrandFolder() + L"\\Other\\keep.txt"};
+        break;
+      case Linked::FolderInside:
+        ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
+        ASSERT_TRUE(testing_support::WriteFileText(elsewhere + L"\\save.dat", "a saved game"));
+        ASSERT_TRUE(links.Make(elsewhere, InstallFolder(), L"Saves"));
+        link = InstallFolder() + L"\\Saves";
+        kept = {elsewhere + L"\\save.dat", BrandFolder() + L"\\Other\\keep.txt"};
+        break;
+    }
+    ASSERT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "Wine shows the link";
+
+    DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);
+    const auto exitCode = Run(L"\"" + Downloaded() + L"\" /uninstall");
+    const auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    const std::wstring& report = seen[1].text;
+    for (const std::wstring& file : kept)
+      EXPECT_TRUE(platform::FileExists(file)) << testing::PrintToString(file);
+    EXPECT_FALSE(platform::FileExists(Shortcut()));
+    EXPECT_FALSE(ReadValue(kRunKey, L"SLJYAutoRun"));
+    // Windows removes a junction opened as itself; Wine opens what a symbolic link points at, so
+    // there the link is reported as left.
+    const bool linkThere = ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (linkThere) {
+      EXPECT_TRUE(Contains(report, link)) << testing::PrintToString(report);
+    }
+    if (c.linked == Linked::BrandFolder) {
+      EXPECT_TRUE(linkThere) << "the brand folder goes only as a real, empty folder";
+      EXPECT_TRUE(Contains(report, InstallFolder())) << testing::PrintToString(report);
+    }
+    if (c.linked == Linked::FolderInside) {
+      EXPECT_FALSE(platform::FileExists(InstalledCopy())) << "the rest goes";
+    }
+    const bool folderStays = c.linked == Linked::BrandFolder || linkThere;
+    EXPECT_EQ(KeyExists(Entry()), folderStays)
+        << "kept while the install folder stays, to run the removal again";
+    EXPECT_EQ(exitCode, std::optional<DWORD>(linkThere ? 2 : 0));
+    EXPECT_EQ(PendingRemovalsIn(profile_), std::vector<std::wstring>{});
+
+    ASSERT_TRUE(links.RemoveAll());
+    RemoveTree(BrandFolder());
+    RemoveTree(elsewhere);
+    ClearRegistry();
+  }
+}
+
 TEST_F(Uninstall, ALockedPieceIsReportedAndTheRestGoes) {
   InstallByStarting(Downloaded());
   ASSERT_TRUE(::DeleteFileW(Shortcut().c_str())) << "a piece the player removed already";
@@ -377,8 +514,13 @@ TEST_F(Uninstall, ALockedPieceIsReportedAndTheRestGoes) {
     EXPECT_TRUE(Contains(report, InstalledCopy())) << "the locked copy is named";
     EXPECT_FALSE(Contains(report, kShortcutFile)) << "a missing piece is no failure";
     EXPECT_FALSE(Contains(report, L"FeatureControl"));
-    // Windows lets the removal wait for its next start where the user may ask for that; otherwise
-    // the copy, its folder and the entry that can remove them later stay.
+    // Windows lets the removal wait for its next start where the user may ask for that, but never
+    // from an elevated process in a folder the user can write; otherwise the copy, its folder and
+    // the entry that can remove them later stay.
+    if (RunsElevated()) {
+      EXPECT_FALSE(Contains(report, L"以下項目將於下次啟動Windows時移除"));
+      EXPECT_EQ(PendingRemovalsIn(profile_), std::vector<std::wstring>{});
+    }
     if (Contains(report, L"以下項目將於下次啟動Windows時移除")) {
       EXPECT_EQ(exitCode, std::optional<DWORD>(0));
       EXPECT_FALSE(KeyExists(Entry()));

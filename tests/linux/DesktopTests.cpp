@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,22 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
     EXPECT_EQ(Exists(folders.WebKitCache()), !dropData);
     EXPECT_EQ(Exists(folders.data), !dropData);
   }
+}
+
+// A player who moved the data folder elsewhere and left a link in its place keeps what the link
+// points at: the link goes as a link, never walked.
+TEST(Uninstall, ALinkedDataFolderGoesAsALink) {
+  const shell::Folders folders = TestFolders();
+  const std::string elsewhere = folders.data + ".elsewhere";
+  ASSERT_EQ(g_mkdir_with_parents(elsewhere.c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents((elsewhere + "/keep.txt").c_str(), "not the launcher's", -1, nullptr));
+  shell::GCharPtr parent(g_path_get_dirname(folders.data.c_str()));
+  ASSERT_EQ(g_mkdir_with_parents(parent.get(), 0700), 0);
+  ::unlink(folders.data.c_str());  // a link an earlier run in this home left
+  ASSERT_EQ(::symlink(elsewhere.c_str(), folders.data.c_str()), 0);
+  shell::Uninstall(folders, [] { return true; });
+  EXPECT_FALSE(g_file_test(folders.data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
+  EXPECT_EQ(Read(elsewhere + "/keep.txt"), "not the launcher's");
 }
 
 // The four portal buttons go to the user's default browser: a recorder registered as the http handler.

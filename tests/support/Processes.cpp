@@ -1,6 +1,9 @@
 #include "support/Processes.h"
 
+#include <cwchar>
 #include <thread>
+
+#include "support/Windows.h"
 
 namespace testing_support {
 
@@ -90,6 +93,72 @@ HWND WaitForWindow(DWORD processId, const wchar_t* className, std::chrono::milli
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < deadline);
   return nullptr;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+  } search{processId, {}};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == s->processId) s->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+namespace {
+
+constexpr const wchar_t* kPlantedNames[] = {L"urlmon.dll", L"winhttp.dll", L"wininet.dll"};
+constexpr wchar_t kWineOverrides[] = L"Software\\Wine\\DllOverrides";
+
+void PreferFoundDlls(bool prefer) {
+  for (const wchar_t* name : kPlantedNames) {
+    const std::wstring module(name, std::wcslen(name) - 4);
+    if (prefer) {
+      const wchar_t order[] = L"native,builtin";
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, kWineOverrides, module.c_str(), REG_SZ, order, sizeof order);
+    } else {
+      ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kWineOverrides, module.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+PlantedDlls::PlantedDlls(const std::string& standInsUnixPath, const std::wstring& folder) : folder_(folder) {
+  PreferFoundDlls(true);
+  for (const wchar_t* name : kPlantedNames) {
+    ::DeleteFileW((folder_ + L"\\" + name + L".loaded").c_str());
+    planted_ = ::CopyFileW((FromUnixPath(standInsUnixPath) + L"\\" + name).c_str(),
+                           (folder_ + L"\\" + name).c_str(), FALSE) &&
+               planted_;
+  }
+}
+
+PlantedDlls::~PlantedDlls() {
+  PreferFoundDlls(false);
+  for (const wchar_t* name : kPlantedNames) {
+    ::DeleteFileW((folder_ + L"\\" + name).c_str());
+    ::DeleteFileW((folder_ + L"\\" + name + L".loaded").c_str());
+  }
+}
+
+std::vector<std::wstring> PlantedDlls::Loads() const {
+  std::vector<std::wstring> loads;
+  for (const wchar_t* name : kPlantedNames) {
+    const std::optional<std::string> bytes = ReadFileBytes(folder_ + L"\\" + name + L".loaded");
+    if (!bytes) continue;
+    std::wstring programs(reinterpret_cast<const wchar_t*>(bytes->data()), bytes->size() / sizeof(wchar_t));
+    while (!programs.empty() && programs.back() == L'\n') programs.pop_back();
+    loads.push_back(programs + L" loaded " + name);
+  }
+  return loads;
 }
 
 }  // namespace testing_support
