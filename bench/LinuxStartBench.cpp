@@ -133,9 +133,24 @@ void UntilPaintedLoaded(GtkWidget* window, WebKitWebView* view) {
 int Child(const std::string& mode) {
   const shell::Folders folders = shell::Folders::ForUser();
   if (mode == "minimal") {
+    // The launcher's browser set-up and nothing else: a website data manager on per-user data and cache
+    // folders (its own, beside the launcher's), the same cache model and SQLite cookie storage, so the
+    // two differ only by the launcher's own work (skin, controls, tray, hot keys, style sheet).
+    const std::string data = folders.data + "-minimal/webkit";
+    const std::string cache = folders.cache + "-minimal/webkit";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_mkdir_with_parents(cache.c_str(), 0700);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                                 (data + "/cookies.sqlite").c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 636, 418);
-    GtkWidget* view = webkit_web_view_new();
+    GtkWidget* view = webkit_web_view_new_with_context(context);
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show_all(window);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell::Portal().home.c_str());
@@ -209,6 +224,12 @@ int main(int argc, char** argv) {
   g_setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
   g_setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
   std::vector<double> launcherTimes, minimalTimes, launcherRss, minimalRss;
+  if (rounds > 0) {
+    // One start of each, not counted, in the same order as the first round: both find their folders
+    // made, their caches holding the page and the system's file cache holding the libraries.
+    Measure(argv[0], "minimal");
+    Measure(argv[0], "launcher");
+  }
   for (int round = 0; round < rounds; ++round) {
     // Alternating, and each first every other round, so that a busy moment of the shared machine and
     // the first start's cold files fall on both.
