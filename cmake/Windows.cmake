@@ -6,6 +6,13 @@ add_compile_options(-municode -finput-charset=UTF-8 -fexec-charset=UTF-8
                     $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra> $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 # Windows' own DLLs only: the C and C++ runtimes and winpthreads go into the executable.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The executable is a download: code is compiled for size and what nothing calls is left out. The
+# loops that decode, premultiply and resample the pictures while the launcher starts stay compiled
+# for speed.
+add_compile_options(-ffunction-sections -fdata-sections $<$<CONFIG:Release>:-Os>)
+add_link_options(-Wl,--gc-sections)
+set_source_files_properties(core/PngReader.cpp core/Premultiply.cpp core/Resample.cpp PROPERTIES
+  COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
 
 # One library per layer, each listing its own sources and linking only the layers below it:
 # core < platform < ui < browser < the windows (common, launcher, game, hostwindows) < app < sljy.exe.
