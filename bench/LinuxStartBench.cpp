@@ -152,8 +152,9 @@ int Child(const std::string& mode) {
     gtk_window_set_default_size(GTK_WINDOW(window), 636, 418);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     gtk_container_add(GTK_CONTAINER(window), view);
-    gtk_widget_show_all(window);
+    // The launcher, too, starts loading its page before its window shows.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell::Portal().home.c_str());
+    gtk_widget_show_all(window);
     UntilPaintedLoaded(window, WEBKIT_WEB_VIEW(view));
   } else if (mode == "launcher") {
     static shell::Program* program = new shell::Program(folders);  // lives until the process ends
