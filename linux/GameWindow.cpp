@@ -95,6 +95,7 @@ GameWindow::GameWindow(Program& program)
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
   GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), kTitleCss, -1, nullptr);
@@ -280,6 +281,7 @@ void GameWindow::ResetHoverImages() {
 }
 
 void GameWindow::BossKey() {
+  if (program_.TrayIcon().FindHost() == TrayHost::Absent) return MinimiseForBossKey();
   // Hidden, the view tells the page so: its animation frames stop and its timers slow down. The sound
   // has no such rule; a game hidden from view is silent too.
   Hide();
@@ -287,15 +289,36 @@ void GameWindow::BossKey() {
   program_.TrayIcon().Add();
 }
 
+void GameWindow::MinimiseForBossKey() {
+  bossMinimised_ = true;
+  webkit_web_view_set_is_muted(browser_, TRUE);
+  // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
+  gtk_window_iconify(GTK_WINDOW(window_));
+  gtk_widget_show(window_);
+}
+
+void GameWindow::TrayUnseen() {
+  program_.TrayIcon().Remove();
+  MinimiseForBossKey();
+}
+
 void GameWindow::RestoreFromTray() {
+  bossMinimised_ = false;
   webkit_web_view_set_is_muted(browser_, FALSE);
+  gtk_window_deiconify(GTK_WINDOW(window_));
   Show();
   program_.TrayIcon().Remove();
   LayoutTitleBar();
 }
 
+bool GameWindow::OnScreen() const {
+  if (!Visible() || bossMinimised_) return false;
+  GdkWindow* surface = gtk_widget_get_window(window_);
+  return !surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
 void GameWindow::BossKeyToggle() {
-  if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray)
+  if (core::BossKeyPressed(OnScreen()) == core::BossKeyStep::ToTray)
     BossKey();
   else
     RestoreFromTray();
@@ -335,6 +358,17 @@ gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexce
   if (event->keyval == GDK_KEY_F11) {
     RunGuarded([window] { window->ToggleFullScreen(); });
     return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean GameWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  // Brought back by the player from the taskbar rather than by F10: the sound comes back with it.
+  if (window->bossMinimised_ && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
+      !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED)) {
+    window->bossMinimised_ = false;
+    webkit_web_view_set_is_muted(window->browser_, FALSE);
   }
   return FALSE;
 }

@@ -43,9 +43,14 @@ class GameWindow {
   void SetTitleText(const char* title);
   std::string TitleText() const;
 
-  // The boss key: into the tray and back.
+  // The boss key: into the tray and back. Where no tray host would show the icon the window is
+  // minimised instead, so that it never leaves the player without a way back.
   void BossKey();
   void RestoreFromTray();
+  // The icon was not taken by any host in time: the game comes back from the tray, minimised.
+  void TrayUnseen();
+  // Minimised by the boss key (no tray host), until restored.
+  bool BossMinimised() const { return bossMinimised_; }
   // F10 from anywhere: the boss key while the window shows, the way back otherwise.
   void BossKeyToggle();
 
@@ -64,6 +69,9 @@ class GameWindow {
   void LayoutTitleBar();
   void ResetHoverImages();
   void Place(int left, int top, int width, int height);
+  void MinimiseForBossKey();
+  bool OnScreen() const;
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer) noexcept;
   static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept;
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer) noexcept;
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
@@ -85,6 +93,7 @@ class GameWindow {
   bool fullMode_ = true;
   bool titleBarShown_ = true;
   bool closeHidden_ = false;
+  bool bossMinimised_ = false;
   int normalLeft_ = 0;
   int normalTop_ = 0;
   int closeLeft_ = 0;

@@ -17,6 +17,7 @@
 #include "linux/PortalLinks.h"
 #include "linux/Program.h"
 #include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -242,6 +243,8 @@ bool F10IsFree() {
 
 TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
   {
+    StandInTrayHost tray;
+    ASSERT_TRUE(tray.Ready());
     shell::Program program(TestFolders());
     program.GrabHotKeys();
     EXPECT_FALSE(F10IsFree()) << "held system-wide";
@@ -257,6 +260,7 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     PressKey("F11");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
     PressKey("F10");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());
