@@ -21,6 +21,7 @@ add_custom_command(
 
 add_library(sljy_linux STATIC
   ${CMAKE_BINARY_DIR}/generated/ArtResource.c
+  linux/Application.cpp
   linux/Art.cpp
   linux/Desktop.cpp
   linux/Dialogs.cpp

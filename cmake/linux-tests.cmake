@@ -8,6 +8,7 @@ add_executable(linux_shell_tests
   tests/linux/HotKeyPortalTests.cpp
   tests/linux/PageTests.cpp
   tests/linux/Support.cpp
+  tests/linux/SingleInstanceTests.cpp
   tests/linux/SystemTests.cpp
   tests/linux/TrayTests.cpp
   tests/linux/TestMain.cpp)

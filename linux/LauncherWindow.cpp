@@ -95,7 +95,10 @@ PictureButton* LauncherWindow::Button(const char* plainPicture) const {
   return nullptr;
 }
 
-void LauncherWindow::Show() { gtk_widget_show(window_); }
+void LauncherWindow::Show() {
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));  // also out of the taskbar when minimised
+}
 
 void LauncherWindow::Hide() { gtk_widget_hide(window_); }
 

@@ -19,6 +19,9 @@ std::string HttpGet(const std::string& address);
 // throws.
 std::optional<std::string> AskLoginAddress(const std::string& executableFileName);
 
+// Whether the executable's file name carries a login key (then the start asks the service).
+bool CarriesLoginKey(const std::string& executableFileName);
+
 // The start-up step: the game window with the login address, when there is one.
 void StartGameByKey(Program& program, const std::string& executableFileName);
 

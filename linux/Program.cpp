@@ -88,6 +88,12 @@ void Program::Purge(std::function<void()> done) {
       callback);
 }
 
+void Program::BringToFront() {
+  if (tray_->Shown() || game_->BossMinimised()) return game_->RestoreFromTray();
+  if (game_->Visible()) return game_->Show();
+  launcher_->Show();
+}
+
 void Program::Quit() {
   if (quit_) quit_();
 }

@@ -49,6 +49,9 @@ class Program {
   // Clears everything WebKit caches and stores except cookies, so the player stays logged in.
   // `done` runs when WebKit has finished.
   void Purge(std::function<void()> done = {});
+  // A second start of the launcher: the window the player was using comes to the front; a game hidden
+  // by the boss key comes back.
+  void BringToFront();
   // Ends the program (the main loop's end; tests watch it).
   void Quit();
   void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
