@@ -1,6 +1,7 @@
 #include "linux/GameWindow.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
@@ -75,6 +76,18 @@ game::Rect WorkArea(GtkWidget* window) {
   GdkRectangle area{0, 0, 1280, 1024};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
   return {area.x, area.y, area.x + area.width, area.y + area.height};
+}
+
+// Whether the desktop sizes the window for full size and full screen: a Wayland compositor always (a
+// client cannot place itself there), on X11 a window manager with the EWMH states. Without one (a bare
+// X server) the window covers the work area by its own move and resize.
+bool DesktopSizesWindows(GtkWidget* window) {
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  if (!GDK_IS_X11_SCREEN(screen)) return true;
+  return gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")) &&
+         gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
 }  // namespace
@@ -208,7 +221,11 @@ void GameWindow::Place(int left, int top, int width, int height) {
 }
 
 void GameWindow::WorkAreaPlacement() {
-  gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+  if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
+    gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+  // Full size is the desktop's maximised state: over the work area with the panels kept, wherever the
+  // desktop puts its panels.
+  if (DesktopSizesWindows(window_)) return gtk_window_maximize(GTK_WINDOW(window_));
   // The work area is the monitor's own: no taskbar window to take the height from.
   const game::Bounds full = game::WorkAreaPlacement(WorkArea(window_), nullptr);
   Place(full.left, full.top, full.width, full.height);
@@ -217,6 +234,7 @@ void GameWindow::WorkAreaPlacement() {
 void GameWindow::ToggleNormalFull() {
   const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
   if (change.placing == core::Placing::NormalPlace) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
     toggle_->SetFaces(art::NmlFullImage.file, art::NmlFullImageHL.file);
   } else {
@@ -233,7 +251,20 @@ void GameWindow::ToggleFullScreen() {
     gtk_widget_show(titleBar_);
   else
     gtk_widget_hide(titleBar_);
-  if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
+  if (DesktopSizesWindows(window_)) {
+    // Full screen is the desktop's own: above the panels, the whole monitor. Back from it, the window is
+    // at full size.
+    if (!titleBarShown_) {
+      if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
+        gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(window_));
+      if (change.next.full) gtk_window_maximize(GTK_WINDOW(window_));
+    }
+  } else if (change.placing == core::Placing::WorkArea) {
+    WorkAreaPlacement();
+  }
   fullMode_ = change.next.full;
 }
 
@@ -341,6 +372,7 @@ void GameWindow::CloseGame() {
   if (!Confirmed("您正在游戲中，確認退出？")) return;
   Hide();
   webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
+  program_.GameEnded();
   program_.Launcher().Show();
   program_.Launcher().GoHome();
 }
@@ -364,6 +396,7 @@ gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexce
 
 gboolean GameWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);
+  window->windowState_ = event->new_window_state;
   // Brought back by the player from the taskbar rather than by F10: the sound comes back with it.
   if (window->bossMinimised_ && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
       !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED)) {

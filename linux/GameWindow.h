@@ -33,6 +33,8 @@ class GameWindow {
   void ToggleNormalFull();
   void ToggleFullScreen();
   bool FullMode() const { return fullMode_; }
+  // The desktop's state of the window (maximised, full screen, minimised) as last reported.
+  GdkWindowState DesktopState() const { return windowState_; }
   bool TitleBarShown() const { return titleBarShown_; }
 
   // The page's script bridge.
@@ -94,6 +96,7 @@ class GameWindow {
   bool titleBarShown_ = true;
   bool closeHidden_ = false;
   bool bossMinimised_ = false;
+  GdkWindowState windowState_ = GdkWindowState{};
   int normalLeft_ = 0;
   int normalTop_ = 0;
   int closeLeft_ = 0;

@@ -71,6 +71,17 @@ void Program::HandOff(const std::string& address) {
   game_->WorkAreaPlacement();
   game_->Navigate(address);
   launcher_->Hide();
+  GameStarted();
+}
+
+void Program::GameStarted() {
+  hasGame_ = true;
+  if (hotKeysWanted_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
+}
+
+void Program::GameEnded() {
+  hasGame_ = false;
+  hotKeys_->Release();
 }
 
 void Program::Purge(std::function<void()> done) {
@@ -98,6 +109,9 @@ void Program::Quit() {
   if (quit_) quit_();
 }
 
-void Program::GrabHotKeys() { hotKeys_->Grab(); }
+void Program::GrabHotKeys() {
+  hotKeysWanted_ = true;
+  if (hasGame_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
+}
 
 }  // namespace shell

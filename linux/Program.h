@@ -56,8 +56,14 @@ class Program {
   void Quit();
   void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
   // The system-wide F10/F11: grabbed on X11, bound through the desktop's portal on Wayland, or the
-  // message that they are window shortcuts only.
+  // message that they are window shortcuts only. Held only while the game window has a game (shown or
+  // in the tray): before the first game and after the player closed it, F10/F11 belong to the other
+  // programs.
   void GrabHotKeys();
+  // The game window was handed a game / has given it up (closed, back to the launcher).
+  void GameStarted();
+  void GameEnded();
+  bool HasGame() const { return hasGame_; }
 
  private:
   Folders folders_;
@@ -67,6 +73,8 @@ class Program {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<HotKeys> hotKeys_;
   std::function<void()> quit_;
+  bool hotKeysWanted_ = false;
+  bool hasGame_ = false;
 };
 
 }  // namespace shell

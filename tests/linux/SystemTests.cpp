@@ -2,6 +2,7 @@
 // pressed for real, and the game window's sizes.
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <glib/gstdio.h>
@@ -247,10 +248,10 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     ASSERT_TRUE(tray.Ready());
     shell::Program program(TestFolders());
     program.GrabHotKeys();
-    EXPECT_FALSE(F10IsFree()) << "held system-wide";
     shell::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+    EXPECT_FALSE(F10IsFree()) << "held system-wide";
     int left = 0;
     int top = 0;
     gtk_window_get_position(game.Window(), &left, &top);
@@ -274,6 +275,33 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     EXPECT_EQ(backTop, top);
   }
   EXPECT_TRUE(F10IsFree()) << "released at exit";
+}
+
+// Before the first game and after the player closed it, F10 and F11 are the other programs' keys: a
+// press neither reaches the unseen game window nor changes how the next game opens.
+TEST(HotKeys, HeldOnlyWhileTheGameWindowHasAGame) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.GrabHotKeys();  // as at start-up
+  EXPECT_TRUE(F10IsFree()) << "no game yet";
+  PressKey("F11");
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_TRUE(game.TitleBarShown());
+  EXPECT_FALSE(game.Visible());
+
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  EXPECT_FALSE(F10IsFree()) << "a game runs";
+  EXPECT_TRUE(game.TitleBarShown());
+
+  Dialog asked;
+  AnswerNextDialog(GTK_RESPONSE_OK, &asked);
+  game.CloseGame();
+  ASSERT_TRUE(asked.seen);
+  EXPECT_TRUE(F10IsFree()) << "the game was closed";
+  PressKey("F10");
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_FALSE(game.Visible()) << "F10 does not bring the closed game's window back";
 }
 
 // The game window's size, "WxH", and the width its title bar is laid out for: a size has arrived once
@@ -329,6 +357,77 @@ TEST(GameWindow, FullNormalAndFullScreen) {
   EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
   game.ToggleFullScreen();
   EXPECT_TRUE(game.TitleBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace linuxtest;
+
+// Under a window manager and beside a panel that keeps its strip of the screen: full size is the
+// desktop's maximised state (the panel stays), full screen its full-screen state (the whole monitor,
+// _NET_WM_STATE_FULLSCREEN set), normal size 1000x700.
+TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
+  const std::string config = std::string(g_get_home_dir()) + "/tint2rc";
+  ASSERT_TRUE(g_file_set_contents(config.c_str(),
+                                  "panel_items = S\npanel_size = 100% 40\npanel_position = bottom center "
+                                  "horizontal\nstrut_policy = follow_size\n",
+                                  -1, nullptr));
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Companion panel({"tint2", "-c", config});
+  GdkDisplay* display = gdk_display_get_default();
+  GdkRectangle area{};
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, 0), &area);
+    return area.height == 1024 - 40;
+  })) << "the panel keeps its strip: "
+      << area.height;
+
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  const auto size = [&] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(game.Window(), &width, &height);
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  const auto state = [&](GdkWindowState bit) { return (game.DesktopState() & bit) != 0; };
+  const std::string workArea = std::to_string(area.width) + "x" + std::to_string(area.height);
+  program.HandOff("about:blank");
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
+
+  game.ToggleFullScreen();
+  EXPECT_FALSE(game.TitleBarShown());
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_FULLSCREEN) && size() == "1280x1024"; })) << size();
+  // The window manager's own record, as panels and other programs read it.
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(game.Window())));
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x, xid, XInternAtom(x, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                               &format, &items, &after, &data),
+            Success);
+  bool fullScreen = false;
+  for (unsigned long i = 0; i < items; ++i)
+    fullScreen |= reinterpret_cast<Atom*>(data)[i] == XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+  if (data) XFree(data);
+  EXPECT_TRUE(fullScreen);
+
+  game.ToggleFullScreen();
+  EXPECT_TRUE(game.TitleBarShown());
+  EXPECT_TRUE(WaitFor([&] {
+    return !state(GDK_WINDOW_STATE_FULLSCREEN) && state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea;
+  })) << size();
+
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; })) << size();
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
 }
 
 }  // namespace
