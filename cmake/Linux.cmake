@@ -10,8 +10,8 @@ add_compile_options(-Wall -Wextra -Werror)
 
 include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
-# The artwork as a GResource compiled into the program: the 100 % pictures of the layout table, as
-# nothing on Linux reads the finer scales.
+# The artwork as a GResource compiled into the program: every picture of the layout table at 100, 150
+# and 200 %, the finer ones for scaled screens (GDK_SCALE) and a launcher scaled to fit.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/ArtResource.c
   COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name sljy_art

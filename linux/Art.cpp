@@ -1,11 +1,14 @@
 #include "linux/Art.h"
 
+#include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string>
 
+#include "core/Dpi.h"
 #include "core/PngReader.h"
 #include "core/Premultiply.h"
 
@@ -23,7 +26,44 @@ GBytesPtr PictureFile(const char* name) {
   return bytes;
 }
 
-CairoSurfacePtr LoadPicture(const char* name) {
+namespace {
+
+int artworkScale = 100;
+
+}  // namespace
+
+int ArtworkScale() { return artworkScale; }
+
+void SetArtworkScale(int scale) { artworkScale = scale; }
+
+int ArtworkScaleForDisplay() {
+  GdkDisplay* display = gdk_display_get_default();
+  int factor = 1;
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
+      factor = std::max(factor, gdk_monitor_get_scale_factor(monitor));
+  return ui::ArtworkScaleFor(ui::kDesignDpi * factor);
+}
+
+double PictureWidth(cairo_surface_t* picture) {
+  double x = 1;
+  double y = 1;
+  cairo_surface_get_device_scale(picture, &x, &y);
+  return cairo_image_surface_get_width(picture) / x;
+}
+
+double PictureHeight(cairo_surface_t* picture) {
+  double x = 1;
+  double y = 1;
+  cairo_surface_get_device_scale(picture, &x, &y);
+  return cairo_image_surface_get_height(picture) / y;
+}
+
+CairoSurfacePtr LoadPicture(const char* name) { return LoadPicture(name, artworkScale); }
+
+CairoSurfacePtr LoadPicture(const char* base, int scale) {
+  const std::string file = scale == 100 ? std::string(base) : std::string(base) + "_" + std::to_string(scale);
+  const char* name = file.c_str();
   const GBytesPtr bytes = PictureFile(name);
   gsize size = 0;
   const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
@@ -45,6 +85,7 @@ CairoSurfacePtr LoadPicture(const char* name) {
         std::span(picture.rgba.data() + row * static_cast<std::size_t>(y), row),
         std::span(pixels + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y), row));
   cairo_surface_mark_dirty(surface.get());
+  cairo_surface_set_device_scale(surface.get(), scale / 100.0, scale / 100.0);
   return surface;
 }
 

@@ -429,11 +429,10 @@ gboolean GameWindow::OnTitleBarDraw(GtkWidget* widget, cairo_t* cr, gpointer sel
   cairo_set_source_rgb(cr, 0, 1 / 255.0, 62 / 255.0);
   cairo_paint(cr);
   cairo_surface_t* picture = window->titleBarPicture_.get();
-  const int pictureWidth = cairo_image_surface_get_width(picture);
+  const double pictureWidth = PictureWidth(picture);
   if (pictureWidth > 0) {
     cairo_save(cr);
-    cairo_scale(cr, static_cast<double>(width) / pictureWidth,
-                static_cast<double>(kTitleBarHeight) / cairo_image_surface_get_height(picture));
+    cairo_scale(cr, width / pictureWidth, kTitleBarHeight / PictureHeight(picture));
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
 #include "linux/HotKeys.h"
@@ -37,6 +38,7 @@ Folders Folders::ForUser() {
 }
 
 Program::Program(Folders folders) : folders_(std::move(folders)) {
+  SetArtworkScale(ArtworkScaleForDisplay());
   // Persistent per-user folders: the login (a cookie) survives restarts and cache purges.
   const std::string data = folders_.WebKitData();
   const std::string cache = folders_.WebKitCache();

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+#include "core/Dpi.h"
+#include "linux/Art.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
 #include "linux/LoginService.h"
@@ -428,6 +430,85 @@ TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
   EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; })) << size();
   game.ToggleNormalFull();
   EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
+}
+
+}  // namespace
+
+namespace {
+
+// A work area smaller than the launcher (a small screen, or GDK_SCALE=2 on a screen below 2400x1400):
+// the launcher is laid out at the highest density at which it fits, aspect kept, so that its minimise
+// and close buttons stay on the screen. Here a panel 400 pixels high leaves 1280x624: 85 DPI, 1063x620.
+TEST(Launcher, ScaledDownToFitASmallWorkArea) {
+  const std::string config = std::string(g_get_home_dir()) + "/tint2rc";
+  ASSERT_TRUE(g_file_set_contents(config.c_str(),
+                                  "panel_items = S\npanel_size = 100% 400\npanel_position = bottom center "
+                                  "horizontal\nstrut_policy = follow_size\n",
+                                  -1, nullptr));
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Companion panel({"tint2", "-c", config});
+  GdkRectangle area{};
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+    return area.height == 624;
+  })) << area.height;
+
+  shell::Program program(TestFolders());
+  shell::LauncherWindow& launcher = program.Launcher();
+  EXPECT_EQ(launcher.LayoutDpi(), 85);
+  launcher.Show();
+  GtkWidget* window = GTK_WIDGET(launcher.Window());
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(window); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return gtk_widget_get_allocated_width(window) == 1063 && gtk_widget_get_allocated_height(window) == 620;
+  })) << gtk_widget_get_allocated_width(window)
+      << "x" << gtk_widget_get_allocated_height(window);
+  int left = 0;
+  int top = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_window_get_root_origin(gtk_widget_get_window(window), &left, &top);
+    return top + 620 <= area.y + area.height;
+  })) << "inside the work area: top "
+      << top;
+  EXPECT_GE(left, area.x);
+  EXPECT_LE(left + 1063, area.x + area.width);
+  // The buttons at their places scaled by the same rule (edges to the nearest pixel).
+  for (const auto& [name, place] : {std::pair{"CloseButtonImage", ui::ScaledBounds{937, 63, 39, 26}},
+                                    std::pair{"MinimizeButtonImage", ui::ScaledBounds{885, 63, 39, 26}}}) {
+    SCOPED_TRACE(name);
+    GtkAllocation at{};
+    gtk_widget_get_allocation(launcher.Button(name)->Widget(), &at);
+    EXPECT_EQ(at.x, place.left);
+    EXPECT_EQ(at.y, place.top);
+    EXPECT_EQ(at.width, place.width);
+    EXPECT_EQ(at.height, place.height);
+  }
+  // The page is laid out at the same density.
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(launcher.Browser()), 85 / 96.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scaled screen (GDK_SCALE=2) draws from the finer artwork, not the 96-DPI pictures enlarged: every
+// scale is built in, and each measures its 96-DPI size, so layouts need not know which one is used.
+TEST(Artwork, TheFinerDrawingsAreBuiltInAndMeasureTheir96DpiSize) {
+  for (const int scale : {100, 150, 200}) {
+    SCOPED_TRACE(scale);
+    for (const art::Picture& picture : {art::BgImage32, art::CloseImage, art::TitleBarBGImage}) {
+      SCOPED_TRACE(picture.file);
+      const shell::CairoSurfacePtr drawn = shell::LoadPicture(picture.file, scale);
+      EXPECT_EQ(cairo_image_surface_get_width(drawn.get()), ui::ScaleToDpi(picture.width, 96 * scale / 100));
+      EXPECT_EQ(cairo_image_surface_get_height(drawn.get()),
+                ui::ScaleToDpi(picture.height, 96 * scale / 100));
+      // To within the drawing's rounding to whole pixels.
+      EXPECT_NEAR(shell::PictureWidth(drawn.get()), picture.width, 0.5);
+      EXPECT_NEAR(shell::PictureHeight(drawn.get()), picture.height, 0.5);
+    }
+  }
+  EXPECT_EQ(shell::ArtworkScaleForDisplay(), 100) << "the test's display is not scaled";
 }
 
 }  // namespace
