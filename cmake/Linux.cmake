@@ -35,6 +35,8 @@ add_library(sljy_linux STATIC
   linux/ShortcutsPortal.cpp
   linux/Text.cpp
   linux/Tray.cpp)
+# The version the Windows build carries in its version information.
+target_compile_definitions(sljy_linux PUBLIC SLJY_VERSION="1.0.0.0")
 target_link_libraries(sljy_linux PUBLIC sljy_core PkgConfig::SLJY_GTK PkgConfig::SLJY_TRAY
                       PkgConfig::SLJY_X11)
 # The WebKitGTK 4.1 interfaces for cookies and script messages are the ones 4.1 has; their 6.0

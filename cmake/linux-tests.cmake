@@ -4,6 +4,7 @@ find_package(GTest REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
 add_executable(linux_shell_tests
+  tests/linux/CommandLineTests.cpp
   tests/linux/DesktopTests.cpp
   tests/linux/HotKeyPortalTests.cpp
   tests/linux/PageTests.cpp

@@ -50,10 +50,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return WriteFileAtomically(to, data, size, 0755);
 }
 
-void RemoveFile(const std::string& path) {
-  if (!path.empty()) g_remove(path.c_str());
-}
-
 void RemoveTree(const std::string& path) {
   GObjectPtr<GFile> root(g_file_new_for_path(path.c_str()));
   GObjectPtr<GFileEnumerator> children(
@@ -126,24 +122,38 @@ bool WriteAutostartEntry(const Folders& folders) {
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
 }
 
-void Uninstall(const Folders& folders, bool (*removeData)()) {
-  RemoveFile(folders.applications + "/" + kDesktopFileName);
-  if (!folders.desktop.empty()) RemoveFile(folders.desktop + "/" + kDesktopFileName);
-  RemoveFile(folders.autostart + "/" + kDesktopFileName);
-  RemoveFile(InstalledCopy(folders));
-  RemoveFile(IconPath(folders));
-  RemoveTree(folders.data + "/icons");
-  const bool dropData =
-      removeData ? removeData()
-                 : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
-  if (dropData) {
-    RemoveTree(folders.data);
-    RemoveTree(folders.cache);
+std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)()) {
+  std::vector<std::string> removed;
+  const auto removeFile = [&removed](const std::string& path) {
+    if (!path.empty() && g_remove(path.c_str()) == 0) removed.push_back(path);
+  };
+  const auto removeTree = [&removed](const std::string& path) {
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return;
+    RemoveTree(path);
+    removed.push_back(path);
+  };
+  removeFile(folders.applications + "/" + kDesktopFileName);
+  if (!folders.desktop.empty()) removeFile(folders.desktop + "/" + kDesktopFileName);
+  removeFile(folders.autostart + "/" + kDesktopFileName);
+  removeFile(InstalledCopy(folders));
+  removeFile(IconPath(folders));
+  removeTree(folders.data + "/icons");
+  // The cache holds nothing of the player's: it goes whatever the answer below.
+  removeTree(folders.cache);
+  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR) && g_rmdir(folders.data.c_str()) == 0)
+    removed.push_back(folders.data);
+  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR)) {
+    const bool dropData =
+        removeData ? removeData()
+                   : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
+    if (dropData) removeTree(folders.data);
   }
   // Empty folders left behind go too; g_rmdir leaves a folder that still holds something.
-  g_rmdir(folders.data.c_str());
-  GCharPtr brindle(g_path_get_dirname(folders.data.c_str()));
-  g_rmdir(brindle.get());
+  for (const std::string& folder : {folders.data, folders.cache}) {
+    GCharPtr brindle(g_path_get_dirname(folder.c_str()));
+    g_rmdir(brindle.get());
+  }
+  return removed;
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "linux/Program.h"
 
@@ -27,9 +28,10 @@ bool WriteAutostartEntry(const Folders& folders);
 // A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.
 std::string DesktopExec(const std::string& path);
 
-// `sljy --uninstall`: removes the desktop entries, the autostart entry and the installed copy, then
-// asks whether to remove the WebKit data too (it holds the player's login). `removeData` answers that
-// question (the dialog when unset).
-void Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
+// `sljy --uninstall`: removes the desktop entries, the autostart entry, the installed copy and WebKit's
+// cache, then asks whether to remove the WebKit data too (it holds the player's login). `removeData`
+// answers that question (the dialog when unset; not asked when there is no data). What was removed, by
+// path; empty when nothing was installed. No empty folder of the program's is left behind.
+std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
 
 }  // namespace shell

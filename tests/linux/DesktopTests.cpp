@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -116,14 +117,16 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
 
     static bool answer;
     answer = dropData;
-    shell::Uninstall(folders, [] { return answer; });
+    const std::vector<std::string> removed = shell::Uninstall(folders, [] { return answer; });
+    EXPECT_NE(std::find(removed.begin(), removed.end(), folders.data + "/sljy"), removed.end());
     for (const std::string& gone :
          {folders.applications + "/" + shell::kDesktopFileName,
           folders.desktop + "/" + shell::kDesktopFileName, folders.autostart + "/" + shell::kDesktopFileName,
           folders.data + "/sljy"})
       EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Exists(cookies), !dropData);
-    EXPECT_EQ(Exists(folders.WebKitCache()), !dropData);
+    EXPECT_FALSE(Exists(folders.WebKitCache())) << "the cache holds nothing of the player's";
+    EXPECT_FALSE(Exists(std::string(g_get_user_cache_dir()) + "/brindle")) << "no empty folder is left";
     EXPECT_EQ(Exists(folders.data), !dropData);
   }
 }
