@@ -149,8 +149,15 @@ void Session::FirstStart(const std::string& name) {
     program = std::make_unique<Program>(folders);
     GApplication* app = G_APPLICATION(application);
     program->SetQuitHandler([app] { g_application_quit(app); });
-    // A failed request ends the start with its reason, as the Windows build does.
-    StartGameByKey(*program, name);
+    // A failed request ends the start, as the Windows build does; the player gets a short word, the
+    // reason goes to standard error.
+    try {
+      StartGameByKey(*program, name);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sljy: %s\n", e.what());
+      ShowError(kLoginFailedMessage);
+      return;
+    }
     // After a game start by key the game window is what the player sees, not the launcher.
     if (!program->Game().Visible()) program->Launcher().Show();
     program->GrabHotKeys();
@@ -161,10 +168,13 @@ void Session::FirstStart(const std::string& name) {
 }
 
 void Session::AnotherStart(const std::string& name) {
-  if (CarriesLoginKey(name))
-    RunGuarded([this, &name] { StartGameByKey(*program, name); });
-  else
-    program->BringToFront();
+  if (!CarriesLoginKey(name)) return program->BringToFront();
+  try {
+    StartGameByKey(*program, name);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sljy: %s\n", e.what());
+    ShowError(kLoginFailedMessage);
+  }
 }
 
 gint OnHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) noexcept {
@@ -212,6 +222,8 @@ int RunApplication(int argc, char** argv) {
   session.self = RunningExecutable();
   if (session.self.empty()) session.self = argv[0] ? argv[0] : "sljy";
 
+  // One WM_CLASS for every window, also when the file carries a key in its name.
+  g_set_prgname(kWindowClass);
   GObjectPtr<GtkApplication> application(
       gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE));
   session.application = application.get();

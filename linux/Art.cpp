@@ -1,6 +1,7 @@
 #include "linux/Art.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -43,6 +44,23 @@ int ArtworkScaleForDisplay() {
     if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
       factor = std::max(factor, gdk_monitor_get_scale_factor(monitor));
   return ui::ArtworkScaleFor(ui::kDesignDpi * factor);
+}
+
+void SetDefaultWindowIcon() {
+  GList* icons = nullptr;
+  for (const int scale : ui::kArtworkScales) {
+    const std::string name = scale == 100 ? "Image2" : "Image2_" + std::to_string(scale);
+    try {
+      const GBytesPtr bytes = PictureFile(name.c_str());
+      GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+      if (GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr))
+        icons = g_list_append(icons, icon);
+    } catch (...) {
+      // A size that is missing leaves the others.
+    }
+  }
+  if (icons) gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
 }
 
 double PictureWidth(cairo_surface_t* picture) {

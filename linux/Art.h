@@ -20,6 +20,9 @@ void SetArtworkScale(int scale);
 // The scale for the default display's monitors: the largest scale factor among them.
 int ArtworkScaleForDisplay();
 
+// The program's icon for every window (task lists, Alt+Tab), at each size the artwork has.
+void SetDefaultWindowIcon();
+
 // A picture's size in the units it is drawn in (its pixels over its device scale).
 double PictureWidth(cairo_surface_t* picture);
 double PictureHeight(cairo_surface_t* picture);

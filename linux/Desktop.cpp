@@ -33,6 +33,8 @@ std::string DesktopEntry(const std::string& program, const std::string& icon) {
   g_key_file_set_string(entry.get(), group, "Version", "1.0");
   g_key_file_set_string(entry.get(), group, "Name", kDesktopEntryName);
   g_key_file_set_string(entry.get(), group, "Exec", DesktopExec(program).c_str());
+  // The windows' WM_CLASS, so that docks and task lists put them under this entry.
+  g_key_file_set_string(entry.get(), group, "StartupWMClass", kWindowClass);
   g_key_file_set_string(entry.get(), group, "TryExec", program.c_str());
   g_key_file_set_string(entry.get(), group, "Icon", icon.c_str());
   g_key_file_set_boolean(entry.get(), group, "Terminal", FALSE);
@@ -85,7 +87,12 @@ std::string DesktopExec(const std::string& path) {
     if (c == '%') quoted += '%';
     quoted += c;
   }
-  return quoted + "\"";
+  quoted += "\"";
+  // GLib looks the program up before expanding field codes: a path with "%%" in it is not found and
+  // the whole entry refused. Started through env, the program's own path is an argument, expanded to
+  // the real path as the format says.
+  if (path.find('%') != std::string::npos) return "env " + quoted;
+  return quoted;
 }
 
 void InstallSelf(const Folders& folders) {
@@ -115,9 +122,13 @@ void InstallSelf(const Folders& folders) {
 }
 
 bool WriteAutostartEntry(const Folders& folders) {
-  const std::string self = RunningExecutable();
-  if (self.empty()) return false;
-  std::string entry = DesktopEntry(self, IconPath(folders));
+  // The installed copy, which every start refreshes and the other entries start; the running file may
+  // be a download that goes away.
+  const std::string copy = InstalledCopy(folders);
+  const std::string program =
+      g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE) ? copy : RunningExecutable();
+  if (program.empty()) return false;
+  std::string entry = DesktopEntry(program, IconPath(folders));
   entry += "X-GNOME-Autostart-enabled=true\n";
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
 }

@@ -11,6 +11,8 @@ namespace shell {
 
 inline constexpr char kDesktopEntryName[] = "ORVELIA霜林紀元";
 inline constexpr char kDesktopFileName[] = "brindle-sljy.desktop";
+// The program's windows' WM_CLASS (the program name GLib gives GDK), whatever the file is called.
+inline constexpr char kWindowClass[] = "sljy";
 
 // The installed copy's path: <data>/sljy.
 std::string InstalledCopy(const Folders& folders);
@@ -22,7 +24,8 @@ std::string RunningExecutable();
 // the desktop entries for it. Each step may fail on its own; a start never stops for one.
 void InstallSelf(const Folders& folders);
 
-// The autostart entry for the running executable; false when it could not be written.
+// The autostart entry for the installed copy (the running executable where there is none); false when
+// it could not be written.
 bool WriteAutostartEntry(const Folders& folders);
 
 // A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.

@@ -186,6 +186,7 @@ GameWindow::GameWindow(Program& program)
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 

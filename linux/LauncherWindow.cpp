@@ -95,6 +95,7 @@ LauncherWindow::LauncherWindow(Program& program)
     webkit_web_view_set_zoom_level(browser_, dpi_ / static_cast<double>(ui::kDesignDpi));
   g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_fixed_put(fixed_, GTK_WIDGET(browser_), page.left, page.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
   UpdateShape();

@@ -39,6 +39,7 @@ Folders Folders::ForUser() {
 
 Program::Program(Folders folders) : folders_(std::move(folders)) {
   SetArtworkScale(ArtworkScaleForDisplay());
+  SetDefaultWindowIcon();
   // Persistent per-user folders: the login (a cookie) survives restarts and cache purges.
   const std::string data = folders_.WebKitData();
   const std::string cache = folders_.WebKitCache();

@@ -2,6 +2,7 @@
 // removal, and the pages opened in the user's default browser.
 #include <gtest/gtest.h>
 #include <gio/gio.h>
+#include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
@@ -48,7 +49,8 @@ TEST(DesktopExec, QuotesAndEscapesWhatTheEntryFormatAsks) {
   const Case cases[] = {
       {"/home/p/sljy", R"("/home/p/sljy")"},
       {"/home/a b/sljy", R"("/home/a b/sljy")"},
-      {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"("/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
+      // GLib looks a program up before it expands "%%": such a path is started through env.
+      {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"(env "/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
   };
   for (const Case& c : cases) EXPECT_EQ(shell::DesktopExec(c.path), c.exec) << c.path;
 }
@@ -69,6 +71,7 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
     EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + copy + "\"");
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
+    EXPECT_EQ(EntryValue(entry, "StartupWMClass"), "sljy") << "the windows' WM_CLASS";
     EXPECT_TRUE(Exists(EntryValue(entry, "Icon")));
   }
   EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
@@ -90,12 +93,16 @@ TEST(Install, AFailedStepDoesNotStopTheOthers) {
   EXPECT_TRUE(Exists(folders.applications + "/" + shell::kDesktopFileName));
 }
 
-TEST(Autostart, TheEntryStartsTheRunningProgram) {
+TEST(Autostart, TheEntryStartsTheInstalledCopy) {
   const shell::Folders folders = TestFolders();
+  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
+  // Not installed (the copy could not be made): the running file is all there is.
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
+  shell::InstallSelf(folders);
   ASSERT_TRUE(shell::WriteAutostartEntry(folders));
   ASSERT_TRUE(shell::WriteAutostartEntry(folders)) << "twice writes the same again";
-  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
-  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
+  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(folders.data + "/sljy"));
   EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
 
   // A folder that cannot be made is a failure the player is told about.
@@ -128,6 +135,33 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
     EXPECT_FALSE(Exists(folders.WebKitCache())) << "the cache holds nothing of the player's";
     EXPECT_FALSE(Exists(std::string(g_get_user_cache_dir()) + "/brindle")) << "no empty folder is left";
     EXPECT_EQ(Exists(folders.data), !dropData);
+  }
+}
+
+// An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)
+// accepts them and starts the right file.
+TEST(Install, APercentInThePathKeepsTheEntriesUsable) {
+  shell::Folders folders = TestFolders();
+  folders.data = std::string(g_get_home_dir()) + "/100%games/brindle/SLJYGame";
+  shell::InstallSelf(folders);
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  for (const std::string& entry :
+       {folders.applications + "/" + shell::kDesktopFileName, folders.desktop + "/" + shell::kDesktopFileName,
+        folders.autostart + "/" + shell::kDesktopFileName}) {
+    SCOPED_TRACE(entry);
+    shell::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
+    ASSERT_TRUE(info) << "GLib refuses the entry";
+    // What it would run: the command line with its field codes expanded.
+    gchar** argv = nullptr;
+    ASSERT_TRUE(
+        g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info.get())), nullptr, &argv, nullptr));
+    std::vector<std::string> args(argv, argv + g_strv_length(argv));
+    g_strfreev(argv);
+    ASSERT_FALSE(args.empty());
+    std::string program = args.back();  // "%%" is the format's "%"
+    for (std::size_t at = program.find("%%"); at != std::string::npos; at = program.find("%%", at + 1))
+      program.erase(at, 1);
+    EXPECT_EQ(program, folders.data + "/sljy");
   }
 }
 

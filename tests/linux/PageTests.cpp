@@ -218,3 +218,25 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace linuxtest;
+
+// No portal to be reached: the launcher shows the program's own short word, not the engine's English
+// error page; every window gets the program's icon.
+TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
+  shell::Program program(TestFolders());
+  WebKitWebView* view = program.Launcher().Browser();
+  webkit_web_view_load_uri(view, ("http://unreachable." + shell::Portal().domain + "/").c_str());
+  EXPECT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(view) &&
+           RunScript(view, "document.body ? document.body.innerText : ''").find("無法連線到遊戲平台") !=
+               std::string::npos;
+  }));
+  GList* icons = gtk_window_get_default_icon_list();
+  EXPECT_GE(g_list_length(icons), 1u) << "a window icon";
+  g_list_free(icons);
+}
+
+}  // namespace

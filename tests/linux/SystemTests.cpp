@@ -194,12 +194,13 @@ TEST_F(StartByKey, TheLoginAddressOpensInTheGameWindow) {
 TEST_F(StartByKey, AFailedRequestEndsTheStartWithTheErrorBoxAndExitCodeZero) {
   ScriptLoginReply({"oops", 500});
   Start("sljy-FAIL");
-  // The error box carries the program's name; OK (Return) closes it and the program ends.
+  // The error box carries the program's own name, not the file's with its key; OK (Return) closes it and
+  // the program ends.
   std::string window;
   ASSERT_TRUE(WaitFor(
       [&] {
         gchar* out = nullptr;
-        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^sljy-FAIL$", nullptr};
+        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^ORVELIA霜林紀元$", nullptr};
         if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                           &out, nullptr, nullptr, nullptr))
           return false;
