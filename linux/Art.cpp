@@ -48,8 +48,8 @@ int ArtworkScaleForDisplay() {
 
 void SetDefaultWindowIcon() {
   GList* icons = nullptr;
-  for (const int scale : ui::kArtworkScales) {
-    const std::string name = scale == 100 ? "Image2" : "Image2_" + std::to_string(scale);
+  for (const int size : {48, 128, 256}) {
+    const std::string name = "AppIcon" + std::to_string(size);
     try {
       const GBytesPtr bytes = PictureFile(name.c_str());
       GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));

@@ -101,7 +101,7 @@ void InstallSelf(const Folders& folders) {
   if (!self.empty() && self != copy) CopyFile(self, copy);
   if (!g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE)) return;  // no copy, no entry pointing at nothing
   try {
-    const GBytesPtr icon = PictureFile("Image2");
+    const GBytesPtr icon = PictureFile("AppIcon256");
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
     WriteFileAtomically(IconPath(folders), data, size, 0644);

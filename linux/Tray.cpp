@@ -249,7 +249,7 @@ void Tray::Create() {
   g_mkdir_with_parents(iconFolder_.c_str(), 0700);
   const std::string iconPath = iconFolder_ + "/sljy-tray.png";
   try {
-    const GBytesPtr icon = PictureFile("Image2");
+    const GBytesPtr icon = PictureFile("AppIcon48");
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
     g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), nullptr);

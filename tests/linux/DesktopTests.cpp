@@ -1,6 +1,7 @@
 // The launcher's place on the desktop: the installed copy, the desktop and autostart entries, their
 // removal, and the pages opened in the user's default browser.
 #include <gtest/gtest.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
@@ -72,7 +73,11 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + copy + "\"");
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
     EXPECT_EQ(EntryValue(entry, "StartupWMClass"), "sljy") << "the windows' WM_CLASS";
-    EXPECT_TRUE(Exists(EntryValue(entry, "Icon")));
+    int iconWidth = 0;
+    int iconHeight = 0;
+    EXPECT_TRUE(gdk_pixbuf_get_file_info(EntryValue(entry, "Icon").c_str(), &iconWidth, &iconHeight));
+    EXPECT_EQ(iconWidth, 256) << "the icon menus and docks show large";
+    EXPECT_EQ(iconHeight, 256);
   }
   EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
       << "desktops run only executable ones";

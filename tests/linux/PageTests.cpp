@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -235,8 +236,11 @@ TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
                std::string::npos;
   }));
   GList* icons = gtk_window_get_default_icon_list();
-  EXPECT_GE(g_list_length(icons), 1u) << "a window icon";
+  std::vector<int> sizes;
+  for (GList* icon = icons; icon; icon = icon->next)
+    sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(icon->data)));
   g_list_free(icons);
+  EXPECT_EQ(sizes, (std::vector<int>{48, 128, 256})) << "the window icon at the sizes window lists ask for";
 }
 
 }  // namespace
