@@ -31,6 +31,8 @@ constexpr char kSummary[] =
 // How long a running launcher has to end when the removal asks it to.
 constexpr int kLauncherEndSeconds = 15;
 
+constexpr char kLoginNotStorable[] =
+    "無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。";
 constexpr char kUninstallQuestion[] = "確認移除ORVELIA霜林紀元嗎？";
 constexpr char kStillRunning[] = "ORVELIA霜林紀元正在執行，請先關閉後再移除。";
 constexpr char kRemoved[] = "ORVELIA霜林紀元已移除。";
@@ -161,6 +163,7 @@ void Session::FirstStart(const std::string& name) {
     // After a game start by key the game window is what the player sees, not the launcher.
     if (!program->Game().Visible()) program->Launcher().Show();
     program->GrabHotKeys();
+    if (!program->LoginStorable()) ShowMessage(kLoginNotStorable);
     g_application_hold(app);  // until the player quits: the launcher has no window to count on
   } catch (const std::exception& e) {
     ShowError(e.what());

@@ -1,6 +1,9 @@
 #include "linux/Program.h"
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
@@ -20,6 +23,23 @@ GtkWindow* VisibleWindow() {
   if (gtk_widget_get_visible(GTK_WIDGET(current->Game().Window()))) return current->Game().Window();
   if (gtk_widget_get_visible(GTK_WIDGET(current->Launcher().Window()))) return current->Launcher().Window();
   return nullptr;
+}
+
+// The cookie store can be written: its file opens for writing and its file system is neither read-only
+// nor full.
+bool Writable(const std::string& file) {
+  const int fd = g_open(file.c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  GObjectPtr<GFile> location(g_file_new_for_path(file.c_str()));
+  GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
+      location.get(), G_FILE_ATTRIBUTE_FILESYSTEM_READONLY "," G_FILE_ATTRIBUTE_FILESYSTEM_FREE, nullptr,
+      nullptr));
+  if (!info) return true;  // nothing more known
+  if (g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_READONLY)) return false;
+  constexpr guint64 kRoomForTheLogin = 1024 * 1024;
+  return !g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE) ||
+         g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE) >= kRoomForTheLogin;
 }
 
 }  // namespace
@@ -50,6 +70,7 @@ Program::Program(Folders folders) : folders_(std::move(folders)) {
   context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   const std::string cookies = data + "/cookies.sqlite";
+  loginStorable_ = Writable(cookies);
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   game_ = std::make_unique<GameWindow>(*this);

@@ -49,6 +49,9 @@ class Program {
   // Clears everything WebKit caches and stores except cookies, so the player stays logged in.
   // `done` runs when WebKit has finished.
   void Purge(std::function<void()> done = {});
+  // Whether the login (WebKit's cookie store) can be written: on a full or read-only disk the player
+  // would be logged out at every start without a word.
+  bool LoginStorable() const { return loginStorable_; }
   // A second start of the launcher: the window the player was using comes to the front; a game hidden
   // by the boss key comes back.
   void BringToFront();
@@ -73,6 +76,7 @@ class Program {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<HotKeys> hotKeys_;
   std::function<void()> quit_;
+  bool loginStorable_ = true;
   bool hotKeysWanted_ = false;
   bool hasGame_ = false;
 };

@@ -15,6 +15,7 @@
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
+#include "linux/Program.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -196,6 +197,25 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
   const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
   EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
   EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
+}
+
+}  // namespace
+
+namespace {
+
+// A cookie store that cannot be written (here its file is a folder, as a full or read-only disk would
+// refuse it): the program knows, and tells the player at start instead of logging them out silently.
+TEST(Login, AStoreThatCannotBeWrittenIsNoticed) {
+  const shell::Folders folders = TestFolders();
+  {
+    shell::Program program(folders);
+    EXPECT_TRUE(program.LoginStorable());
+  }
+  const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
+  ASSERT_EQ(g_remove(cookies.c_str()), 0);
+  ASSERT_EQ(g_mkdir_with_parents(cookies.c_str(), 0700), 0);
+  shell::Program program(folders);
+  EXPECT_FALSE(program.LoginStorable());
 }
 
 }  // namespace
