@@ -47,17 +47,6 @@ bool XEmbedTrayRuns() {
   return XGetSelectionOwner(x, selection) != 0;
 }
 
-// Restores the game from the main loop: an icon's own signal must not end with the icon destroyed.
-void RestoreSoon(Program& program) {
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        auto* target = static_cast<Program*>(data);
-        if (target->TrayIcon().Shown()) RunGuarded([target] { target->Game().RestoreFromTray(); });
-        return G_SOURCE_REMOVE;
-      },
-      &program);
-}
-
 }  // namespace
 
 // The indicator whose fallback (no StatusNotifierWatcher on the bus) is an icon of ours: activating it
@@ -85,7 +74,7 @@ struct IndicatorHooks {
                                 : gtk_status_icon_new_from_icon_name("applications-games");
     gtk_status_icon_set_title(status, "ORVELIA霜林紀元");
     g_signal_connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
-                       RestoreSoon(static_cast<Tray*>(self)->program_);
+                       static_cast<Tray*>(self)->RestoreSoon();
                      }),
                      tray);
     g_signal_connect(status, "popup-menu",
@@ -141,7 +130,22 @@ Tray::Tray(Program& program) : program_(program), menu_(gtk_menu_new()) {
   WatchHost();
 }
 
+void Tray::RestoreSoon() {
+  // From the main loop: an icon's own signal must not end with the icon destroyed.
+  if (restoreIdle_) return;
+  restoreIdle_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* tray = static_cast<Tray*>(self);
+        tray->restoreIdle_ = 0;
+        Program* program = &tray->program_;
+        if (tray->shown_) RunGuarded([program] { program->Game().RestoreFromTray(); });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 Tray::~Tray() {
+  if (restoreIdle_) g_source_remove(restoreIdle_);
   if (unseenTimer_) g_source_remove(unseenTimer_);
   if (activation_) {
     std::lock_guard guard(activation_->lock);

@@ -51,6 +51,7 @@ class Tray {
   void WatchHost();
   void AskHostRegistered();
   void MarkSeen();
+  void RestoreSoon();
   static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer) noexcept;
   static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer) noexcept;
   static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -75,6 +76,7 @@ class Tray {
   bool shown_ = false;
   bool seen_ = false;
   guint unseenTimer_ = 0;
+  guint restoreIdle_ = 0;
   std::string iconFolder_;
   std::shared_ptr<Activation> activation_;
   GObjectPtr<GDBusConnection> bus_;
