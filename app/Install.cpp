@@ -104,7 +104,8 @@ std::optional<InstallLocation> InstallCopyAndShortcut() {
     ::CreateDirectoryW(brandFolder.c_str(), nullptr);  // fails harmlessly when it exists
     if (!::CreateDirectoryW(installFolder.c_str(), nullptr)) return std::nullopt;
   }
-  if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder)) return std::nullopt;
+  if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder))
+    return std::nullopt;
   ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
   platform::StartupMark("self-install copy");
   WriteDesktopShortcut(installedCopy);

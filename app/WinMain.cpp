@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Install.h"
+#include "SingleInstance.h"
 #include "Uninstall.h"
 #include "Wiring.h"
 #include "launcher/LoginView.h"
@@ -43,6 +44,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::Guarded([&] { result = app::RunUninstall(*request); });
     return result;
   }
+  // One launcher per user session: a later start hands itself to the running one and ends, before it
+  // installs anything (the running launcher's copy is in use).
+  const app::InstanceLock lock;
+  if (!lock.First() && app::HandToRunningLauncher()) return 0;
   // Joined before the process ends, whatever way the start-up took.
   std::jthread uninstallEntry;
   std::optional<app::InstallLocation> installed;

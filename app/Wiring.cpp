@@ -1,5 +1,7 @@
 #include "Wiring.h"
 
+#include "core/LoginKey.h"
+
 #include "game/GameView.h"
 #include "hostwindows/Unit3.h"
 #include "hostwindows/Unit6.h"
@@ -27,6 +29,22 @@ class Launcher final : public LauncherPeer {
   }
   void StartGameByKey() override {
     if (Form1) Form1->StartGameByKey();
+  }
+  void StartedAgain(const std::wstring& executableFileName) override {
+    if (launcher::LoginKeyFromFileName(executableFileName)) {
+      if (Form1) Form1->StartGameByKey(executableFileName);
+      return;
+    }
+    // The taskbar host carries every other window: minimised, it hides them all.
+    if (Form6 && ::IsIconic(Form6->Handle())) ::ShowWindow(Form6->Handle(), SW_RESTORE);
+    if (Form2 && Form2->InTray()) Form2->RestoreFromTray();
+    if (Form2 && Form2->Visible()) {
+      ::SetForegroundWindow(Form2->Handle());
+      return;
+    }
+    if (!Form1) return;
+    Form1->Show();
+    ::SetForegroundWindow(Form1->Handle());
   }
   void ShowWithPage(const std::wstring& address) override {
     if (!Form1) return;

@@ -10,8 +10,8 @@ add_compile_options(-Wall -Wextra -Werror)
 
 include(${CMAKE_CURRENT_LIST_DIR}/core.cmake)
 
-# The artwork as a GResource compiled into the program: the 100 % pictures of the layout table, as
-# nothing on Linux reads the finer scales.
+# The artwork as a GResource compiled into the program: every picture of the layout table at 100, 150
+# and 200 %, the finer ones for scaled screens (GDK_SCALE) and a launcher scaled to fit.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/ArtResource.c
   COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name sljy_art
@@ -21,6 +21,7 @@ add_custom_command(
 
 add_library(sljy_linux STATIC
   ${CMAKE_BINARY_DIR}/generated/ArtResource.c
+  linux/Application.cpp
   linux/Art.cpp
   linux/Desktop.cpp
   linux/Dialogs.cpp
@@ -34,6 +35,8 @@ add_library(sljy_linux STATIC
   linux/ShortcutsPortal.cpp
   linux/Text.cpp
   linux/Tray.cpp)
+# The version the Windows build carries in its version information.
+target_compile_definitions(sljy_linux PUBLIC SLJY_VERSION="1.0.0.0")
 target_link_libraries(sljy_linux PUBLIC sljy_core PkgConfig::SLJY_GTK PkgConfig::SLJY_TRAY
                       PkgConfig::SLJY_X11)
 # The WebKitGTK 4.1 interfaces for cookies and script messages are the ones 4.1 has; their 6.0

@@ -85,6 +85,7 @@ target_link_libraries(sljy_hostwindows PUBLIC sljy_common)
 add_library(sljy_app STATIC
   app/Install.cpp
   app/Shortcut.cpp
+  app/SingleInstance.cpp
   app/Uninstall.cpp
   app/Wiring.cpp)
 target_link_libraries(sljy_app PUBLIC sljy_launcher sljy_game sljy_hostwindows)
@@ -154,7 +155,8 @@ add_dependencies(startup_tests sljy)
 foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCopy BrandPathIsAFile
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
              AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
-             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays)
+             ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays
+             ASecondStartBringsTheRunningLauncherBack)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
     string(REPEAT "d" 240 user)

@@ -4,10 +4,12 @@ find_package(GTest REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
 add_executable(linux_shell_tests
+  tests/linux/CommandLineTests.cpp
   tests/linux/DesktopTests.cpp
   tests/linux/HotKeyPortalTests.cpp
   tests/linux/PageTests.cpp
   tests/linux/Support.cpp
+  tests/linux/SingleInstanceTests.cpp
   tests/linux/SystemTests.cpp
   tests/linux/TrayTests.cpp
   tests/linux/TestMain.cpp)

@@ -17,6 +17,9 @@ class LauncherPeer {
   virtual void MoveTo(int left, int top) = 0;
   // The game start through the login-address service.
   virtual void StartGameByKey() = 0;
+  // Another start of the program by the player, under this executable file name: a name with a key
+  // starts that game; any other brings the window the player was using to the front.
+  virtual void StartedAgain(const std::wstring& executableFileName) = 0;
   // Shown again, its browser on the address: the way back from a game.
   virtual void ShowWithPage(const std::wstring& address) = 0;
   virtual void RefreshPageIfVisible() = 0;

@@ -1,6 +1,9 @@
 // The taskbar host: the invisible main window that carries the program's only taskbar button.
 #pragma once
 
+#include <deque>
+#include <string>
+
 #include "common/Peers.h"
 #include "ui/Application.h"
 
@@ -12,7 +15,13 @@ class TForm6 : public ui::TForm {
   void WndProc(ui::TMessage& message) override;
 
  private:
+  // A later start's message, taken from WM_COPYDATA and acted on once its sender has its answer: a
+  // start by key waits for the portal, which the sender must not.
+  bool TakeLaterStart(const ui::TMessage& message);
+  void RunLaterStarts();
+
   const WindowPeers& peers_;
+  std::deque<std::wstring> laterStarts_;
 };
 
 extern TForm6* Form6;

@@ -32,11 +32,15 @@ namespace {
 // zone, no mk: addresses into help files, no user name or password before the host.
 constexpr FeatureSetting kFeatureSettingList[] = {
     {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
-    {L"FEATURE_BLOCK_LMZ_IMG", 1},         {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
-    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},      {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
+    {L"FEATURE_BLOCK_LMZ_IMG", 1},
+    {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
+    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
+    {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
     {L"FEATURE_GPU_RENDERING", 1},
-    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1}, {L"FEATURE_ZONE_ELEVATION", 1},
-    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},   {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
+    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1},
+    {L"FEATURE_ZONE_ELEVATION", 1},
+    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},
+    {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
 };
 
 }  // namespace
@@ -314,8 +318,10 @@ void TForm1::TidyDocument(IDispatch* document) {
     browser::PutProperty(style.get(), margin, zero.get());
 }
 
-void TForm1::StartGameByKey() {
-  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(ExecutableFileName());
+void TForm1::StartGameByKey() { StartGameByKey(ExecutableFileName()); }
+
+void TForm1::StartGameByKey(const std::wstring& executableFileName) {
+  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(executableFileName);
   if (!key) return;
   const std::string body = platform::HttpGet(launcher::LoginRequestAddress(LoginUrlApi, *key));
   // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.

@@ -54,6 +54,8 @@ class TForm1 : public ui::TForm {
   // With a login key in this executable's file name, asks the portal's service for the login
   // address and opens it in the game window. A failed request raises ui::Exception.
   void StartGameByKey();
+  // The same for another executable file name: a later start by key handed to this launcher.
+  void StartGameByKey(const std::wstring& executableFileName);
 
   void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
                                   const VARIANT& Flags, const VARIANT& TargetFrameName,

@@ -1,11 +1,15 @@
 #include "linux/Art.h"
 
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string>
 
+#include "core/Dpi.h"
 #include "core/PngReader.h"
 #include "core/Premultiply.h"
 
@@ -23,7 +27,61 @@ GBytesPtr PictureFile(const char* name) {
   return bytes;
 }
 
-CairoSurfacePtr LoadPicture(const char* name) {
+namespace {
+
+int artworkScale = 100;
+
+}  // namespace
+
+int ArtworkScale() { return artworkScale; }
+
+void SetArtworkScale(int scale) { artworkScale = scale; }
+
+int ArtworkScaleForDisplay() {
+  GdkDisplay* display = gdk_display_get_default();
+  int factor = 1;
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
+      factor = std::max(factor, gdk_monitor_get_scale_factor(monitor));
+  return ui::ArtworkScaleFor(ui::kDesignDpi * factor);
+}
+
+void SetDefaultWindowIcon() {
+  GList* icons = nullptr;
+  for (const int size : {48, 128, 256}) {
+    const std::string name = "AppIcon" + std::to_string(size);
+    try {
+      const GBytesPtr bytes = PictureFile(name.c_str());
+      GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+      if (GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr))
+        icons = g_list_append(icons, icon);
+    } catch (...) {
+      // A size that is missing leaves the others.
+    }
+  }
+  if (icons) gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+double PictureWidth(cairo_surface_t* picture) {
+  double x = 1;
+  double y = 1;
+  cairo_surface_get_device_scale(picture, &x, &y);
+  return cairo_image_surface_get_width(picture) / x;
+}
+
+double PictureHeight(cairo_surface_t* picture) {
+  double x = 1;
+  double y = 1;
+  cairo_surface_get_device_scale(picture, &x, &y);
+  return cairo_image_surface_get_height(picture) / y;
+}
+
+CairoSurfacePtr LoadPicture(const char* name) { return LoadPicture(name, artworkScale); }
+
+CairoSurfacePtr LoadPicture(const char* base, int scale) {
+  const std::string file = scale == 100 ? std::string(base) : std::string(base) + "_" + std::to_string(scale);
+  const char* name = file.c_str();
   const GBytesPtr bytes = PictureFile(name);
   gsize size = 0;
   const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
@@ -45,6 +103,7 @@ CairoSurfacePtr LoadPicture(const char* name) {
         std::span(picture.rgba.data() + row * static_cast<std::size_t>(y), row),
         std::span(pixels + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y), row));
   cairo_surface_mark_dirty(surface.get());
+  cairo_surface_set_device_scale(surface.get(), scale / 100.0, scale / 100.0);
   return surface;
 }
 

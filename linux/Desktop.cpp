@@ -33,6 +33,8 @@ std::string DesktopEntry(const std::string& program, const std::string& icon) {
   g_key_file_set_string(entry.get(), group, "Version", "1.0");
   g_key_file_set_string(entry.get(), group, "Name", kDesktopEntryName);
   g_key_file_set_string(entry.get(), group, "Exec", DesktopExec(program).c_str());
+  // The windows' WM_CLASS, so that docks and task lists put them under this entry.
+  g_key_file_set_string(entry.get(), group, "StartupWMClass", kWindowClass);
   g_key_file_set_string(entry.get(), group, "TryExec", program.c_str());
   g_key_file_set_string(entry.get(), group, "Icon", icon.c_str());
   g_key_file_set_boolean(entry.get(), group, "Terminal", FALSE);
@@ -48,10 +50,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   if (!g_file_get_contents(from.c_str(), &data, &size, nullptr)) return false;
   const GCharPtr owned(data);
   return WriteFileAtomically(to, data, size, 0755);
-}
-
-void RemoveFile(const std::string& path) {
-  if (!path.empty()) g_remove(path.c_str());
 }
 
 // A link goes as a link, never walked: a folder the player moved elsewhere and linked back is not
@@ -95,7 +93,12 @@ std::string DesktopExec(const std::string& path) {
     if (c == '%') quoted += '%';
     quoted += c;
   }
-  return quoted + "\"";
+  quoted += "\"";
+  // GLib looks the program up before expanding field codes: a path with "%%" in it is not found and
+  // the whole entry refused. Started through env, the program's own path is an argument, expanded to
+  // the real path as the format says.
+  if (path.find('%') != std::string::npos) return "env " + quoted;
+  return quoted;
 }
 
 void InstallSelf(const Folders& folders) {
@@ -104,7 +107,7 @@ void InstallSelf(const Folders& folders) {
   if (!self.empty() && self != copy) CopyFile(self, copy);
   if (!g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE)) return;  // no copy, no entry pointing at nothing
   try {
-    const GBytesPtr icon = PictureFile("Image2");
+    const GBytesPtr icon = PictureFile("AppIcon256");
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
     WriteFileAtomically(IconPath(folders), data, size, 0644);
@@ -125,31 +128,49 @@ void InstallSelf(const Folders& folders) {
 }
 
 bool WriteAutostartEntry(const Folders& folders) {
-  const std::string self = RunningExecutable();
-  if (self.empty()) return false;
-  std::string entry = DesktopEntry(self, IconPath(folders));
+  // The installed copy, which every start refreshes and the other entries start; the running file may
+  // be a download that goes away.
+  const std::string copy = InstalledCopy(folders);
+  const std::string program =
+      g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE) ? copy : RunningExecutable();
+  if (program.empty()) return false;
+  std::string entry = DesktopEntry(program, IconPath(folders));
   entry += "X-GNOME-Autostart-enabled=true\n";
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
 }
 
-void Uninstall(const Folders& folders, bool (*removeData)()) {
-  RemoveFile(folders.applications + "/" + kDesktopFileName);
-  if (!folders.desktop.empty()) RemoveFile(folders.desktop + "/" + kDesktopFileName);
-  RemoveFile(folders.autostart + "/" + kDesktopFileName);
-  RemoveFile(InstalledCopy(folders));
-  RemoveFile(IconPath(folders));
-  RemoveTree(folders.data + "/icons");
-  const bool dropData =
-      removeData ? removeData()
-                 : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
-  if (dropData) {
-    RemoveTree(folders.data);
-    RemoveTree(folders.cache);
+std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)()) {
+  std::vector<std::string> removed;
+  const auto removeFile = [&removed](const std::string& path) {
+    if (!path.empty() && g_remove(path.c_str()) == 0) removed.push_back(path);
+  };
+  const auto removeTree = [&removed](const std::string& path) {
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return;
+    RemoveTree(path);
+    removed.push_back(path);
+  };
+  removeFile(folders.applications + "/" + kDesktopFileName);
+  if (!folders.desktop.empty()) removeFile(folders.desktop + "/" + kDesktopFileName);
+  removeFile(folders.autostart + "/" + kDesktopFileName);
+  removeFile(InstalledCopy(folders));
+  removeFile(IconPath(folders));
+  removeTree(folders.data + "/icons");
+  // The cache holds nothing of the player's: it goes whatever the answer below.
+  removeTree(folders.cache);
+  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR) && g_rmdir(folders.data.c_str()) == 0)
+    removed.push_back(folders.data);
+  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR)) {
+    const bool dropData =
+        removeData ? removeData()
+                   : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
+    if (dropData) removeTree(folders.data);
   }
   // Empty folders left behind go too; g_rmdir leaves a folder that still holds something.
-  g_rmdir(folders.data.c_str());
-  GCharPtr brindle(g_path_get_dirname(folders.data.c_str()));
-  g_rmdir(brindle.get());
+  for (const std::string& folder : {folders.data, folders.cache}) {
+    GCharPtr brindle(g_path_get_dirname(folder.c_str()));
+    g_rmdir(brindle.get());
+  }
+  return removed;
 }
 
 }  // namespace shell

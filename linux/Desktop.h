@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "linux/Program.h"
 
@@ -10,6 +11,8 @@ namespace shell {
 
 inline constexpr char kDesktopEntryName[] = "ORVELIA霜林紀元";
 inline constexpr char kDesktopFileName[] = "brindle-sljy.desktop";
+// The program's windows' WM_CLASS (the program name GLib gives GDK), whatever the file is called.
+inline constexpr char kWindowClass[] = "sljy";
 
 // The installed copy's path: <data>/sljy.
 std::string InstalledCopy(const Folders& folders);
@@ -21,15 +24,17 @@ std::string RunningExecutable();
 // the desktop entries for it. Each step may fail on its own; a start never stops for one.
 void InstallSelf(const Folders& folders);
 
-// The autostart entry for the running executable; false when it could not be written.
+// The autostart entry for the installed copy (the running executable where there is none); false when
+// it could not be written.
 bool WriteAutostartEntry(const Folders& folders);
 
 // A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.
 std::string DesktopExec(const std::string& path);
 
-// `sljy --uninstall`: removes the desktop entries, the autostart entry and the installed copy, then
-// asks whether to remove the WebKit data too (it holds the player's login). `removeData` answers that
-// question (the dialog when unset).
-void Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
+// `sljy --uninstall`: removes the desktop entries, the autostart entry, the installed copy and WebKit's
+// cache, then asks whether to remove the WebKit data too (it holds the player's login). `removeData`
+// answers that question (the dialog when unset; not asked when there is no data). What was removed, by
+// path; empty when nothing was installed. No empty folder of the program's is left behind.
+std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
 
 }  // namespace shell

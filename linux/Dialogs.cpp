@@ -41,13 +41,8 @@ void ShowError(const std::string& text) {
 }
 
 const std::string& ProgramTitle() {
-  static const std::string title = [] {
-    GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
-    GCharPtr base(g_path_get_basename(path ? path.get() : "sljy"));
-    std::string name = base.get();
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-  }();
+  // The program's own name, whatever the file is called: a start by key carries the key in its name.
+  static const std::string title = "ORVELIA霜林紀元";
   return title;
 }
 

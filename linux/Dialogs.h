@@ -22,7 +22,7 @@ void ShowMessage(const std::string& text);
 // An error with OK and the error icon, captioned with the program's name.
 void ShowError(const std::string& text);
 
-// The program's name as the title of its messages: the executable's file name without extension.
+// The program's name as the title of its messages.
 const std::string& ProgramTitle();
 
 // Runs a command from a GTK or GLib callback: nothing may leave it, and an error is shown to the player.

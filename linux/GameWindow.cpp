@@ -1,6 +1,7 @@
 #include "linux/GameWindow.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -105,6 +106,18 @@ game::Rect WorkArea(GtkWidget* window) {
   return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
+// Whether the desktop sizes the window for full size and full screen: a Wayland compositor always (a
+// client cannot place itself there), on X11 a window manager with the EWMH states. Without one (a bare
+// X server) the window covers the work area by its own move and resize.
+bool DesktopSizesWindows(GtkWidget* window) {
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  if (!GDK_IS_X11_SCREEN(screen)) return true;
+  return gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")) &&
+         gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
+}
+
 }  // namespace
 
 GameWindow::GameWindow(Program& program)
@@ -124,6 +137,7 @@ GameWindow::GameWindow(Program& program)
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
   GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), kTitleCss, -1, nullptr);
@@ -201,6 +215,7 @@ GameWindow::GameWindow(Program& program)
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 
@@ -236,7 +251,11 @@ void GameWindow::Place(int left, int top, int width, int height) {
 }
 
 void GameWindow::WorkAreaPlacement() {
-  gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+  if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
+    gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+  // Full size is the desktop's maximised state: over the work area with the panels kept, wherever the
+  // desktop puts its panels.
+  if (DesktopSizesWindows(window_)) return gtk_window_maximize(GTK_WINDOW(window_));
   // The work area is the monitor's own: no taskbar window to take the height from.
   const game::Bounds full = game::WorkAreaPlacement(WorkArea(window_), nullptr);
   Place(full.left, full.top, full.width, full.height);
@@ -245,6 +264,7 @@ void GameWindow::WorkAreaPlacement() {
 void GameWindow::ToggleNormalFull() {
   const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
   if (change.placing == core::Placing::NormalPlace) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
     toggle_->SetFaces(art::NmlFullImage.file, art::NmlFullImageHL.file);
   } else {
@@ -261,7 +281,20 @@ void GameWindow::ToggleFullScreen() {
     gtk_widget_show(titleBar_);
   else
     gtk_widget_hide(titleBar_);
-  if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
+  if (DesktopSizesWindows(window_)) {
+    // Full screen is the desktop's own: above the panels, the whole monitor. Back from it, the window is
+    // at full size.
+    if (!titleBarShown_) {
+      if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
+        gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(window_));
+      if (change.next.full) gtk_window_maximize(GTK_WINDOW(window_));
+    }
+  } else if (change.placing == core::Placing::WorkArea) {
+    WorkAreaPlacement();
+  }
   fullMode_ = change.next.full;
 }
 
@@ -309,6 +342,7 @@ void GameWindow::ResetHoverImages() {
 }
 
 void GameWindow::BossKey() {
+  if (program_.TrayIcon().FindHost() == TrayHost::Absent) return MinimiseForBossKey();
   // Hidden, the view tells the page so: its animation frames stop and its timers slow down. The sound
   // has no such rule; a game hidden from view is silent too.
   Hide();
@@ -316,15 +350,36 @@ void GameWindow::BossKey() {
   program_.TrayIcon().Add();
 }
 
+void GameWindow::MinimiseForBossKey() {
+  bossMinimised_ = true;
+  webkit_web_view_set_is_muted(browser_, TRUE);
+  // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
+  gtk_window_iconify(GTK_WINDOW(window_));
+  gtk_widget_show(window_);
+}
+
+void GameWindow::TrayUnseen() {
+  program_.TrayIcon().Remove();
+  MinimiseForBossKey();
+}
+
 void GameWindow::RestoreFromTray() {
+  bossMinimised_ = false;
   webkit_web_view_set_is_muted(browser_, FALSE);
+  gtk_window_deiconify(GTK_WINDOW(window_));
   Show();
   program_.TrayIcon().Remove();
   LayoutTitleBar();
 }
 
+bool GameWindow::OnScreen() const {
+  if (!Visible() || bossMinimised_) return false;
+  GdkWindow* surface = gtk_widget_get_window(window_);
+  return !surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
 void GameWindow::BossKeyToggle() {
-  if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray)
+  if (core::BossKeyPressed(OnScreen()) == core::BossKeyStep::ToTray)
     BossKey();
   else
     RestoreFromTray();
@@ -347,6 +402,7 @@ void GameWindow::CloseGame() {
   if (!Confirmed("您正在游戲中，確認退出？")) return;
   Hide();
   webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
+  program_.GameEnded();
   program_.Launcher().Show();
   program_.Launcher().GoHome();
 }
@@ -364,6 +420,18 @@ gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexce
   if (event->keyval == GDK_KEY_F11) {
     RunGuarded([window] { window->ToggleFullScreen(); });
     return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean GameWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  window->windowState_ = event->new_window_state;
+  // Brought back by the player from the taskbar rather than by F10: the sound comes back with it.
+  if (window->bossMinimised_ && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
+      !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED)) {
+    window->bossMinimised_ = false;
+    webkit_web_view_set_is_muted(window->browser_, FALSE);
   }
   return FALSE;
 }
@@ -391,11 +459,10 @@ gboolean GameWindow::OnTitleBarDraw(GtkWidget* widget, cairo_t* cr, gpointer sel
   cairo_set_source_rgb(cr, 0, 1 / 255.0, 62 / 255.0);
   cairo_paint(cr);
   cairo_surface_t* picture = window->titleBarPicture_.get();
-  const int pictureWidth = cairo_image_surface_get_width(picture);
+  const double pictureWidth = PictureWidth(picture);
   if (pictureWidth > 0) {
     cairo_save(cr);
-    cairo_scale(cr, static_cast<double>(width) / pictureWidth,
-                static_cast<double>(kTitleBarHeight) / cairo_image_surface_get_height(picture));
+    cairo_scale(cr, width / pictureWidth, kTitleBarHeight / PictureHeight(picture));
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);

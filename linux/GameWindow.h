@@ -33,6 +33,8 @@ class GameWindow {
   void ToggleNormalFull();
   void ToggleFullScreen();
   bool FullMode() const { return fullMode_; }
+  // The desktop's state of the window (maximised, full screen, minimised) as last reported.
+  GdkWindowState DesktopState() const { return windowState_; }
   bool TitleBarShown() const { return titleBarShown_; }
 
   // The page's script bridge.
@@ -43,9 +45,14 @@ class GameWindow {
   void SetTitleText(const char* title);
   std::string TitleText() const;
 
-  // The boss key: into the tray and back.
+  // The boss key: into the tray and back. Where no tray host would show the icon the window is
+  // minimised instead, so that it never leaves the player without a way back.
   void BossKey();
   void RestoreFromTray();
+  // The icon was not taken by any host in time: the game comes back from the tray, minimised.
+  void TrayUnseen();
+  // Minimised by the boss key (no tray host), until restored.
+  bool BossMinimised() const { return bossMinimised_; }
   // F10 from anywhere: the boss key while the window shows, the way back otherwise.
   void BossKeyToggle();
 
@@ -64,6 +71,9 @@ class GameWindow {
   void LayoutTitleBar();
   void ResetHoverImages();
   void Place(int left, int top, int width, int height);
+  void MinimiseForBossKey();
+  bool OnScreen() const;
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer) noexcept;
   static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept;
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer) noexcept;
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
@@ -86,6 +96,8 @@ class GameWindow {
   bool fullMode_ = true;
   bool titleBarShown_ = true;
   bool closeHidden_ = false;
+  bool bossMinimised_ = false;
+  GdkWindowState windowState_ = GdkWindowState{};
   int normalLeft_ = 0;
   int normalTop_ = 0;
   int closeLeft_ = 0;

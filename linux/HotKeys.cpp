@@ -64,6 +64,7 @@ void HotKeys::UsePortal() {
           {"boss-key", "Hide the game in the tray, or bring it back", "F10"},
           {"full-screen", "Full screen on or off", "F11"}},
       [this](std::string_view id) {
+        if (!program_.HasGame()) return;
         auto& game = program_.Game();
         if (id == "boss-key") RunGuarded([&game] { game.BossKeyToggle(); });
         if (id == "full-screen") RunGuarded([&game] { game.ToggleFullScreen(); });
@@ -116,7 +117,9 @@ GdkFilterReturn HotKeys::Filter(GdkXEvent* native, GdkEvent*, gpointer self) noe
   if (!display || event->xkey.window != DefaultRootWindow(display)) return GDK_FILTER_CONTINUE;
   if ((event->xkey.state & ~(LockMask | Mod2Mask) & 0xFF) != 0) return GDK_FILTER_CONTINUE;
   const KeySym key = XkbKeycodeToKeysym(display, static_cast<KeyCode>(event->xkey.keycode), 0, 0);
-  auto& game = static_cast<HotKeys*>(self)->program_.Game();
+  Program& program = static_cast<HotKeys*>(self)->program_;
+  if (!program.HasGame()) return GDK_FILTER_CONTINUE;
+  auto& game = program.Game();
   if (key == XK_F10) {
     RunGuarded([&game] { game.BossKeyToggle(); });
     return GDK_FILTER_REMOVE;

@@ -29,10 +29,12 @@ class HotKeys {
   bool Grabbed() const;
   // True once the portal has answered (either way).
   bool PortalAnswered() const { return portalAnswered_; }
+  // Gives the keys back to the other programs (the X11 grab; the portal's shortcuts are ignored while
+  // the game window has no game).
+  void Release();
 
  private:
   static GdkFilterReturn Filter(GdkXEvent*, GdkEvent*, gpointer) noexcept;
-  void Release();
 
   Program& program_;
   bool grabbed_ = false;

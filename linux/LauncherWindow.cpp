@@ -1,5 +1,7 @@
 #include "linux/LauncherWindow.h"
 
+#include "core/Dpi.h"
+
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -29,6 +31,22 @@ bool UseRgbaVisual(GtkWidget* window) {
   return true;
 }
 
+// The density the launcher is laid out at: 96 DPI where its 1200x700 fits the monitor's work area,
+// else the highest at which it does, aspect kept, as the Windows build lays it out on a small screen.
+// In the desktop's own units: a scaled screen (GDK_SCALE) has a work area of its size over the scale.
+int FittingDpi() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return ui::kDesignDpi;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return ui::kDesignDpi;
+  return ui::FitDpi(kWidth, kHeight, ui::kDesignDpi, area.width, area.height);
+}
+
+ui::ScaledBounds Scaled(const ui::ScaledBounds& units, int dpi) { return ui::ScaleBounds(units, dpi); }
+
 }  // namespace
 
 LauncherWindow::LauncherWindow(Program& program)
@@ -36,13 +54,14 @@ LauncherWindow::LauncherWindow(Program& program)
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       fixed_(GTK_FIXED(gtk_fixed_new())),
       browser_(nullptr),
-      skin_(LoadPicture(art::BgImage32.file)) {
+      skin_(LoadPicture(art::BgImage32.file)),
+      dpi_(FittingDpi()) {
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  gtk_widget_set_size_request(window_, kWidth, kHeight);
+  gtk_widget_set_size_request(window_, ui::ScaleToDpi(kWidth, dpi_), ui::ScaleToDpi(kHeight, dpi_));
   gtk_widget_set_app_paintable(window_, TRUE);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
   g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
@@ -69,10 +88,15 @@ LauncherWindow::LauncherWindow(Program& program)
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
-  gtk_widget_set_size_request(GTK_WIDGET(browser_), art::WebBrowser1.width, art::WebBrowser1.height);
+  const ui::ScaledBounds page = Scaled(art::WebBrowser1, dpi_);
+  gtk_widget_set_size_request(GTK_WIDGET(browser_), page.width, page.height);
+  // The page scales with the window, as the Windows build's control scales with the DPI it is laid out at.
+  if (dpi_ != ui::kDesignDpi)
+    webkit_web_view_set_zoom_level(browser_, dpi_ / static_cast<double>(ui::kDesignDpi));
   g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
-  gtk_fixed_put(fixed_, GTK_WIDGET(browser_), art::WebBrowser1.left, art::WebBrowser1.top);
+  g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
+  gtk_fixed_put(fixed_, GTK_WIDGET(browser_), page.left, page.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
   UpdateShape();
   GoHome();
@@ -85,8 +109,10 @@ LauncherWindow::~LauncherWindow() {
 
 void LauncherWindow::AddButton(const art::Picture& plain, const art::Picture& highlighted,
                                std::function<void()> onClick) {
-  buttons_.emplace_back(plain.file,
-                        std::make_unique<PictureButton>(fixed_, plain, highlighted, std::move(onClick)));
+  const ui::ScaledBounds place = Scaled(plain.place, dpi_);
+  buttons_.emplace_back(
+      plain.file, std::make_unique<PictureButton>(fixed_, plain.file, highlighted.file, place.left, place.top,
+                                                  place.width, place.height, std::move(onClick)));
 }
 
 PictureButton* LauncherWindow::Button(const char* plainPicture) const {
@@ -95,7 +121,10 @@ PictureButton* LauncherWindow::Button(const char* plainPicture) const {
   return nullptr;
 }
 
-void LauncherWindow::Show() { gtk_widget_show(window_); }
+void LauncherWindow::Show() {
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));  // also out of the taskbar when minimised
+}
 
 void LauncherWindow::Hide() { gtk_widget_hide(window_); }
 
@@ -116,9 +145,17 @@ void LauncherWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
 void LauncherWindow::UpdateShape() {
   // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of
   // the window so that they neither show nor take the mouse. The browser and the buttons always stay.
-  CairoRegionPtr region(gdk_cairo_region_create_from_surface(skin_.get()));
-  const cairo_rectangle_int_t page{art::WebBrowser1.left, art::WebBrowser1.top, art::WebBrowser1.width,
-                                   art::WebBrowser1.height};
+  // The skin's alpha at the size it is drawn.
+  const CairoSurfacePtr drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ui::ScaleToDpi(kWidth, dpi_),
+                                                         ui::ScaleToDpi(kHeight, dpi_)));
+  {
+    cairo_t* cr = cairo_create(drawn.get());
+    PaintSkin(cr);
+    cairo_destroy(cr);
+  }
+  CairoRegionPtr region(gdk_cairo_region_create_from_surface(drawn.get()));
+  const ui::ScaledBounds scaledPage = Scaled(art::WebBrowser1, dpi_);
+  const cairo_rectangle_int_t page{scaledPage.left, scaledPage.top, scaledPage.width, scaledPage.height};
   cairo_region_union_rectangle(region.get(), &page);
   for (const auto& [name, button] : buttons_) {
     int width = 0;
@@ -137,12 +174,19 @@ void LauncherWindow::UpdateShape() {
     gtk_widget_shape_combine_region(window_, region.get());
 }
 
-gboolean LauncherWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) noexcept {
-  auto* launcher = static_cast<LauncherWindow*>(self);
+void LauncherWindow::PaintSkin(cairo_t* cr) const {
+  cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, launcher->skin_.get(), 0, 0);
+  const double scale = dpi_ / static_cast<double>(ui::kDesignDpi);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, skin_.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_restore(cr);
+}
+
+gboolean LauncherWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) noexcept {
+  static_cast<LauncherWindow*>(self)->PaintSkin(cr);
   return FALSE;  // the page and the buttons draw on top
 }
 

@@ -32,12 +32,16 @@ class LauncherWindow {
   void ClearCacheCommand();
   void Minimise();
 
+  // The density the window is laid out at: 96 where it fits its monitor's work area, less where not.
+  int LayoutDpi() const { return dpi_; }
+
   // The buttons by their pictures' names, for tests.
   PictureButton* Button(const char* plainPicture) const;
 
  private:
   void AddButton(const art::Picture& plain, const art::Picture& highlighted, std::function<void()> onClick);
   void UpdateShape();
+  void PaintSkin(cairo_t* cr) const;
   static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
   static gboolean OnPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
   static void OnScreenChanged(GtkWidget*, GdkScreen*, gpointer) noexcept;
@@ -51,6 +55,7 @@ class LauncherWindow {
   GtkFixed* fixed_;
   WebKitWebView* browser_;
   CairoSurfacePtr skin_;
+  int dpi_;
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
 };
 

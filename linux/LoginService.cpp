@@ -63,12 +63,22 @@ std::string HttpGet(const std::string& address) {
   return text;
 }
 
-std::optional<std::string> AskLoginAddress(const std::string& executableFileName) {
+namespace {
+
+std::optional<std::wstring> KeyOf(const std::string& executableFileName) {
   // Linux programs carry no extension: "sljy-KEY" is read as "sljy-KEY.exe" is on Windows, the key
   // running to the end of the name. A name with a dot keeps the Windows rule.
   std::wstring name = FromUtf8(executableFileName);
   if (name.find(L'.') == std::wstring::npos) name += L'.';
-  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(name);
+  return launcher::LoginKeyFromFileName(name);
+}
+
+}  // namespace
+
+bool CarriesLoginKey(const std::string& executableFileName) { return KeyOf(executableFileName).has_value(); }
+
+std::optional<std::string> AskLoginAddress(const std::string& executableFileName) {
+  const std::optional<std::wstring> key = KeyOf(executableFileName);
   if (!key) return std::nullopt;
   std::string body = HttpGet(ToUtf8(launcher::LoginRequestAddress(FromUtf8(Portal().loginApi), *key)));
   // UTF-8 stands for the ANSI code page here; the reply is cut at its first zero byte as on Windows.

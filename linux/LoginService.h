@@ -19,6 +19,13 @@ std::string HttpGet(const std::string& address);
 // throws.
 std::optional<std::string> AskLoginAddress(const std::string& executableFileName);
 
+// What the player is told when a start by key cannot get its login address (the reason goes to
+// standard error).
+inline constexpr char kLoginFailedMessage[] = "無法取得遊戲的登入位址，請檢查網路連線後再試。";
+
+// Whether the executable's file name carries a login key (then the start asks the service).
+bool CarriesLoginKey(const std::string& executableFileName);
+
 // The start-up step: the game window with the login address, when there is one.
 void StartGameByKey(Program& program, const std::string& executableFileName);
 

@@ -21,6 +21,7 @@ struct Releaser {
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, Releaser<g_object_unref>>;
 using GCharPtr = std::unique_ptr<gchar, Releaser<g_free>>;
+using GStrvPtr = std::unique_ptr<gchar*, Releaser<g_strfreev>>;
 using GErrorPtr = std::unique_ptr<GError, Releaser<g_error_free>>;
 using GBytesPtr = std::unique_ptr<GBytes, Releaser<g_bytes_unref>>;
 using GUriPtr = std::unique_ptr<GUri, Releaser<g_uri_unref>>;

@@ -54,8 +54,8 @@ void PictureButton::Click() const {
 gboolean PictureButton::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) noexcept {
   auto* button = static_cast<PictureButton*>(self);
   cairo_surface_t* face = button->highlighted_ ? button->highlighted_face_.get() : button->plain_.get();
-  const double width = cairo_image_surface_get_width(face);
-  const double height = cairo_image_surface_get_height(face);
+  const double width = PictureWidth(face);
+  const double height = PictureHeight(face);
   if (width <= 0 || height <= 0) return TRUE;
   cairo_scale(cr, gtk_widget_get_allocated_width(widget) / width,
               gtk_widget_get_allocated_height(widget) / height);

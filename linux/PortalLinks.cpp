@@ -41,4 +41,20 @@ void OpenInDefaultBrowser(const std::string& address) {
   if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) GErrorPtr{error};
 }
 
+gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, GError* error,
+                         gpointer) noexcept {
+  // A load replaced by another (a click, a redirect) is no failure the player should see.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return FALSE;
+  static constexpr char kPage[] =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title></title></head>"
+      "<body style=\"margin:0;display:flex;align-items:center;justify-content:center;height:100vh;"
+      "font:16px sans-serif;color:#333;background:#fff\"><p>無法連線到遊戲平台，請檢查網路連線後再試。</p>"
+      "</body></html>";
+  webkit_web_view_load_alternate_html(view, kPage, address, nullptr);
+  return TRUE;
+}
+
 }  // namespace shell

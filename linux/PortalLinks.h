@@ -2,6 +2,8 @@
 // and opening pages in the user's default browser.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <string_view>
 
@@ -27,5 +29,10 @@ bool IsPlayAddress(std::string_view address);
 
 // In the user's default browser, never in ours. Failures are not reported.
 void OpenInDefaultBrowser(const std::string& address);
+
+// A page that could not be loaded (no network, the portal unreachable) shows the program's own short
+// word instead of the engine's English error page. Connected to a view's "load-failed".
+gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, GError* error,
+                         gpointer) noexcept;
 
 }  // namespace shell

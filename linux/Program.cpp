@@ -1,7 +1,11 @@
 #include "linux/Program.h"
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
+#include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
 #include "linux/HotKeys.h"
@@ -21,6 +25,23 @@ GtkWindow* VisibleWindow() {
   return nullptr;
 }
 
+// The cookie store can be written: its file opens for writing and its file system is neither read-only
+// nor full.
+bool Writable(const std::string& file) {
+  const int fd = g_open(file.c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  GObjectPtr<GFile> location(g_file_new_for_path(file.c_str()));
+  GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
+      location.get(), G_FILE_ATTRIBUTE_FILESYSTEM_READONLY "," G_FILE_ATTRIBUTE_FILESYSTEM_FREE, nullptr,
+      nullptr));
+  if (!info) return true;  // nothing more known
+  if (g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_READONLY)) return false;
+  constexpr guint64 kRoomForTheLogin = 1024 * 1024;
+  return !g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE) ||
+         g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE) >= kRoomForTheLogin;
+}
+
 }  // namespace
 
 Folders Folders::ForUser() {
@@ -37,6 +58,8 @@ Folders Folders::ForUser() {
 }
 
 Program::Program(Folders folders) : folders_(std::move(folders)) {
+  SetArtworkScale(ArtworkScaleForDisplay());
+  SetDefaultWindowIcon();
   // Persistent per-user folders: the login (a cookie) survives restarts and cache purges.
   const std::string data = folders_.WebKitData();
   const std::string cache = folders_.WebKitCache();
@@ -47,6 +70,7 @@ Program::Program(Folders folders) : folders_(std::move(folders)) {
   context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   const std::string cookies = data + "/cookies.sqlite";
+  loginStorable_ = Writable(cookies);
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   game_ = std::make_unique<GameWindow>(*this);
@@ -71,6 +95,17 @@ void Program::HandOff(const std::string& address) {
   game_->WorkAreaPlacement();
   game_->Navigate(address);
   launcher_->Hide();
+  GameStarted();
+}
+
+void Program::GameStarted() {
+  hasGame_ = true;
+  if (hotKeysWanted_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
+}
+
+void Program::GameEnded() {
+  hasGame_ = false;
+  hotKeys_->Release();
 }
 
 void Program::Purge(std::function<void()> done) {
@@ -88,10 +123,19 @@ void Program::Purge(std::function<void()> done) {
       callback);
 }
 
+void Program::BringToFront() {
+  if (tray_->Shown() || game_->BossMinimised()) return game_->RestoreFromTray();
+  if (game_->Visible()) return game_->Show();
+  launcher_->Show();
+}
+
 void Program::Quit() {
   if (quit_) quit_();
 }
 
-void Program::GrabHotKeys() { hotKeys_->Grab(); }
+void Program::GrabHotKeys() {
+  hotKeysWanted_ = true;
+  if (hasGame_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
+}
 
 }  // namespace shell

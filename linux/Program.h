@@ -49,12 +49,24 @@ class Program {
   // Clears everything WebKit caches and stores except cookies, so the player stays logged in.
   // `done` runs when WebKit has finished.
   void Purge(std::function<void()> done = {});
+  // Whether the login (WebKit's cookie store) can be written: on a full or read-only disk the player
+  // would be logged out at every start without a word.
+  bool LoginStorable() const { return loginStorable_; }
+  // A second start of the launcher: the window the player was using comes to the front; a game hidden
+  // by the boss key comes back.
+  void BringToFront();
   // Ends the program (the main loop's end; tests watch it).
   void Quit();
   void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
   // The system-wide F10/F11: grabbed on X11, bound through the desktop's portal on Wayland, or the
-  // message that they are window shortcuts only.
+  // message that they are window shortcuts only. Held only while the game window has a game (shown or
+  // in the tray): before the first game and after the player closed it, F10/F11 belong to the other
+  // programs.
   void GrabHotKeys();
+  // The game window was handed a game / has given it up (closed, back to the launcher).
+  void GameStarted();
+  void GameEnded();
+  bool HasGame() const { return hasGame_; }
 
  private:
   Folders folders_;
@@ -64,6 +76,9 @@ class Program {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<HotKeys> hotKeys_;
   std::function<void()> quit_;
+  bool loginStorable_ = true;
+  bool hotKeysWanted_ = false;
+  bool hasGame_ = false;
 };
 
 }  // namespace shell

@@ -1,45 +1,223 @@
 #include "linux/Tray.h"
 
+#include <gdk/gdkx.h>
 #include <glib/gstdio.h>
-#include <libayatana-appindicator/app-indicator.h>
+#include <X11/Xlib.h>
+
+#include <string>
 
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
+#include "linux/LauncherWindow.h"
 #include "linux/Program.h"
 
 namespace shell {
 
 namespace {
 
-GtkWidget* AddItem(GtkWidget* menu, const char* caption, void (GameWindow::*command)(), Program& program) {
+constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+// Long enough for a panel that starts slowly to embed or register the icon, short enough that a player
+// who sees no icon has the game back (minimised) before wondering where it went.
+constexpr guint kUnseenSeconds = 3;
+
+void AddItem(GtkWidget* menu, const char* caption, std::function<void()> command) {
   GtkWidget* item = gtk_menu_item_new_with_label(caption);
-  struct Binding {
-    Program* program;
-    void (GameWindow::*command)();
-  };
   g_signal_connect_data(
       item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) noexcept {
-        auto* binding = static_cast<Binding*>(data);
-        RunGuarded([binding] { (binding->program->Game().*(binding->command))(); });
+        RunGuarded(*static_cast<std::function<void()>*>(data));
       }),
-      new Binding{&program, command}, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); },
-      GConnectFlags{});
+      new std::function<void()>(std::move(command)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags{});
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-  return item;
+}
+
+void AddSeparator(GtkWidget* menu) {
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+}
+
+// An XEmbed tray manager owns the screen's _NET_SYSTEM_TRAY_S<n> selection.
+bool XEmbedTrayRuns() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+  const Atom selection = XInternAtom(x, name.c_str(), False);
+  return XGetSelectionOwner(x, selection) != 0;
 }
 
 }  // namespace
 
+// The indicator whose fallback (no StatusNotifierWatcher on the bus) is an icon of ours: activating it
+// restores the game and its menu is the tray menu, where the library's own fallback answers every click
+// with the menu alone.
+struct SljyIndicator {
+  AppIndicator parent;
+};
+struct SljyIndicatorClass {
+  AppIndicatorClass parent;
+};
+G_DEFINE_TYPE(SljyIndicator, sljy_indicator, APP_INDICATOR_TYPE)
+
+struct IndicatorHooks {
+  static Tray* Of(AppIndicator* indicator) {
+    return static_cast<Tray*>(g_object_get_data(G_OBJECT(indicator), "sljy-tray"));
+  }
+
+  static GtkStatusIcon* Fallback(AppIndicator* indicator) noexcept {
+    Tray* tray = Of(indicator);
+    if (!tray) return nullptr;
+    const std::string icon = tray->iconFolder_ + "/sljy-tray.png";
+    GtkStatusIcon* status = g_file_test(icon.c_str(), G_FILE_TEST_EXISTS)
+                                ? gtk_status_icon_new_from_file(icon.c_str())
+                                : gtk_status_icon_new_from_icon_name("applications-games");
+    gtk_status_icon_set_title(status, "ORVELIA霜林紀元");
+    g_signal_connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
+                       static_cast<Tray*>(self)->RestoreSoon();
+                     }),
+                     tray);
+    g_signal_connect(status, "popup-menu",
+                     G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) noexcept {
+                       gtk_menu_popup_at_pointer(static_cast<Tray*>(self)->Menu(), nullptr);
+                     }),
+                     tray);
+    g_signal_connect(status, "notify::embedded", G_CALLBACK(Tray::OnEmbedded), tray);
+    tray->statusIcon_ = status;
+    if (gtk_status_icon_is_embedded(status)) tray->MarkSeen();
+    return status;  // the indicator keeps it until Unfallback
+  }
+
+  static void Unfallback(AppIndicator* indicator, GtkStatusIcon* status) noexcept {
+    if (Tray* tray = Of(indicator); tray && tray->statusIcon_ == status) tray->statusIcon_ = nullptr;
+    g_signal_handlers_disconnect_matched(status, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, Of(indicator));
+    gtk_status_icon_set_visible(status, FALSE);
+    g_object_unref(status);
+  }
+};
+
+void sljy_indicator_init(SljyIndicator*) {}
+
+void sljy_indicator_class_init(SljyIndicatorClass* type) {
+  APP_INDICATOR_CLASS(type)->fallback = IndicatorHooks::Fallback;
+  APP_INDICATOR_CLASS(type)->unfallback = IndicatorHooks::Unfallback;
+}
+
 Tray::Tray(Program& program) : program_(program), menu_(gtk_menu_new()) {
   g_object_ref_sink(menu_);
-  AddItem(menu_, "刷新", &GameWindow::Refresh, program_);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  AddItem(menu_, "清理缓存", &GameWindow::ClearCache, program_);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  AddItem(menu_, "开机启动", &GameWindow::EnableAutoRun, program_);
+  AddItem(menu_, "顯示遊戲", [this] { program_.Game().RestoreFromTray(); });
+  AddSeparator(menu_);
+  AddItem(menu_, "刷新", [this] { program_.Game().Refresh(); });
+  AddSeparator(menu_);
+  AddItem(menu_, "清理缓存", [this] { program_.Game().ClearCache(); });
+  AddSeparator(menu_);
+  AddItem(menu_, "开机启动", [this] { program_.Game().EnableAutoRun(); });
+  AddSeparator(menu_);
+  AddItem(menu_, "退出", [this] { program_.Launcher().QuitCommand(); });
   gtk_widget_show_all(menu_);
   iconFolder_ = program_.Paths().data + "/icons";
+  GError* error = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!bus_) {
+    GErrorPtr{error};  // no session bus: no StatusNotifierItem host either
+    return;
+  }
+  activation_ = std::make_shared<Activation>();
+  activation_->tray = this;
+  filter_ = g_dbus_connection_add_filter(
+      bus_.get(), WatchActivation, new std::shared_ptr<Activation>(activation_),
+      [](gpointer data) { delete static_cast<std::shared_ptr<Activation>*>(data); });
+  WatchHost();
+}
+
+void Tray::RestoreSoon() {
+  // From the main loop: an icon's own signal must not end with the icon destroyed.
+  if (restoreIdle_) return;
+  restoreIdle_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* tray = static_cast<Tray*>(self);
+        tray->restoreIdle_ = 0;
+        Program* program = &tray->program_;
+        if (tray->shown_) RunGuarded([program] { program->Game().RestoreFromTray(); });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+Tray::~Tray() {
+  if (restoreIdle_) g_source_remove(restoreIdle_);
+  if (unseenTimer_) g_source_remove(unseenTimer_);
+  if (activation_) {
+    std::lock_guard guard(activation_->lock);
+    activation_->tray = nullptr;
+  }
+  if (hostQuery_) g_cancellable_cancel(hostQuery_.get());
+  if (watcherSignals_) g_dbus_connection_signal_unsubscribe(bus_.get(), watcherSignals_);
+  if (watcherWatch_) g_bus_unwatch_name(watcherWatch_);
+  if (filter_) g_dbus_connection_remove_filter(bus_.get(), filter_);
+  indicator_.reset();
+  gtk_widget_destroy(menu_);
+  g_object_unref(menu_);
+}
+
+void Tray::WatchHost() {
+  watcherWatch_ = g_bus_watch_name_on_connection(bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                 OnWatcherAppeared, OnWatcherVanished, this, nullptr);
+  // A host that comes or goes is announced by the watcher; any of its signals is a reason to ask again.
+  watcherSignals_ =
+      g_dbus_connection_signal_subscribe(bus_.get(), kWatcher, nullptr, nullptr, kWatcherPath, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherSignal, this, nullptr);
+}
+
+void Tray::AskHostRegistered() {
+  if (hostQuery_) g_cancellable_cancel(hostQuery_.get());
+  hostQuery_.reset(g_cancellable_new());
+  g_dbus_connection_call(
+      bus_.get(), kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", kWatcher, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, hostQuery_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+        if (!reply) {
+          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          GErrorPtr{error};
+          if (!cancelled) static_cast<Tray*>(self)->watcherHostRegistered_ = false;
+          return;  // cancelled: the tray may be gone
+        }
+        GVariant* boxed = nullptr;
+        g_variant_get(reply.get(), "(v)", &boxed);
+        const GVariantPtr value(boxed);
+        static_cast<Tray*>(self)->watcherHostRegistered_ =
+            g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
+      },
+      this);
+}
+
+void Tray::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) noexcept {
+  static_cast<Tray*>(self)->watcherPresent_ = true;
+  static_cast<Tray*>(self)->AskHostRegistered();
+}
+
+void Tray::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  if (tray->hostQuery_) g_cancellable_cancel(tray->hostQuery_.get());
+  tray->watcherPresent_ = false;
+  tray->watcherHostRegistered_ = false;
+}
+
+void Tray::OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                           GVariant*, gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0) tray->watcherHostRegistered_ = true;
+  tray->AskHostRegistered();
+}
+
+TrayHost Tray::FindHost() const {
+  if (watcherHostRegistered_) return TrayHost::StatusNotifier;
+  // With a watcher on the bus the indicator registers there and never falls back to an embedded icon.
+  if (watcherPresent_) return TrayHost::Absent;
+  return XEmbedTrayRuns() ? TrayHost::XEmbed : TrayHost::Absent;
 }
 
 GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gboolean incoming,
@@ -70,61 +248,74 @@ GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gbo
   return message;
 }
 
-Tray::~Tray() {
-  if (activation_) {
-    std::lock_guard guard(activation_->lock);
-    activation_->tray = nullptr;
-  }
-  if (filter_) g_dbus_connection_remove_filter(bus_, filter_);
-  if (bus_) g_object_unref(bus_);
-  if (indicator_) g_object_unref(indicator_);
-  gtk_widget_destroy(menu_);
-  g_object_unref(menu_);
-}
-
 void Tray::Create() {
-  if (!bus_) {
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus_) {
-      activation_ = std::make_shared<Activation>();
-      activation_->tray = this;
-      filter_ = g_dbus_connection_add_filter(
-          bus_, WatchActivation, new std::shared_ptr<Activation>(activation_),
-          [](gpointer data) { delete static_cast<std::shared_ptr<Activation>*>(data); });
-    }
-  }
   // The indicator names its icon by a file in a folder of ours: the program's icon from its artwork.
   g_mkdir_with_parents(iconFolder_.c_str(), 0700);
   const std::string iconPath = iconFolder_ + "/sljy-tray.png";
   try {
-    const GBytesPtr icon = PictureFile("Image2");
+    const GBytesPtr icon = PictureFile("AppIcon48");
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
     g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), nullptr);
   } catch (...) {
     // Without its picture the item still appears, with the desktop's default icon.
   }
-  AppIndicator* indicator = app_indicator_new_with_path(
-      "sljy", "sljy-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconFolder_.c_str());
+  auto* indicator = static_cast<AppIndicator*>(
+      g_object_new(sljy_indicator_get_type(), "id", "sljy", "category", "ApplicationStatus",
+                   "icon-theme-path", iconFolder_.c_str(), "icon-name", "sljy-tray", nullptr));
+  indicator_.reset(indicator);
+  g_object_set_data(G_OBJECT(indicator), "sljy-tray", this);
+  g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(OnConnectionChanged), this);
   app_indicator_set_title(indicator, "ORVELIA霜林紀元");
   app_indicator_set_menu(indicator, GTK_MENU(menu_));
-  indicator_ = indicator;
+}
+
+void Tray::MarkSeen() {
+  seen_ = true;
+  if (unseenTimer_) g_source_remove(unseenTimer_);
+  unseenTimer_ = 0;
+}
+
+void Tray::OnConnectionChanged(GObject*, gboolean connected, gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  // Registered with the watcher, and a host there to show it.
+  if (connected && tray->shown_ && tray->watcherHostRegistered_) tray->MarkSeen();
+}
+
+void Tray::OnEmbedded(GObject* icon, GParamSpec*, gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  if (tray->shown_ && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon))) tray->MarkSeen();
+}
+
+gboolean Tray::OnUnseen(gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  tray->unseenTimer_ = 0;
+  if (tray->shown_ && !tray->seen_) {
+    Program* program = &tray->program_;
+    RunGuarded([program] { program->Game().TrayUnseen(); });
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void Tray::Add() {
-  if (!indicator_) Create();
-  app_indicator_set_status(static_cast<AppIndicator*>(indicator_), APP_INDICATOR_STATUS_ACTIVE);
+  seen_ = false;
   shown_ = true;
+  if (!indicator_) Create();
+  app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+  if (!seen_ && !unseenTimer_) unseenTimer_ = g_timeout_add_seconds(kUnseenSeconds, OnUnseen, this);
 }
 
 void Tray::Remove() {
   // Gone from the bus, not merely passive: nothing of the program stays in the tray.
-  if (indicator_) {
-    app_indicator_set_status(static_cast<AppIndicator*>(indicator_), APP_INDICATOR_STATUS_PASSIVE);
-    g_object_unref(indicator_);
-    indicator_ = nullptr;
-  }
+  if (unseenTimer_) g_source_remove(unseenTimer_);
+  unseenTimer_ = 0;
   shown_ = false;
+  seen_ = false;
+  if (indicator_) {
+    app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+    indicator_.reset();
+  }
+  statusIcon_ = nullptr;
 }
 
 }  // namespace shell

@@ -1,18 +1,30 @@
-// The tray icon while the game is hidden by the boss key: a StatusNotifierItem (libayatana-appindicator)
-// with the game window's menu; activating it brings the game back.
+// The tray icon while the game is hidden by the boss key: a StatusNotifierItem (libayatana-appindicator),
+// or, where only an XEmbed tray runs, the indicator's fallback icon embedded there. Its menu shows the
+// game again, holds the game window's commands and quits; activating the icon brings the game back.
+// The game hides into the tray only while a host is there to show the icon (FindHost); an icon that no
+// host takes within a few seconds gives the game back to the screen, minimised.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <gio/gio.h>
+#include <libayatana-appindicator/app-indicator.h>
 
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "linux/Owners.h"
+
 namespace shell {
 
 class Program;
+
+enum class TrayHost {
+  Absent,
+  StatusNotifier,  // a StatusNotifierItem host registered with the watcher
+  XEmbed,          // no watcher, but an XEmbed tray manager on the X11 screen
+};
 
 class Tray {
  public:
@@ -21,13 +33,34 @@ class Tray {
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
+  // Who would show an icon now. The watcher's answer is kept up to date from the bus as it changes;
+  // the XEmbed tray is asked of the X server.
+  TrayHost FindHost() const;
   void Add();
   void Remove();
   bool Shown() const { return shown_; }
+  // True once a host has taken the icon: the item registered with a host there, or the fallback icon
+  // embedded.
+  bool Seen() const { return seen_; }
   GtkMenu* Menu() const { return GTK_MENU(menu_); }
+  // The fallback icon while it exists (an XEmbed tray), else null.
+  GtkStatusIcon* EmbeddedIcon() const { return statusIcon_; }
 
  private:
   void Create();
+  void WatchHost();
+  void AskHostRegistered();
+  void MarkSeen();
+  void RestoreSoon();
+  static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer) noexcept;
+  static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer) noexcept;
+  static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                              GVariant*, gpointer) noexcept;
+  static void OnConnectionChanged(GObject*, gboolean connected, gpointer) noexcept;
+  static void OnEmbedded(GObject*, GParamSpec*, gpointer) noexcept;
+  static gboolean OnUnseen(gpointer) noexcept;
+  friend struct IndicatorHooks;
+
   // libayatana-appindicator answers neither Activate nor SecondaryActivate with anything but its menu:
   // the calls are seen on the bus as they arrive and the game restored on the GUI thread.
   struct Activation {
@@ -38,12 +71,21 @@ class Tray {
 
   Program& program_;
   GtkWidget* menu_;
-  void* indicator_ = nullptr;  // AppIndicator, made on first use
+  GObjectPtr<AppIndicator> indicator_;   // while in the tray
+  GtkStatusIcon* statusIcon_ = nullptr;  // the indicator's fallback icon; the indicator owns it
   bool shown_ = false;
+  bool seen_ = false;
+  guint unseenTimer_ = 0;
+  guint restoreIdle_ = 0;
   std::string iconFolder_;
   std::shared_ptr<Activation> activation_;
-  GDBusConnection* bus_ = nullptr;
+  GObjectPtr<GDBusConnection> bus_;
   guint filter_ = 0;
+  guint watcherWatch_ = 0;
+  guint watcherSignals_ = 0;
+  bool watcherPresent_ = false;
+  bool watcherHostRegistered_ = false;
+  GObjectPtr<GCancellable> hostQuery_;
 };
 
 }  // namespace shell

@@ -220,6 +220,29 @@ TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
 }
 
+// A start by key beside a running launcher hands its key over and ends: the running launcher asks the
+// service and opens the game.
+TEST_F(WithService, ASecondStartByKeyHandsItsKeyToTheRunningLauncher) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=7"})"));
+  const std::wstring keyed = folder_.path() + L"\\sljy-HAND.exe";
+  ASSERT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
+  std::optional<DWORD> secondExit;
+  bool opened = false;
+  const Outcome o = Run(L"sljy.exe", 500ms, [&] {
+    ChildProcess second(keyed);
+    secondExit = second.WaitForExit(30s);
+    opened = server_.WaitForRequests("/game/enter", 1, 20s);
+  });
+  EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the keyed start ends by itself";
+  const auto asked = server_.RequestsFor(kServicePath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].target, kServicePath + "?key=HAND");
+  EXPECT_TRUE(opened) << "the running launcher's game window loads the login address";
+  EXPECT_FALSE(o.gameShown) << "nothing was shown before the hand-over";
+  EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
 TEST_F(WithService, RepliesWithoutAnAddressChangeNothing) {
   const char* replies[] = {
       R"({"code":0,"url":"http://www.brindle.example/game/enter"})",

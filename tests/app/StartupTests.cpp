@@ -411,3 +411,46 @@ TEST_F(Startup, ALinkedFolderIsNotFollowed) {
     RemoveTree(BrandFolder());
   }
 }
+
+namespace {
+
+int CountWindowsOfClass(const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    int count = 0;
+  } search{className};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (::lstrcmpiW(name, s->className) == 0) ++s->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+}  // namespace
+
+// The player minimised the launcher and starts the program again (the shortcut clicked twice, or start
+// with Windows plus a click): the running launcher comes back, and the second start ends.
+TEST_F(Startup, ASecondStartBringsTheRunningLauncherBack) {
+  MakeProfile();
+  std::optional<DWORD> secondExit;
+  bool back = false;
+  int hosts = 0;
+  const RunResult r = RunLauncher(BuiltExe(), [&](const RunResult& r) {
+    ASSERT_TRUE(r.taskbarHost && r.launcher);
+    ::ShowWindow(r.taskbarHost, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(r.taskbarHost) != FALSE; }));
+    ChildProcess second(BuiltExe());
+    secondExit = second.WaitForExit(30s);
+    back = WaitUntil([&] { return !::IsIconic(r.taskbarHost) && ::IsWindowVisible(r.launcher); });
+    hosts = CountWindowsOfClass(L"TForm6");
+  });
+  ExpectStartedAndEnded(r);
+  EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the second start ends by itself";
+  EXPECT_TRUE(back) << "the running launcher is restored";
+  EXPECT_EQ(hosts, 1) << "one launcher";
+}

@@ -1,11 +1,14 @@
 // The launcher's place on the desktop: the installed copy, the desktop and autostart entries, their
 // removal, and the pages opened in the user's default browser.
 #include <gtest/gtest.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
+#include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +16,7 @@
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
+#include "linux/Program.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -48,7 +52,8 @@ TEST(DesktopExec, QuotesAndEscapesWhatTheEntryFormatAsks) {
   const Case cases[] = {
       {"/home/p/sljy", R"("/home/p/sljy")"},
       {"/home/a b/sljy", R"("/home/a b/sljy")"},
-      {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"("/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
+      // GLib looks a program up before it expands "%%": such a path is started through env.
+      {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"(env "/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
   };
   for (const Case& c : cases) EXPECT_EQ(shell::DesktopExec(c.path), c.exec) << c.path;
 }
@@ -69,7 +74,12 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
     EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + copy + "\"");
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
-    EXPECT_TRUE(Exists(EntryValue(entry, "Icon")));
+    EXPECT_EQ(EntryValue(entry, "StartupWMClass"), "sljy") << "the windows' WM_CLASS";
+    int iconWidth = 0;
+    int iconHeight = 0;
+    EXPECT_TRUE(gdk_pixbuf_get_file_info(EntryValue(entry, "Icon").c_str(), &iconWidth, &iconHeight));
+    EXPECT_EQ(iconWidth, 256) << "the icon menus and docks show large";
+    EXPECT_EQ(iconHeight, 256);
   }
   EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
       << "desktops run only executable ones";
@@ -90,12 +100,16 @@ TEST(Install, AFailedStepDoesNotStopTheOthers) {
   EXPECT_TRUE(Exists(folders.applications + "/" + shell::kDesktopFileName));
 }
 
-TEST(Autostart, TheEntryStartsTheRunningProgram) {
+TEST(Autostart, TheEntryStartsTheInstalledCopy) {
   const shell::Folders folders = TestFolders();
+  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
+  // Not installed (the copy could not be made): the running file is all there is.
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
+  shell::InstallSelf(folders);
   ASSERT_TRUE(shell::WriteAutostartEntry(folders));
   ASSERT_TRUE(shell::WriteAutostartEntry(folders)) << "twice writes the same again";
-  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
-  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
+  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(folders.data + "/sljy"));
   EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
 
   // A folder that cannot be made is a failure the player is told about.
@@ -117,14 +131,16 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
 
     static bool answer;
     answer = dropData;
-    shell::Uninstall(folders, [] { return answer; });
+    const std::vector<std::string> removed = shell::Uninstall(folders, [] { return answer; });
+    EXPECT_NE(std::find(removed.begin(), removed.end(), folders.data + "/sljy"), removed.end());
     for (const std::string& gone :
          {folders.applications + "/" + shell::kDesktopFileName,
           folders.desktop + "/" + shell::kDesktopFileName, folders.autostart + "/" + shell::kDesktopFileName,
           folders.data + "/sljy"})
       EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Exists(cookies), !dropData);
-    EXPECT_EQ(Exists(folders.WebKitCache()), !dropData);
+    EXPECT_FALSE(Exists(folders.WebKitCache())) << "the cache holds nothing of the player's";
+    EXPECT_FALSE(Exists(std::string(g_get_user_cache_dir()) + "/brindle")) << "no empty folder is left";
     EXPECT_EQ(Exists(folders.data), !dropData);
   }
 }
@@ -143,6 +159,33 @@ TEST(Uninstall, ALinkedDataFolderGoesAsALink) {
   shell::Uninstall(folders, [] { return true; });
   EXPECT_FALSE(g_file_test(folders.data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
   EXPECT_EQ(Read(elsewhere + "/keep.txt"), "not the launcher's");
+}
+
+// An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)
+// accepts them and starts the right file.
+TEST(Install, APercentInThePathKeepsTheEntriesUsable) {
+  shell::Folders folders = TestFolders();
+  folders.data = std::string(g_get_home_dir()) + "/100%games/brindle/SLJYGame";
+  shell::InstallSelf(folders);
+  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  for (const std::string& entry :
+       {folders.applications + "/" + shell::kDesktopFileName, folders.desktop + "/" + shell::kDesktopFileName,
+        folders.autostart + "/" + shell::kDesktopFileName}) {
+    SCOPED_TRACE(entry);
+    shell::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
+    ASSERT_TRUE(info) << "GLib refuses the entry";
+    // What it would run: the command line with its field codes expanded.
+    gchar** argv = nullptr;
+    ASSERT_TRUE(
+        g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info.get())), nullptr, &argv, nullptr));
+    std::vector<std::string> args(argv, argv + g_strv_length(argv));
+    g_strfreev(argv);
+    ASSERT_FALSE(args.empty());
+    std::string program = args.back();  // "%%" is the format's "%"
+    for (std::size_t at = program.find("%%"); at != std::string::npos; at = program.find("%%", at + 1))
+      program.erase(at, 1);
+    EXPECT_EQ(program, folders.data + "/sljy");
+  }
 }
 
 // The four portal buttons go to the user's default browser: a recorder registered as the http handler.
@@ -171,6 +214,25 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
   const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
   EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
   EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
+}
+
+}  // namespace
+
+namespace {
+
+// A cookie store that cannot be written (here its file is a folder, as a full or read-only disk would
+// refuse it): the program knows, and tells the player at start instead of logging them out silently.
+TEST(Login, AStoreThatCannotBeWrittenIsNoticed) {
+  const shell::Folders folders = TestFolders();
+  {
+    shell::Program program(folders);
+    EXPECT_TRUE(program.LoginStorable());
+  }
+  const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
+  ASSERT_EQ(g_remove(cookies.c_str()), 0);
+  ASSERT_EQ(g_mkdir_with_parents(cookies.c_str(), 0700), 0);
+  shell::Program program(folders);
+  EXPECT_FALSE(program.LoginStorable());
 }
 
 }  // namespace

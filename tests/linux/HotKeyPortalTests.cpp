@@ -17,6 +17,7 @@
 #include "linux/Owners.h"
 #include "linux/Program.h"
 #include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -186,6 +187,8 @@ class StandInPortal {
 
 TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
   StandInPortal portal;
+  StandInTrayHost tray;
+  ASSERT_TRUE(tray.Ready());
   {
     shell::Program program(TestFolders());
     shell::GameWindow& game = program.Game();
@@ -203,6 +206,7 @@ TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
     portal.Activate("full-screen");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
     portal.Activate("boss-key");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -253,6 +254,31 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
   Loads backHome(LauncherView());
   program_->Launcher().Button("BackHomeBtn")->Click();
   EXPECT_TRUE(backHome.WaitFor("/mini/index/91"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace linuxtest;
+
+// No portal to be reached: the launcher shows the program's own short word, not the engine's English
+// error page; every window gets the program's icon.
+TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
+  shell::Program program(TestFolders());
+  WebKitWebView* view = program.Launcher().Browser();
+  webkit_web_view_load_uri(view, ("http://unreachable." + shell::Portal().domain + "/").c_str());
+  EXPECT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(view) &&
+           RunScript(view, "document.body ? document.body.innerText : ''").find("無法連線到遊戲平台") !=
+               std::string::npos;
+  }));
+  GList* icons = gtk_window_get_default_icon_list();
+  std::vector<int> sizes;
+  for (GList* icon = icons; icon; icon = icon->next)
+    sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(icon->data)));
+  g_list_free(icons);
+  EXPECT_EQ(sizes, (std::vector<int>{48, 128, 256})) << "the window icon at the sizes window lists ask for";
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "tests/linux/Support.h"
 
 #include <gtest/gtest.h>
+// After gtest: X11 defines None.
+#include <gdk/gdkx.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
@@ -158,6 +164,81 @@ void AnswerNextDialog(GtkResponseType response, Dialog* seen) {
         return G_SOURCE_REMOVE;
       },
       new Pending{response, seen});
+}
+
+Companion::Companion(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, args.data(), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, &pid_, &error)) {
+    ADD_FAILURE() << argv[0] << ": " << (error ? error->message : "cannot start");
+    if (error) g_error_free(error);
+    pid_ = 0;
+  }
+}
+
+Companion::~Companion() {
+  if (pid_ <= 0) return;
+  // Asked to end, it tidies up after itself (a window manager gives up its hold on the screen).
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) g_usleep(50 * 1000);
+  if (::waitpid(pid_, &status, WNOHANG) == 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+  g_spawn_close_pid(pid_);
+  // Let the display settle: the windows it managed are given back to the root window.
+  WaitFor([] { return false; }, 200ms);
+}
+
+namespace {
+
+Display* XDisplay() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+}  // namespace
+
+bool WaitForWindowManager(std::chrono::milliseconds limit) {
+  Display* display = XDisplay();
+  if (!display) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  return WaitFor(
+      [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) != Success)
+          return false;
+        Window child = 0;
+        if (data && items == 1) child = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        if (!child) return false;
+        // A window manager that has ended may leave the property behind: its window must still exist.
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        XWindowAttributes attributes{};
+        const bool alive = XGetWindowAttributes(display, child, &attributes) != 0;
+        return gdk_x11_display_error_trap_pop(gdk) == 0 && alive;
+      },
+      limit);
+}
+
+bool WaitForXEmbedTray(bool present, std::chrono::milliseconds limit) {
+  Display* display = XDisplay();
+  if (!display) return false;
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+  const Atom selection = XInternAtom(display, name.c_str(), False);
+  return WaitFor([&] { return (XGetSelectionOwner(display, selection) != 0) == present; }, limit);
 }
 
 }  // namespace linuxtest

@@ -82,4 +82,22 @@ struct Dialog {
 };
 void AnswerNextDialog(GtkResponseType response, Dialog* seen);
 
+// A program that runs beside the test on its display (a window manager, a panel), ended with the test.
+class Companion {
+ public:
+  explicit Companion(std::vector<std::string> argv);
+  ~Companion();
+  Companion(const Companion&) = delete;
+  Companion& operator=(const Companion&) = delete;
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  GPid pid_ = 0;
+};
+
+// Until a window manager has announced itself on the X display (_NET_SUPPORTING_WM_CHECK).
+bool WaitForWindowManager(std::chrono::milliseconds limit = 15s);
+// Until an XEmbed tray manager owns the screen's tray selection, or, with `present` false, none does.
+bool WaitForXEmbedTray(bool present = true, std::chrono::milliseconds limit = 15s);
+
 }  // namespace linuxtest

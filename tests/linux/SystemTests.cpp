@@ -2,6 +2,7 @@
 // pressed for real, and the game window's sizes.
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <glib/gstdio.h>
@@ -10,6 +11,8 @@
 
 #include <stdexcept>
 
+#include "core/Dpi.h"
+#include "linux/Art.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
 #include "linux/LoginService.h"
@@ -17,6 +20,7 @@
 #include "linux/PortalLinks.h"
 #include "linux/Program.h"
 #include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -190,12 +194,13 @@ TEST_F(StartByKey, TheLoginAddressOpensInTheGameWindow) {
 TEST_F(StartByKey, AFailedRequestEndsTheStartWithTheErrorBoxAndExitCodeZero) {
   ScriptLoginReply({"oops", 500});
   Start("sljy-FAIL");
-  // The error box carries the program's name; OK (Return) closes it and the program ends.
+  // The error box carries the program's own name, not the file's with its key; OK (Return) closes it and
+  // the program ends.
   std::string window;
   ASSERT_TRUE(WaitFor(
       [&] {
         gchar* out = nullptr;
-        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^sljy-FAIL$", nullptr};
+        const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", "^ORVELIA霜林紀元$", nullptr};
         if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                           &out, nullptr, nullptr, nullptr))
           return false;
@@ -242,12 +247,14 @@ bool F10IsFree() {
 
 TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
   {
+    StandInTrayHost tray;
+    ASSERT_TRUE(tray.Ready());
     shell::Program program(TestFolders());
     program.GrabHotKeys();
-    EXPECT_FALSE(F10IsFree()) << "held system-wide";
     shell::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+    EXPECT_FALSE(F10IsFree()) << "held system-wide";
     int left = 0;
     int top = 0;
     gtk_window_get_position(game.Window(), &left, &top);
@@ -257,6 +264,7 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     PressKey("F11");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
     PressKey("F10");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());
@@ -270,6 +278,33 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     EXPECT_EQ(backTop, top);
   }
   EXPECT_TRUE(F10IsFree()) << "released at exit";
+}
+
+// Before the first game and after the player closed it, F10 and F11 are the other programs' keys: a
+// press neither reaches the unseen game window nor changes how the next game opens.
+TEST(HotKeys, HeldOnlyWhileTheGameWindowHasAGame) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.GrabHotKeys();  // as at start-up
+  EXPECT_TRUE(F10IsFree()) << "no game yet";
+  PressKey("F11");
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_TRUE(game.TitleBarShown());
+  EXPECT_FALSE(game.Visible());
+
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  EXPECT_FALSE(F10IsFree()) << "a game runs";
+  EXPECT_TRUE(game.TitleBarShown());
+
+  Dialog asked;
+  AnswerNextDialog(GTK_RESPONSE_OK, &asked);
+  game.CloseGame();
+  ASSERT_TRUE(asked.seen);
+  EXPECT_TRUE(F10IsFree()) << "the game was closed";
+  PressKey("F10");
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_FALSE(game.Visible()) << "F10 does not bring the closed game's window back";
 }
 
 // The game window's size, "WxH", and the width its title bar is laid out for: a size has arrived once
@@ -325,6 +360,156 @@ TEST(GameWindow, FullNormalAndFullScreen) {
   EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
   game.ToggleFullScreen();
   EXPECT_TRUE(game.TitleBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace linuxtest;
+
+// Under a window manager and beside a panel that keeps its strip of the screen: full size is the
+// desktop's maximised state (the panel stays), full screen its full-screen state (the whole monitor,
+// _NET_WM_STATE_FULLSCREEN set), normal size 1000x700.
+TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
+  const std::string config = std::string(g_get_home_dir()) + "/tint2rc";
+  ASSERT_TRUE(g_file_set_contents(config.c_str(),
+                                  "panel_items = S\npanel_size = 100% 40\npanel_position = bottom center "
+                                  "horizontal\nstrut_policy = follow_size\n",
+                                  -1, nullptr));
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Companion panel({"tint2", "-c", config});
+  GdkDisplay* display = gdk_display_get_default();
+  GdkRectangle area{};
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, 0), &area);
+    return area.height == 1024 - 40;
+  })) << "the panel keeps its strip: "
+      << area.height;
+
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  const auto size = [&] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(game.Window(), &width, &height);
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  const auto state = [&](GdkWindowState bit) { return (game.DesktopState() & bit) != 0; };
+  const std::string workArea = std::to_string(area.width) + "x" + std::to_string(area.height);
+  program.HandOff("about:blank");
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
+
+  game.ToggleFullScreen();
+  EXPECT_FALSE(game.TitleBarShown());
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_FULLSCREEN) && size() == "1280x1024"; })) << size();
+  // The window manager's own record, as panels and other programs read it.
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(game.Window())));
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x, xid, XInternAtom(x, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                               &format, &items, &after, &data),
+            Success);
+  bool fullScreen = false;
+  for (unsigned long i = 0; i < items; ++i)
+    fullScreen |= reinterpret_cast<Atom*>(data)[i] == XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+  if (data) XFree(data);
+  EXPECT_TRUE(fullScreen);
+
+  game.ToggleFullScreen();
+  EXPECT_TRUE(game.TitleBarShown());
+  EXPECT_TRUE(WaitFor([&] {
+    return !state(GDK_WINDOW_STATE_FULLSCREEN) && state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea;
+  })) << size();
+
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; })) << size();
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
+}
+
+}  // namespace
+
+namespace {
+
+// A work area smaller than the launcher (a small screen, or GDK_SCALE=2 on a screen below 2400x1400):
+// the launcher is laid out at the highest density at which it fits, aspect kept, so that its minimise
+// and close buttons stay on the screen. Here a panel 400 pixels high leaves 1280x624: 85 DPI, 1063x620.
+TEST(Launcher, ScaledDownToFitASmallWorkArea) {
+  const std::string config = std::string(g_get_home_dir()) + "/tint2rc";
+  ASSERT_TRUE(g_file_set_contents(config.c_str(),
+                                  "panel_items = S\npanel_size = 100% 400\npanel_position = bottom center "
+                                  "horizontal\nstrut_policy = follow_size\n",
+                                  -1, nullptr));
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Companion panel({"tint2", "-c", config});
+  GdkRectangle area{};
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+    return area.height == 624;
+  })) << area.height;
+
+  shell::Program program(TestFolders());
+  shell::LauncherWindow& launcher = program.Launcher();
+  EXPECT_EQ(launcher.LayoutDpi(), 85);
+  launcher.Show();
+  GtkWidget* window = GTK_WIDGET(launcher.Window());
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(window); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return gtk_widget_get_allocated_width(window) == 1063 && gtk_widget_get_allocated_height(window) == 620;
+  })) << gtk_widget_get_allocated_width(window)
+      << "x" << gtk_widget_get_allocated_height(window);
+  int left = 0;
+  int top = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    gdk_window_get_root_origin(gtk_widget_get_window(window), &left, &top);
+    return top + 620 <= area.y + area.height;
+  })) << "inside the work area: top "
+      << top;
+  EXPECT_GE(left, area.x);
+  EXPECT_LE(left + 1063, area.x + area.width);
+  // The buttons at their places scaled by the same rule (edges to the nearest pixel).
+  for (const auto& [name, place] : {std::pair{"CloseButtonImage", ui::ScaledBounds{937, 63, 39, 26}},
+                                    std::pair{"MinimizeButtonImage", ui::ScaledBounds{885, 63, 39, 26}}}) {
+    SCOPED_TRACE(name);
+    GtkAllocation at{};
+    gtk_widget_get_allocation(launcher.Button(name)->Widget(), &at);
+    EXPECT_EQ(at.x, place.left);
+    EXPECT_EQ(at.y, place.top);
+    EXPECT_EQ(at.width, place.width);
+    EXPECT_EQ(at.height, place.height);
+  }
+  // The page is laid out at the same density.
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(launcher.Browser()), 85 / 96.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scaled screen (GDK_SCALE=2) draws from the finer artwork, not the 96-DPI pictures enlarged: every
+// scale is built in, and each measures its 96-DPI size, so layouts need not know which one is used.
+TEST(Artwork, TheFinerDrawingsAreBuiltInAndMeasureTheir96DpiSize) {
+  for (const int scale : {100, 150, 200}) {
+    SCOPED_TRACE(scale);
+    for (const art::Picture& picture : {art::BgImage32, art::CloseImage, art::TitleBarBGImage}) {
+      SCOPED_TRACE(picture.file);
+      const shell::CairoSurfacePtr drawn = shell::LoadPicture(picture.file, scale);
+      EXPECT_EQ(cairo_image_surface_get_width(drawn.get()), ui::ScaleToDpi(picture.width, 96 * scale / 100));
+      EXPECT_EQ(cairo_image_surface_get_height(drawn.get()),
+                ui::ScaleToDpi(picture.height, 96 * scale / 100));
+      // To within the drawing's rounding to whole pixels.
+      EXPECT_NEAR(shell::PictureWidth(drawn.get()), picture.width, 0.5);
+      EXPECT_NEAR(shell::PictureHeight(drawn.get()), picture.height, 0.5);
+    }
+  }
+  EXPECT_EQ(shell::ArtworkScaleForDisplay(), 100) << "the test's display is not scaled";
 }
 
 }  // namespace

@@ -1,124 +1,25 @@
-// The tray icon against a stand-in tray host: a StatusNotifierWatcher on the test's private session
-// bus (tools/linux-ctest runs the tests under dbus-run-session), which records the items that register
-// and lets the test read and activate them as a panel would.
-#include <gio/gio.h>
+// The tray icon against a stand-in StatusNotifierItem host on the test's private session bus, against a
+// real XEmbed tray (tint2) on the test's display, and with no tray at all, where the boss key minimises.
 #include <gtest/gtest.h>
+// After gtest: X11 defines None.
+#include <gdk/gdkx.h>
+#include <gio/gio.h>
+#include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "linux/GameWindow.h"
+#include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
 #include "linux/Program.h"
 #include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
 namespace {
 
 using namespace linuxtest;
-
-constexpr char kWatcherXml[] = R"(
-<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-    <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
-    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-    <property name="ProtocolVersion" type="i" access="read"/>
-    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
-    <signal name="StatusNotifierHostRegistered"/>
-  </interface>
-</node>)";
-
-class StandInTrayHost {
- public:
-  StandInTrayHost() {
-    GError* error = nullptr;
-    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!connection_) {
-      shell::GErrorPtr owned(error);
-      ADD_FAILURE() << "no session bus: " << error->message;
-      return;
-    }
-    info_ = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    static const GDBusInterfaceVTable vtable{Call, GetProperty, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(connection_.get(), "/StatusNotifierWatcher",
-                                                      info_->interfaces[0], &vtable, this, nullptr, nullptr);
-    owner_ = g_bus_own_name_on_connection(connection_.get(), "org.kde.StatusNotifierWatcher",
-                                          G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~StandInTrayHost() {
-    if (owner_) g_bus_unown_name(owner_);
-    if (registration_) g_dbus_connection_unregister_object(connection_.get(), registration_);
-    if (info_) g_dbus_node_info_unref(info_);
-  }
-
-  GDBusConnection* Connection() const { return connection_.get(); }
-  // "bus-name/object-path" of the last item that registered; empty before any.
-  std::string itemService;
-  std::string itemPath;
-
-  // The registered item as the panel sees it (its properties fetched), or nothing. Asynchronous: the
-  // item is served by this very process's main loop.
-  shell::GObjectPtr<GDBusProxy> Item() const {
-    if (itemService.empty()) return {};
-    struct Result {
-      bool done = false;
-      GDBusProxy* proxy = nullptr;
-    } result;
-    g_dbus_proxy_new(
-        connection_.get(), G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr, itemService.c_str(),
-        itemPath.c_str(), "org.kde.StatusNotifierItem", nullptr,
-        [](GObject*, GAsyncResult* async, gpointer data) {
-          auto* out = static_cast<Result*>(data);
-          out->proxy = g_dbus_proxy_new_finish(async, nullptr);
-          out->done = true;
-        },
-        &result);
-    WaitFor([&] { return result.done; }, 10s);
-    return shell::GObjectPtr<GDBusProxy>(result.proxy);
-  }
-
- private:
-  static void Call(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*,
-                   const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                   gpointer self) {
-    auto* host = static_cast<StandInTrayHost*>(self);
-    if (std::string_view(method) == "RegisterStatusNotifierItem") {
-      const gchar* item = nullptr;
-      g_variant_get(parameters, "(&s)", &item);
-      // An item names its object path, or its bus name with the default path.
-      if (item[0] == '/') {
-        host->itemService = sender;
-        host->itemPath = item;
-      } else {
-        host->itemService = item;
-        host->itemPath = "/StatusNotifierItem";
-      }
-      g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher",
-                                    "org.kde.StatusNotifierWatcher", "StatusNotifierItemRegistered",
-                                    g_variant_new("(s)", item), nullptr);
-    }
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  }
-
-  static GVariant* GetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar* property, GError**, gpointer self) {
-    auto* host = static_cast<StandInTrayHost*>(self);
-    const std::string_view name(property);
-    if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
-    if (name == "ProtocolVersion") return g_variant_new_int32(0);
-    GVariantBuilder items;
-    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
-    if (!host->itemService.empty()) g_variant_builder_add(&items, "s", host->itemService.c_str());
-    return g_variant_builder_end(&items);
-  }
-
-  shell::GObjectPtr<GDBusConnection> connection_;
-  GDBusNodeInfo* info_ = nullptr;
-  guint registration_ = 0;
-  guint owner_ = 0;
-};
 
 std::string Text(GDBusProxy* item, const char* property) {
   GVariant* value = g_dbus_proxy_get_cached_property(item, property);
@@ -134,22 +35,7 @@ std::string Text(GDBusProxy* item, const char* property) {
 TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Connection());
-  ASSERT_TRUE(WaitFor([] {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) return false;
-    shell::GObjectPtr<GDBusConnection> owned(bus);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-        -1, nullptr, nullptr);
-    gboolean owned_name = FALSE;
-    if (reply) {
-      g_variant_get(reply, "(b)", &owned_name);
-      g_variant_unref(reply);
-    }
-    return owned_name == TRUE;
-  }));
+  ASSERT_TRUE(host.Ready());
 
   shell::Program program(TestFolders());
   shell::GameWindow& game = program.Game();
@@ -157,6 +43,7 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
   WaitFor([] { return false; }, 300ms);
   EXPECT_TRUE(host.itemService.empty()) << "no icon while the game shows";
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_FALSE(game.Visible());
@@ -167,6 +54,7 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
     return item && Text(item.get(), "Status") == "Active";
   }));
   EXPECT_NE(Text(item.get(), "Menu"), "<none>") << "the menu is offered";
+  EXPECT_TRUE(WaitFor([&] { return program.TrayIcon().Seen(); })) << "the host took the icon";
 
   // Activating the item (a click or double click on the panel) brings the game back.
   g_dbus_proxy_call(item.get(), "Activate", g_variant_new("(ii)", 0, 0), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
@@ -178,11 +66,174 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
     shell::GObjectPtr<GDBusProxy> gone = host.Item();
     return !gone || Text(gone.get(), "Status") == "<none>";
   }));
+
+  // Panels that keep the left click for the menu activate the item by its secondary action (a middle
+  // click): that restores too.
+  game.BossKey();
+  ASSERT_FALSE(game.Visible());
+  ASSERT_TRUE(WaitFor([&] {
+    item = host.Item();
+    return item && Text(item.get(), "Status") == "Active";
+  }));
+  g_dbus_proxy_call(item.get(), "SecondaryActivate", g_variant_new("(ii)", 0, 0), G_DBUS_CALL_FLAGS_NONE, -1,
+                    nullptr, nullptr, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }));
+}
+
+std::vector<std::string> MenuCaptions(GtkMenu* menu) {
+  std::vector<std::string> captions;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* item = items; item; item = item->next)
+    if (!GTK_IS_SEPARATOR_MENU_ITEM(item->data))
+      captions.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
+  g_list_free(items);
+  return captions;
+}
+
+GtkMenuItem* MenuItem(GtkMenu* menu, const std::string& caption) {
+  GtkMenuItem* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* item = items; item; item = item->next)
+    if (!GTK_IS_SEPARATOR_MENU_ITEM(item->data) &&
+        gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)) == caption)
+      found = GTK_MENU_ITEM(item->data);
+  g_list_free(items);
+  return found;
+}
+
+// Whatever the panel does with a click, its menu always has the way back and the way out.
+TEST(Tray, TheMenuShowsTheGameFirstAndQuitsLast) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
+  shell::Program program(TestFolders());
+  bool quit = false;
+  program.SetQuitHandler([&] { quit = true; });
+  shell::GameWindow& game = program.Game();
+  GtkMenu* menu = program.TrayIcon().Menu();
+  const std::vector<std::string> expected{"顯示遊戲", "刷新", "清理缓存", "开机启动", "退出"};
+  EXPECT_EQ(MenuCaptions(menu), expected);
+
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+  game.BossKey();
+  ASSERT_FALSE(game.Visible());
+  gtk_menu_item_activate(MenuItem(menu, "顯示遊戲"));
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }));
+  EXPECT_FALSE(program.TrayIcon().Shown());
+
+  game.BossKey();
+  Dialog asked;
+  AnswerNextDialog(GTK_RESPONSE_OK, &asked);
+  gtk_menu_item_activate(MenuItem(menu, "退出"));
+  EXPECT_TRUE(asked.seen);
+  EXPECT_EQ(asked.text, "此操作將退出游戲，是否繼續？");
+  EXPECT_TRUE(quit);
+}
+
+bool Iconified(GtkWindow* window) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+// No tray host: no watcher on the bus and no XEmbed tray, or a watcher that no panel has registered
+// with. The boss key minimises; F10 brings the game back.
+TEST(Tray, WithoutAHostTheBossKeyMinimisesTheGame) {
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  for (const bool watcher : {false, true}) {
+    SCOPED_TRACE(watcher ? "a watcher without a host" : "no tray at all");
+    std::unique_ptr<StandInTrayHost> host;
+    if (watcher) {
+      host = std::make_unique<StandInTrayHost>(false);
+      ASSERT_TRUE(host->Ready());
+    }
+    shell::Program program(TestFolders());
+    shell::GameWindow& game = program.Game();
+    program.HandOff("about:blank");
+    ASSERT_TRUE(WaitFor([&] { return game.Visible() && !Iconified(game.Window()); }));
+    WaitFor([] { return false; }, 300ms);  // the watcher's answer arrives
+    EXPECT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::Absent);
+
+    game.BossKeyToggle();
+    EXPECT_TRUE(game.Visible()) << "never hidden where no icon could show";
+    EXPECT_FALSE(program.TrayIcon().Shown());
+    EXPECT_TRUE(WaitFor([&] { return Iconified(game.Window()); })) << "minimised";
+    EXPECT_TRUE(webkit_web_view_get_is_muted(game.Browser()));
+
+    game.BossKeyToggle();
+    EXPECT_TRUE(WaitFor([&] { return !Iconified(game.Window()); })) << "back on the screen";
+    EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+  }
+}
+
+// An XEmbed-only tray (tint2, which starts its tray only under a window manager): the icon is embedded
+// there; a left click on it restores the game.
+TEST(Tray, AnXEmbedTrayShowsTheIconAndAClickRestores) {
+  const std::string config = std::string(g_get_home_dir()) + "/tint2rc";
+  ASSERT_TRUE(
+      g_file_set_contents(config.c_str(),
+                          "panel_items = S\npanel_size = 100% 32\npanel_position = bottom center horizontal\n"
+                          "systray_icon_size = 24\nsystray_padding = 2 2 2\n",
+                          -1, nullptr));
+  ASSERT_TRUE(WaitForXEmbedTray(false, 5s)) << "no tray left from an earlier test";
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Companion tint2({"tint2", "-c", config});
+  ASSERT_TRUE(WaitForXEmbedTray());
+
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  EXPECT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::XEmbed);
+  game.BossKey();
+  EXPECT_FALSE(game.Visible());
+  ASSERT_TRUE(WaitFor([&] {
+    GtkStatusIcon* icon = program.TrayIcon().EmbeddedIcon();
+    return icon && gtk_status_icon_is_embedded(icon);
+  })) << "embedded in the tray";
+  EXPECT_TRUE(program.TrayIcon().Seen());
+
+  GdkRectangle area{};
+  ASSERT_TRUE(gtk_status_icon_get_geometry(program.TrayIcon().EmbeddedIcon(), nullptr, &area, nullptr));
+  const std::string x = std::to_string(area.x + area.width / 2);
+  const std::string y = std::to_string(area.y + area.height / 2);
+  const char* argv[] = {"xdotool", "mousemove", "--sync", x.c_str(), y.c_str(), "click", "1", nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); })) << "a click on the icon restores";
+  EXPECT_FALSE(program.TrayIcon().Shown());
+  EXPECT_FALSE(program.TrayIcon().EmbeddedIcon());
+}
+
+// A tray that never takes the icon (it owns the tray selection but embeds nothing): the game does not
+// stay hidden with no way back; it returns, minimised.
+TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
+  XSync(display, False);
+
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::XEmbed);
+  game.BossKey();
+  EXPECT_FALSE(game.Visible());
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 10s)) << "back, as nobody shows the icon";
+  EXPECT_TRUE(game.BossMinimised());
+  EXPECT_FALSE(program.TrayIcon().Shown());
+  XDestroyWindow(display, owner);
+  XSync(display, False);
 }
 
 // In the tray the page is told it is hidden and stops animating, and it is silent; back from the tray
 // it animates and sounds again.
 TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
   shell::Program program(TestFolders());
   shell::GameWindow& game = program.Game();
   WebKitWebView* view = game.Browser();
@@ -198,6 +249,7 @@ TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   };
   ASSERT_TRUE(WaitFor(animating, 5s)) << "shown, the page animates";
   EXPECT_FALSE(webkit_web_view_get_is_muted(view));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "hidden"; }, 5s));

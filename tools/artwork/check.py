@@ -9,8 +9,8 @@ from PIL import Image
 
 from .common import *  # noqa: F401,F403
 from .draw import build
-from .icon import make_icon
-from .layout import suffixed
+from .icon import emblem, make_icon
+from .layout import APP_ICON_SIZES, app_icon_name, suffixed
 from .skin import PAGE
 
 
@@ -85,6 +85,10 @@ def draw_all(folder, ico):
         want = tuple(p["size"]) + ("RGBA" if p["alpha"] else "RGB",)
         if expect.get(p["name"]) != want:
             sys.exit("make-artwork: %s is drawn %s, the table says %s" % (p["name"], expect.get(p["name"]), want))
+    # the program's icon at the sizes desktops ask for
+    for size in APP_ICON_SIZES:
+        save_png(emblem(size), app_icon_name(size), "RGBA", folder)
+        expect[app_icon_name(size)] = (size, size, "RGBA")
     verify(expect, folder, ico)
     return expect
 

@@ -5,7 +5,7 @@ every picture it names is in res/art at every scale with the table's size and ki
 Usage: gen_layout.py ART_DIR [--header FILE] [--rc FILE] [--gresource FILE] [--table FILE]
   --header     ArtworkLayout.h: constexpr places and pictures for the forms, Windows and Linux alike
   --rc         the resource script's picture list, NAME, NAME_150 and NAME_200 as RCDATA
-  --gresource  the Linux launcher's GResource list (the 100 % pictures)
+  --gresource  the Linux launcher's GResource list (every picture at every scale, and the icons)
 """
 import argparse
 import os
@@ -13,7 +13,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from artwork.layout import LayoutError, load, suffixed  # noqa: E402
+from artwork.layout import APP_ICON_SIZES, LayoutError, app_icon_name, load, suffixed  # noqa: E402
 
 PNG_COLOUR_TYPE = {False: 2, True: 6}  # RGB, RGBA
 
@@ -92,7 +92,8 @@ def resource_script(layout, art_dir):
 
 def gresource(layout):
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<gresources>", '  <gresource prefix="/sljy/art">']
-    out += ["    <file>%s.png</file>" % name for name in sorted(p["name"] for p in layout.pictures)]
+    out += ["    <file>%s.png</file>" % name
+            for name in sorted(layout.files() + [app_icon_name(size) for size in APP_ICON_SIZES])]
     out += ["  </gresource>", "</gresources>"]
     return "\n".join(out) + "\n"
 

@@ -2,6 +2,13 @@
 import json
 import os
 
+# The program's icon as pictures of their own, for desktop entries and window lists: AppIcon<size>.
+APP_ICON_SIZES = (48, 128, 256)
+
+
+def app_icon_name(size):
+    return "AppIcon%d" % size
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLE = os.path.join(ROOT, "res", "artwork.json")
 FORMS = ("launcher", "game")

@@ -1,0 +1,18 @@
+// The Linux launcher as one GtkApplication per user: the first start is the launcher, a later start
+// meets it on the session bus under a fixed application id and ends. A plain second start brings the
+// running launcher's visible window to the front; a start by key (sljy-KEY) hands its key to the running
+// launcher, which starts that game.
+#pragma once
+
+namespace shell {
+
+inline constexpr char kApplicationId[] = "example.brindle.SLJYGame";
+// The running launcher's actions on the bus (org.gtk.Actions), at the path GApplication derives from
+// the id.
+inline constexpr char kApplicationPath[] = "/example/brindle/SLJYGame";
+
+// The process entry's work: the command line, then the launcher or the meeting with a running one.
+// The process's exit status.
+int RunApplication(int argc, char** argv);
+
+}  // namespace shell

@@ -1,0 +1,156 @@
+// The real program's command line, with and without a display: help, version, errors with the usage,
+// and the removal, which asks a running launcher to end first.
+#include <gtest/gtest.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "linux/Owners.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::string(SLJY_TEST_HOMES) + "/cli-XXXXXX";
+    ASSERT_TRUE(g_mkdtemp(home_.data()));
+  }
+  void TearDown() override {
+    const std::string remove = "rm -rf '" + home_ + "' 2>/dev/null";
+    static_cast<void>(std::system(remove.c_str()));
+  }
+
+  // Runs the program to its end (at most 20 s: a launcher that opens instead is ended and counts 124).
+  Outcome Run(std::vector<std::string> args, bool display) {
+    std::vector<std::string> argv{"timeout", "20", SLJY_TEST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv) raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    gchar** env = g_get_environ();
+    env = g_environ_setenv(env, "HOME", home_.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_DATA_HOME", (home_ + "/data").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CACHE_HOME", (home_ + "/cache").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home_ + "/config").c_str(), TRUE);
+    if (!display) {
+      env = g_environ_unsetenv(env, "DISPLAY");
+      env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
+    }
+    Outcome o;
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    int status = 0;
+    GError* error = nullptr;
+    const bool ran = g_spawn_sync(nullptr, raw.data(), env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
+                                  &status, &error);
+    g_strfreev(env);
+    EXPECT_TRUE(ran) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    const shell::GCharPtr ownedOut(out);
+    const shell::GCharPtr ownedErr(err);
+    o.out = out ? out : "";
+    o.err = err ? err : "";
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return o;
+  }
+
+  std::string home_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(CommandLine, HelpVersionAndErrorsNeverOpenTheLauncher) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // in standard output
+    const char* err;  // in standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "--uninstall", ""},          {{"-h"}, 0, "Usage:", ""},
+      {{"--version"}, 0, "sljy 1.0.0.0", ""},      {{"--bogus"}, 1, "", "--bogus"},
+      {{"-uninstall"}, 1, "", "Usage:"},           {{"/uninstall"}, 1, "", "/uninstall"},
+      {{"--uninstall", "extra"}, 1, "", "Usage:"},
+  };
+  for (const bool display : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "") +
+                   (display ? " with a display" : " without a display"));
+      const Outcome o = Run(c.args, display);
+      EXPECT_EQ(o.code, c.code) << o.err;
+      EXPECT_TRUE(Has(o.out, c.out)) << o.out;
+      EXPECT_TRUE(Has(o.err, c.err)) << o.err;
+      if (c.code == 1) {
+        EXPECT_TRUE(Has(o.err, "Usage:")) << "an error comes with the usage";
+      }
+      EXPECT_FALSE(Has(o.err, "no display")) << o.err;
+      EXPECT_FALSE(g_file_test((home_ + "/data/brindle").c_str(), G_FILE_TEST_EXISTS)) << "nothing installed";
+    }
+  }
+  // Plain, without a display: the one case that says so.
+  const Outcome plain = Run({}, false);
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_TRUE(Has(plain.err, "no display"));
+}
+
+TEST_F(CommandLine, UninstallWithoutADisplaySaysWhatItRemoved) {
+  const Outcome nothing = Run({"--uninstall"}, false);
+  EXPECT_EQ(nothing.code, 0);
+  EXPECT_TRUE(Has(nothing.out, "nothing was installed")) << nothing.out;
+
+  const std::string data = home_ + "/data/brindle/SLJYGame";
+  const std::string cache = home_ + "/cache/brindle/SLJYGame/webkit";
+  ASSERT_EQ(g_mkdir_with_parents((data + "/webkit").c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(cache.c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents((data + "/sljy").c_str(), "copy", -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents((data + "/webkit/cookies.sqlite").c_str(), "login", -1, nullptr));
+  const Outcome removed = Run({"--uninstall"}, false);
+  EXPECT_EQ(removed.code, 0);
+  EXPECT_TRUE(Has(removed.out, data + "/sljy")) << removed.out;
+  EXPECT_FALSE(g_file_test((data + "/sljy").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(g_file_test((data + "/webkit/cookies.sqlite").c_str(), G_FILE_TEST_EXISTS))
+      << "the login stays";
+  EXPECT_FALSE(g_file_test((home_ + "/cache/brindle").c_str(), G_FILE_TEST_EXISTS))
+      << "no empty cache folder";
+}
+
+TEST_F(CommandLine, UninstallEndsARunningLauncherFirst) {
+  const std::string program = std::string(SLJY_TEST_EXE);
+  gchar** env = g_get_environ();
+  env = g_environ_setenv(env, "HOME", home_.c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_DATA_HOME", (home_ + "/data").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CACHE_HOME", (home_ + "/cache").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home_ + "/config").c_str(), TRUE);
+  const char* argv[] = {program.c_str(), nullptr};
+  GPid pid = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                            nullptr, &pid, nullptr));
+  g_strfreev(env);
+  const std::string copy = home_ + "/data/brindle/SLJYGame/sljy";
+  ASSERT_TRUE(WaitFor([&] { return g_file_test(copy.c_str(), G_FILE_TEST_EXISTS); }, 30s)) << "it installed";
+  WaitFor([] { return false; }, 2s);  // on the bus
+
+  const Outcome o = Run({"--uninstall"}, false);
+  EXPECT_EQ(o.code, 0) << o.err;
+  int status = 0;
+  EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 5s)) << "the launcher ended";
+  EXPECT_FALSE(g_file_test(copy.c_str(), G_FILE_TEST_EXISTS));
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+}  // namespace

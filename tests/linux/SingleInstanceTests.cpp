@@ -1,0 +1,164 @@
+// One launcher per user: the real program started twice, as the desktop entry clicked twice or a start
+// by key beside a running launcher would, meets the running one on the session bus and ends.
+#include <gtest/gtest.h>
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linux/Application.h"
+#include "linux/Owners.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+// Copies of the real program under the names a test gives, started in one home of their own.
+class Launches : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::string(SLJY_TEST_HOMES) + "/launch-XXXXXX";
+    ASSERT_TRUE(g_mkdtemp(folder_.data()));
+  }
+  void TearDown() override {
+    for (GPid& pid : pids_)
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+      }
+    WaitFor([] { return !ApplicationOnBus(); }, 10s);
+    const std::string remove = "rm -rf '" + folder_ + "' 2>/dev/null";
+    static_cast<void>(std::system(remove.c_str()));
+  }
+
+  // The index of the started process.
+  std::size_t Start(const std::string& name) {
+    const std::string program = folder_ + "/" + name;
+    // A name started before is running still: its file stays as it is.
+    if (!g_file_test(program.c_str(), G_FILE_TEST_EXISTS)) {
+      gchar* data = nullptr;
+      gsize size = 0;
+      EXPECT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
+      const shell::GCharPtr owned(data);
+      EXPECT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
+                                           G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
+    }
+    gchar** env = g_get_environ();
+    env = g_environ_setenv(env, "HOME", folder_.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_DATA_HOME", (folder_ + "/data").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CACHE_HOME", (folder_ + "/cache").c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_CONFIG_HOME", (folder_ + "/config").c_str(), TRUE);
+    const char* argv[] = {program.c_str(), nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
+                                       nullptr, nullptr, &pid, &error);
+    g_strfreev(env);
+    EXPECT_TRUE(started) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    pids_.push_back(pid);
+    return pids_.size() - 1;
+  }
+
+  // The exit code once the process has ended, or -1 while it runs.
+  int ExitCode(std::size_t which) {
+    GPid& pid = pids_[which];
+    if (pid <= 0) return exitCodes_[which];
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
+    pid = 0;
+    exitCodes_[which] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitCodes_[which];
+  }
+
+  static bool ApplicationOnBus() {
+    GError* error = nullptr;
+    shell::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
+      shell::GErrorPtr owned(error);
+      return false;
+    }
+    shell::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", shell::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, nullptr));
+    gboolean owned = FALSE;
+    if (reply) g_variant_get(reply.get(), "(b)", &owned);
+    return owned == TRUE;
+  }
+
+  std::string folder_;
+  std::vector<GPid> pids_;
+  int exitCodes_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+std::vector<std::string> VisibleWindows(const char* title) {
+  const std::string pattern = std::string("^") + title + "$";
+  const char* argv[] = {"xdotool", "search", "--onlyvisible", "--name", pattern.c_str(), nullptr};
+  gchar* out = nullptr;
+  std::vector<std::string> windows;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                    nullptr, nullptr, nullptr))
+    return windows;
+  const shell::GCharPtr owned(out);
+  std::string text = out ? out : "";
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    if (end > at) windows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return windows;
+}
+
+constexpr char kTitle[] = "ORVELIA霜林紀元";
+
+TEST_F(Launches, ASecondStartBringsTheRunningLauncherBackAndEnds) {
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  const std::size_t first = Start("sljy");
+  ASSERT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }, 30s));
+  ASSERT_TRUE(WaitFor(ApplicationOnBus));
+  // The player minimised it, then clicks the desktop entry again.
+  const std::string window = VisibleWindows(kTitle).front();
+  const char* minimise[] = {"xdotool", "windowminimize", "--sync", window.c_str(), nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(minimise), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(WaitFor([] { return VisibleWindows(kTitle).empty(); }));
+
+  const std::size_t second = Start("sljy");
+  int code = -1;
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, 20s)) << "the second start ends";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }))
+      << "the running launcher is back on the screen, and no other launcher is";
+  EXPECT_EQ(VisibleWindows(kTitle), std::vector<std::string>{window});
+  EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
+}
+
+TEST_F(Launches, ASecondStartByKeyHandsTheKeyToTheRunningLauncher) {
+  const std::size_t first = Start("sljy");
+  ASSERT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }, 30s));
+  ASSERT_TRUE(WaitFor(ApplicationOnBus));
+  const std::size_t before = PortalLog().size();
+
+  const std::size_t second = Start("sljy-HAND");
+  int code = -1;
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, 20s)) << "the keyed start ends";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=HAND", before) == 1; }, 30s))
+      << "the running launcher starts the game";
+  EXPECT_EQ(CountServed(PortalLog(), "/outapi/game_get_login_url/?key=HAND", before), 1u);
+  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }))
+      << "the game window, in the launcher's place";
+  EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
+}
+
+}  // namespace
