@@ -228,7 +228,7 @@ TEST_F(WithService, ASecondStartByKeyHandsItsKeyToTheRunningLauncher) {
   ASSERT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
   std::optional<DWORD> secondExit;
   bool opened = false;
-  const Outcome o = Run(L"sljy.exe", 500ms, [&] {
+  const Outcome o = Run(L"sljy.exe", 500ms, [&](ChildProcess&) {
     ChildProcess second(keyed);
     secondExit = second.WaitForExit(30s);
     opened = server_.WaitForRequests("/game/enter", 1, 20s);
