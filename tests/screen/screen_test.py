@@ -559,6 +559,8 @@ CASES = [
     Case("windows-game-144", "windows", (1920, 1080), 144, window="game", checks=["pictures"]),
     Case("linux-96", "linux", (1366, 768), 96, checks=["pictures", "page", "hover", "clicks"],
          doc="docs/linux-launcher.png"),
+    # GTK scales windows by whole factors only: the Linux launcher's finer case is GDK_SCALE=2.
+    Case("linux-192", "linux", (2732, 1536), 192, checks=["pictures", "page"]),
     Case("linux-1024", "linux", (1024, 768), 96, checks=["fits"]),
     Case("linux-game-96", "linux", (1366, 768), 96, window="game", checks=["pictures"],
          doc="docs/linux-game-window.png"),
