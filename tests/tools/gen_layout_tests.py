@@ -78,8 +78,9 @@ class Generator(unittest.TestCase):
                       header)
         self.assertIn("inline constexpr ui::ScaledBounds Page{2, 3, 4, 5};", header)
         self.assertIn("inline constexpr HoverPair kHoverPairs[] = {{Btn, BtnHL}};", header)
-        self.assertIn("<file>BtnHL.png</file>", self.output("gresource"))
-        self.assertNotIn("_150", self.output("gresource"))
+        # The Linux launcher draws from the finest picture its screen's scale needs, as sljy.exe does.
+        for name in ("BtnHL", "BtnHL_150", "BtnHL_200", "Skin_200"):
+            self.assertIn("<file>%s.png</file>" % name, self.output("gresource"))
 
     def test_an_unchanged_header_is_left_alone(self):
         self.assertEqual(self.run_generator(table(), "header").returncode, 0)
