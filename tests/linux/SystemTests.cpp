@@ -450,10 +450,15 @@ TEST(Launcher, ScaledDownToFitASmallWorkArea) {
   ASSERT_TRUE(WaitForWindowManager());
   Companion panel({"tint2", "-c", config});
   GdkRectangle area{};
-  ASSERT_TRUE(WaitFor([&] {
-    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
-    return area.height == 624;
-  })) << area.height;
+  // A panel's first start in a fresh home can take long, and GDK looks for a window manager's work
+  // area again only every 15 s: the wait covers both.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+        return area.height == 624;
+      },
+      60s))
+      << area.height;
 
   shell::Program program(TestFolders());
   shell::LauncherWindow& launcher = program.Launcher();
