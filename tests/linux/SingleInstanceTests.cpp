@@ -39,29 +39,8 @@ class Launches : public testing::Test {
 
   // The index of the started process.
   std::size_t Start(const std::string& name) {
-    const std::string program = folder_ + "/" + name;
     // A name started before is running still: its file stays as it is.
-    if (!g_file_test(program.c_str(), G_FILE_TEST_EXISTS)) {
-      gchar* data = nullptr;
-      gsize size = 0;
-      EXPECT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
-      const shell::GCharPtr owned(data);
-      EXPECT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
-                                           G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
-    }
-    gchar** env = g_get_environ();
-    env = g_environ_setenv(env, "HOME", folder_.c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_DATA_HOME", (folder_ + "/data").c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_CACHE_HOME", (folder_ + "/cache").c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_CONFIG_HOME", (folder_ + "/config").c_str(), TRUE);
-    const char* argv[] = {program.c_str(), nullptr};
-    GPid pid = 0;
-    GError* error = nullptr;
-    const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
-                                       nullptr, nullptr, &pid, &error);
-    g_strfreev(env);
-    EXPECT_TRUE(started) << (error ? error->message : "");
-    if (error) g_error_free(error);
+    const GPid pid = StartProgramCopy(folder_, name);
     pids_.push_back(pid);
     return pids_.size() - 1;
   }

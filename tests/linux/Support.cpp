@@ -166,6 +166,32 @@ void AnswerNextDialog(GtkResponseType response, Dialog* seen) {
       new Pending{response, seen});
 }
 
+GPid StartProgramCopy(const std::string& home, const std::string& name) {
+  const std::string program = home + "/" + name;
+  if (!g_file_test(program.c_str(), G_FILE_TEST_EXISTS)) {
+    gchar* data = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
+    const shell::GCharPtr owned(data);
+    EXPECT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
+                                         G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
+  }
+  gchar** env = g_get_environ();
+  env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
+  const char* argv[] = {program.c_str(), nullptr};
+  GPid pid = 0;
+  GError* error = nullptr;
+  const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
+                                     nullptr, nullptr, &pid, &error);
+  g_strfreev(env);
+  EXPECT_TRUE(started) << (error ? error->message : "");
+  if (error) g_error_free(error);
+  return started ? pid : 0;
+}
+
 Companion::Companion(std::vector<std::string> argv) {
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());

@@ -150,24 +150,8 @@ class StartByKey : public testing::Test {
   }
 
   void Start(const std::string& name) {
-    const std::string program = folder_ + "/" + name;
-    gchar* data = nullptr;
-    gsize size = 0;
-    ASSERT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
-    const shell::GCharPtr owned(data);
-    ASSERT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
-                                         G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
-    gchar** env = g_get_environ();
-    env = g_environ_setenv(env, "HOME", folder_.c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_DATA_HOME", (folder_ + "/data").c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_CACHE_HOME", (folder_ + "/cache").c_str(), TRUE);
-    env = g_environ_setenv(env, "XDG_CONFIG_HOME", (folder_ + "/config").c_str(), TRUE);
-    const char* argv[] = {program.c_str(), nullptr};
-    GError* error = nullptr;
-    const bool started = g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
-                                       nullptr, nullptr, &pid_, &error);
-    g_strfreev(env);
-    ASSERT_TRUE(started) << (error ? error->message : "");
+    pid_ = StartProgramCopy(folder_, name);
+    ASSERT_GT(pid_, 0);
   }
 
   // The exit code once the process has ended, or -1 while it runs.
