@@ -67,7 +67,9 @@ struct IndicatorHooks {
 
   static GtkStatusIcon* Fallback(AppIndicator* indicator) noexcept {
     Tray* tray = Of(indicator);
-    if (!tray) return nullptr;
+    // An embedded icon needs an X11 tray; on Wayland GTK has none to offer and only complains.
+    GdkDisplay* display = gdk_display_get_default();
+    if (!tray || !display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
     const std::string icon = tray->iconFolder_ + "/sljy-tray.png";
     GtkStatusIcon* status = g_file_test(icon.c_str(), G_FILE_TEST_EXISTS)
                                 ? gtk_status_icon_new_from_file(icon.c_str())
@@ -204,6 +206,12 @@ void Tray::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) noex
   if (tray->hostQuery_) g_cancellable_cancel(tray->hostQuery_.get());
   tray->watcherPresent_ = false;
   tray->watcherHostRegistered_ = false;
+  // The panel went away (it crashed, or the player ended it) with the game in its tray: where no other
+  // tray could take the icon, the game comes back, minimised, rather than run on out of reach.
+  if (tray->shown_ && tray->FindHost() == TrayHost::Absent) {
+    Program* program = &tray->program_;
+    RunGuarded([program] { program->Game().TrayUnseen(); });
+  }
 }
 
 void Tray::OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,

@@ -366,11 +366,14 @@ TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
   Companion panel({"tint2", "-c", config});
   GdkDisplay* display = gdk_display_get_default();
   GdkRectangle area{};
-  ASSERT_TRUE(WaitFor([&] {
-    gdk_monitor_get_workarea(gdk_display_get_monitor(display, 0), &area);
-    return area.height == 1024 - 40;
-  })) << "the panel keeps its strip: "
-      << area.height;
+  // As below: a panel's first start and GDK's 15 s look at the window manager's work area.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        gdk_monitor_get_workarea(gdk_display_get_monitor(display, 0), &area);
+        return area.height == 1024 - 40;
+      },
+      60s))
+      << "the panel keeps its strip: " << area.height;
 
   shell::Program program(TestFolders());
   shell::GameWindow& game = program.Game();

@@ -1,12 +1,56 @@
 // Each test process runs under a home of its own, so that nothing it installs or stores reaches the
-// user's folders, and opens GTK on the (virtual) display that tools/linux-ctest provides.
+// user's folders, and opens GTK on the (virtual) display that tools/linux-ctest provides. Built with
+// SLJY_TEST_WAYLAND, it first starts weston inside that display and opens GTK on weston instead.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "linux/Owners.h"
+
+namespace {
+
+#ifdef SLJY_TEST_WAYLAND
+// weston with its X11 back end: a Wayland desktop whose seat is fed by the virtual X display, so that
+// keys sent there with xdotool reach the Wayland window that has the focus. 0 when it did not come up.
+GPid StartWeston(const std::string& runtime) {
+  g_mkdir_with_parents(runtime.c_str(), 0700);
+  g_setenv("XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+  const char* argv[] = {"weston",
+                        "--backend=x11-backend.so",
+                        "--socket=sljy-test",
+                        "--idle-time=0",
+                        "--width=1280",
+                        "--height=1000",
+                        "--no-config",
+                        nullptr};
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, &pid, nullptr))
+    return 0;
+  const std::string socket = runtime + "/sljy-test";
+  for (int i = 0; i < 200; ++i) {
+    if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) {
+      g_setenv("WAYLAND_DISPLAY", "sljy-test", TRUE);
+      g_setenv("GDK_BACKEND", "wayland", TRUE);
+      return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return 0;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -21,8 +65,16 @@ int main(int argc, char** argv) {
   g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
   g_mkdir_with_parents((root + "/Desktop").c_str(), 0700);
   g_setenv("NO_AT_BRIDGE", "1", TRUE);  // no accessibility bus to start for every test
+#ifdef SLJY_TEST_WAYLAND
+  const GPid weston = StartWeston(root + "/run");
+  if (!weston) return 2;
+#endif
   if (!gtk_init_check(&argc, &argv)) return 2;
   const int status = RUN_ALL_TESTS();
+#ifdef SLJY_TEST_WAYLAND
+  kill(weston, SIGTERM);
+  waitpid(weston, nullptr, 0);
+#endif
   // WebKit's helper processes may still be writing there as they end: what is left stays under the
   // build tree's test folder, which every run wipes.
   const std::string remove = "rm -rf '" + root + "' 2>/dev/null";

@@ -1,0 +1,181 @@
+// The launcher on a Wayland desktop: weston, started by this test program's main inside the virtual X
+// display, with no tray host and no global-shortcuts portal on the test's bus. Keys are pressed for real:
+// xdotool types into weston's X window and weston hands them to the focused Wayland window.
+#include <gtest/gtest.h>
+#include <gdk/gdkwayland.h>
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "linux/GameWindow.h"
+#include "linux/Program.h"
+#include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
+#include "tests/linux/Support.h"
+
+namespace {
+
+using namespace linuxtest;
+
+// The criticals and warnings GLib, GDK and GTK print while it lives: a call made the wrong way, or at
+// the wrong time, on this desktop.
+class ConsoleRecord {
+ public:
+  ConsoleRecord() {
+    for (const char* domain : kDomains)
+      handlers_.push_back(g_log_set_handler(
+          domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_FLAG_FATAL), &Record,
+          this));
+  }
+  ~ConsoleRecord() {
+    for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
+  }
+  ConsoleRecord(const ConsoleRecord&) = delete;
+  ConsoleRecord& operator=(const ConsoleRecord&) = delete;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  static constexpr const char* kDomains[] = {"Gdk", "Gtk", "GLib", "GLib-GObject", "GLib-GIO"};
+  static void Record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<ConsoleRecord*>(self)->lines_.push_back(std::string(domain ? domain : "") + ": " + message);
+  }
+  std::vector<guint> handlers_;
+  std::vector<std::string> lines_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+bool Run(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  gint status = 0;
+  return g_spawn_sync(
+             nullptr, const_cast<gchar**>(argv.data()), nullptr,
+             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+             nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
+// A key pressed on weston's seat: into its X window, which weston passes to its focused window.
+bool PressOnWeston(const char* key) {
+  return Run({"sh", "-c",
+              "xdotool windowfocus --sync $(xdotool search --limit 1 --class '^Weston Compositor$')"}) &&
+         Run({"xdotool", "key", key});
+}
+
+TEST(Wayland, TheDisplayIsWaylandWithNoTrayAndNoGlobalKeys) {
+  ASSERT_TRUE(GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()));
+  shell::Program program(TestFolders());
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return program.Game().Visible(); }));
+  WaitFor([] { return false; }, 300ms);  // the bus's answers arrive
+  EXPECT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::Absent) << "no XEmbed tray on Wayland";
+}
+
+// With no tray host the boss key must not hide the window (the process would run on with no window and no
+// icon): it minimises, silences the game and comes back with the next F10. Nothing is printed on the way.
+TEST(Wayland, F10MinimisesTheGameWhereNoTrayWouldShowItsIcon) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); }))
+      << "weston gives the new window the focus";
+
+  ConsoleRecord console;
+  ASSERT_TRUE(PressOnWeston("F10"));
+  ASSERT_TRUE(WaitFor([&] { return game.BossMinimised(); })) << "the window's own F10";
+  EXPECT_TRUE(game.Visible()) << "never hidden where no icon could show";
+  EXPECT_FALSE(program.TrayIcon().Shown());
+  EXPECT_TRUE(webkit_web_view_get_is_muted(game.Browser()));
+  WaitFor([] { return false; }, 300ms);
+
+  // The player brings it back from the desktop's own window list; F10 from elsewhere does the same where
+  // the desktop grants global keys.
+  game.BossKeyToggle();
+  EXPECT_FALSE(game.BossMinimised());
+  EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
+}
+
+// A StatusNotifierItem panel takes the game into its tray; when the panel goes away, no embedded icon can
+// stand in on Wayland, so the game comes back, minimised, and GTK is not asked for one.
+TEST(Wayland, WhenThePanelGoesTheGameComesBackFromItsTray) {
+  auto host = std::make_unique<StandInTrayHost>();
+  ASSERT_TRUE(host->Ready());
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+
+  ConsoleRecord console;
+  game.BossKey();
+  EXPECT_FALSE(game.Visible());
+  ASSERT_TRUE(WaitFor([&] { return !host->itemService.empty() && program.TrayIcon().Seen(); }));
+
+  host.reset();
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 5s)) << "back when the panel went";
+  EXPECT_TRUE(game.BossMinimised());
+  EXPECT_FALSE(program.TrayIcon().Shown());
+  WaitFor([] { return false; }, 1s);  // the indicator's own fallback would come by now
+  EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
+}
+
+// Full size is the compositor's maximised state and F11 its full screen: a Wayland client cannot place
+// itself, so both are asked of the compositor, and the window fits the output either way.
+TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
+  shell::Program program(TestFolders());
+  shell::GameWindow& game = program.Game();
+  const auto state = [&](GdkWindowState bit) { return (game.DesktopState() & bit) != 0; };
+  const auto size = [&] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(game.Window(), &width, &height);
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  const auto described = [&] {
+    return size() + ", desktop state " + std::to_string(static_cast<int>(game.DesktopState())) +
+           (game.TitleBarShown() ? ", title bar" : "");
+  };
+  ConsoleRecord console;
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible() && state(GDK_WINDOW_STATE_MAXIMIZED); })) << described();
+  // The compositor's shell keeps a panel that GDK's work area does not know of: maximised is the whole
+  // width and at most the whole height.
+  int width = 0;
+  int height = 0;
+  const auto maximised = [&] {
+    gtk_window_get_size(game.Window(), &width, &height);
+    return state(GDK_WINDOW_STATE_MAXIMIZED) && width == 1280 && height > 700 && height <= 1000;
+  };
+  EXPECT_TRUE(WaitFor(maximised)) << described();
+  const std::string full = size();
+
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); }));
+  ASSERT_TRUE(PressOnWeston("F11"));
+  EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_FULLSCREEN) && size() == "1280x1000"; }))
+      << described();
+  EXPECT_FALSE(game.TitleBarShown());
+  // As a player would, F11 again once the full screen has been drawn: weston 10 drops the way back that
+  // arrives before the window has answered the way in.
+  WaitFor([] { return false; }, 1s);
+  ASSERT_TRUE(PressOnWeston("F11"));
+  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_FULLSCREEN) && maximised() && size() == full; }))
+      << described();
+  EXPECT_TRUE(game.TitleBarShown());
+
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; }))
+      << described();
+  game.ToggleNormalFull();
+  EXPECT_TRUE(WaitFor([&] { return maximised() && size() == full; })) << described();
+  EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
+}
+
+}  // namespace
