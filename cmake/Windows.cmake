@@ -100,7 +100,7 @@ endforeach()
 add_library(sljy_pictures OBJECT ${artwork_generated}/pictures.rc)
 set_source_files_properties(${artwork_generated}/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
 
-add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
+add_executable(sljy WIN32 app/WinMain.cpp app/TerminateHandler.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(sljy PRIVATE sljy_app)
 target_link_options(sljy PRIVATE -municode -s)  # wWinMain; no symbols in what ships
 set_source_files_properties(res/sljy.rc PROPERTIES
