@@ -237,7 +237,7 @@ add_dependencies(dpi_tests sljy_pictures)  # which generates the picture list sc
 target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(dpi_tests sljy)
 foreach(case ArtworkScales.TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn
-             Manifest.AsksForPerMonitorV2WithTheSystemAwareFallback SystemDpi.At96 SystemDpi.At120
+             ArtworkScales.AScaleNotCarriedIsMadeFromTheNextFinerDrawing Manifest.AsksForPerMonitorV2WithTheSystemAwareFallback SystemDpi.At96 SystemDpi.At120
              SystemDpi.At144 SystemDpi.At192)
   add_test(NAME ${case} COMMAND dpi_tests --gtest_filter=${case})
   set_tests_properties(${case} PROPERTIES TIMEOUT 180)

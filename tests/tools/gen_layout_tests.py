@@ -96,6 +96,17 @@ class Generator(unittest.TestCase):
         result = self.run_generator(table(), "rc")
         self.assertEqual(result.returncode, 0, result.stderr)
 
+    def test_a_derived_scale_is_neither_looked_for_nor_listed(self):
+        t = table()
+        t["pictures"][0]["derived"] = [150]
+        os.remove(os.path.join(self.art, "Skin_150.png"))
+        result = self.run_generator(t, "rc", "gresource")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("Skin_150", self.output("rc") + self.output("gresource"))
+        self.assertIn("Skin_200 RCDATA", self.output("rc"))
+        # the highlighted twin is carried at every scale
+        self.assertIn("BtnHL_150 RCDATA", self.output("rc"))
+
     def test_an_unchanged_header_is_left_alone(self):
         self.assertEqual(self.run_generator(table(), "header").returncode, 0)
         header = os.path.join(self.dir.name, "out", "header")
@@ -139,6 +150,10 @@ class Generator(unittest.TestCase):
             "an unknown form": (table(places=[{"name": "Page", "form": "tray", "place": [1, 1, 1, 1]}]),
                                 "Page: form must be"),
             "scales not from 100": (table(scales=[150, 200]), "scales must rise from 100"),
+            "the 96-DPI picture derived": (table(pictures=[dict(table()["pictures"][0], derived=[100])]),
+                                           "Skin: derived must list scales between the first and the last"),
+            "the finest scale derived": (table(pictures=[dict(table()["pictures"][0], derived=[200])]),
+                                         "Skin: derived must list scales between the first and the last"),
             "a name no resource can have": (table(places=[{"name": "a b", "form": "game", "place": [1, 1, 1, 1]}]),
                                             "'a b' is not a picture name"),
         }

@@ -46,7 +46,7 @@ def kind(alpha):
 def check_art(layout, art_dir):
     bad = []
     for p in layout.pictures:
-        for percent in layout.scales:
+        for percent in layout.drawn_scales(p):
             name = suffixed(p["name"], percent)
             want = (scaled(p["size"][0], percent), scaled(p["size"][1], percent), p["alpha"])
             got = png_header(os.path.join(art_dir, name + ".png"))
@@ -97,7 +97,7 @@ def resource_script(layout, art_dir):
     art = os.path.abspath(art_dir).replace("\\", "/")
     out = ["// Generated from res/artwork.json by tools/artwork/gen_layout.py. The artwork, each picture an",
            "// RCDATA resource named after its file; NAME_150 and NAME_200 are the same picture drawn at",
-           "// 150 % and 200 %."]
+           "// 150 % and 200 % (where one is missing, the program resamples the next finer one)."]
     out += ['%s RCDATA "%s/%s.png"' % (name, art, name) for name in layout.files()]
     return "\n".join(out) + "\n"
 
