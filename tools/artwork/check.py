@@ -129,7 +129,7 @@ def make():
     """Draws everything and brings res/art and res/sljy.ico up to date. A picture whose pixels are
     those of the committed file keeps that file; the others are recompressed. Returns how many
     pictures were drawn and how many of them changed."""
-    zopflipng = compressor()
+    optipng = compressor()
     with tempfile.TemporaryDirectory(prefix="make-artwork-") as tmp:
         folder = os.path.join(tmp, "art")
         expect = draw_all(folder, ICO)
@@ -141,7 +141,7 @@ def make():
                                             and same_pixels(os.path.join(folder, n), os.path.join(ART, n)))]
         with ThreadPoolExecutor(os.cpu_count() or 1) as pool:
             # largest first, so the skins do not run last and alone
-            list(pool.map(lambda n: recompress(os.path.join(folder, n), os.path.join(ART, n), zopflipng),
+            list(pool.map(lambda n: recompress(os.path.join(folder, n), os.path.join(ART, n), optipng),
                           sorted(changed, key=lambda n: -os.path.getsize(os.path.join(folder, n)))))
     return expect, changed
 

@@ -1,9 +1,11 @@
 """Lossless recompression of the drawn pictures, and the pixel comparison that checks them.
 
-res/art holds each picture as zopflipng (Debian's zopfli) recompressed it: the same pixels as PIL
-writes them, in about 11 % fewer bytes, as the executables embed the files as they are. zopflipng
-takes minutes over the large skins, so tools/make-artwork runs it only on a picture whose pixels
-changed, and `--check` compares decoded pixels, not bytes, needing no compressor.
+res/art holds each picture as optipng recompressed it: the same pixels as PIL writes them, in fewer
+bytes (filters and zlib settings tried per picture, a palette or grey where that loses nothing), as
+the executables embed the files as they are. zopflipng squeezes 11 % where optipng squeezes 2 to 5,
+but takes 405 s of CPU over the artwork where optipng takes 25. tools/make-artwork recompresses only
+a picture whose pixels changed, and `--check` compares decoded pixels, not bytes, needing no
+compressor.
 """
 import os
 import shutil
@@ -37,20 +39,21 @@ def same_pixels(a, b):
 
 
 def compressor():
-    """The path of zopflipng; fails with what to install when it is missing."""
-    path = shutil.which("zopflipng")
+    """The path of optipng; fails with what to install when it is missing."""
+    path = shutil.which("optipng")
     if not path:
-        raise SystemExit("make-artwork: zopflipng is missing (apt-get install zopfli, or run tools/deps)")
+        raise SystemExit("make-artwork: optipng is missing (apt-get install optipng, or run tools/deps)")
     return path
 
 
-def recompress(source, target, zopflipng):
+def recompress(source, target, optipng):
     """Writes `source` to `target` recompressed. A result the programs could not take as drawn (samples
     under 8 bits, interlaced, alpha gained or lost), that is not smaller or whose pixels differ is
     dropped for the drawing itself."""
     with tempfile.TemporaryDirectory(prefix="recompress-") as tmp:
         trial = os.path.join(tmp, "trial.png")
-        subprocess.run([zopflipng, "-y", source, trial], check=True, stdout=subprocess.DEVNULL)
+        # -nb: the programs' reader takes 8-bit samples only
+        subprocess.run([optipng, "-quiet", "-o2", "-nb", "-strip", "all", "-out", trial, source], check=True)
         best = source
         if (os.path.exists(trial) and png_form(trial) == (8, False, png_form(source)[2])
                 and os.path.getsize(trial) < os.path.getsize(source) and same_pixels(source, trial)):
