@@ -100,7 +100,7 @@ endforeach()
 add_library(sljy_pictures OBJECT ${artwork_generated}/pictures.rc)
 set_source_files_properties(${artwork_generated}/pictures.rc PROPERTIES OBJECT_DEPENDS "${artwork}")
 
-add_executable(sljy WIN32 app/WinMain.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
+add_executable(sljy WIN32 app/WinMain.cpp app/TerminateHandler.cpp res/sljy.rc $<TARGET_OBJECTS:sljy_pictures>)
 target_link_libraries(sljy PRIVATE sljy_app)
 target_link_options(sljy PRIVATE -municode -s)  # wWinMain; no symbols in what ships
 set_source_files_properties(res/sljy.rc PROPERTIES
@@ -237,7 +237,7 @@ add_dependencies(dpi_tests sljy_pictures)  # which generates the picture list sc
 target_compile_definitions(dpi_tests PRIVATE SLJY_EXE_UNIX_PATH="$<TARGET_FILE:sljy>")
 add_dependencies(dpi_tests sljy)
 foreach(case ArtworkScales.TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn
-             Manifest.AsksForPerMonitorV2WithTheSystemAwareFallback SystemDpi.At96 SystemDpi.At120
+             ArtworkScales.AScaleNotCarriedIsMadeFromTheNextFinerDrawing Manifest.AsksForPerMonitorV2WithTheSystemAwareFallback SystemDpi.At96 SystemDpi.At120
              SystemDpi.At144 SystemDpi.At192)
   add_test(NAME ${case} COMMAND dpi_tests --gtest_filter=${case})
   set_tests_properties(${case} PROPERTIES TIMEOUT 180)

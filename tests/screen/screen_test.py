@@ -58,9 +58,12 @@ def artwork_scale(dpi):
 
 def artwork(name, dpi, size):
     """The picture as the program draws it at that DPI and size: from the finest artwork the DPI
-    needs, resampled once with a tent filter."""
-    percent = artwork_scale(dpi)
-    path = os.path.join(ART, name + ("" if percent == 100 else f"_{percent}") + ".png")
+    needs (the next finer one where the program derives that scale), resampled once with a tent
+    filter."""
+    wanted = artwork_scale(dpi)
+    paths = [os.path.join(ART, name + ("" if percent == 100 else f"_{percent}") + ".png")
+             for percent in LAYOUT["scales"] if percent >= wanted]
+    path = next((p for p in paths if os.path.exists(p)), paths[-1])
     picture = Image.open(path).convert("RGBA")
     if picture.size != size:
         picture = picture.resize(size, Image.BILINEAR)

@@ -14,13 +14,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 GENERATOR = os.path.join(ROOT, "tools", "artwork", "gen_layout.py")
 
 
-def png(width, height, alpha):
-    """A blank PNG of that size, RGB or RGBA."""
+def png(width, height, alpha, colour=None, depth=8, trns=False):
+    """A blank PNG of that size: RGB or RGBA, or the given colour type (0 grey, 3 palette, 4 grey with
+    alpha), sample depth and tRNS chunk."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    row = b"\0" + b"\0" * width * (4 if alpha else 3)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+    colour = colour if colour is not None else (6 if alpha else 2)
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    row = b"\0" + b"\0" * ((width * channels * depth + 7) // 8)
+    extra = chunk(b"PLTE", b"\0\0\0") if colour == 3 else b""
+    extra += chunk(b"tRNS", b"\0") if trns else b""
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0))
+            + extra + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
 def table(**changes):
@@ -50,8 +55,8 @@ class Generator(unittest.TestCase):
         with open(os.path.join(self.art, file), "wb") as fh:
             fh.write(data)
 
-    def picture(self, name, w, h, alpha):
-        self.write(name + ".png", png(w, h, alpha))
+    def picture(self, name, w, h, alpha, **form):
+        self.write(name + ".png", png(w, h, alpha, **form))
 
     def run_generator(self, t, *outputs):
         path = os.path.join(self.dir.name, "artwork.json")
@@ -82,6 +87,26 @@ class Generator(unittest.TestCase):
         for name in ("BtnHL", "BtnHL_150", "BtnHL_200", "Skin_200"):
             self.assertIn("<file>%s.png</file>" % name, self.output("gresource"))
 
+    def test_takes_the_forms_a_lossless_recompressor_picks(self):
+        # Palettes, grey and grey with alpha carry the same pixels in fewer bytes.
+        self.picture("Skin", 40, 20, True, colour=3, trns=True)
+        self.picture("Skin_150", 60, 30, True, colour=4)
+        self.picture("Btn", 10, 7, False, colour=3)
+        self.picture("BtnHL_200", 20, 14, False, colour=0)
+        result = self.run_generator(table(), "rc")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_derived_scale_is_neither_looked_for_nor_listed(self):
+        t = table()
+        t["pictures"][0]["derived"] = [150]
+        os.remove(os.path.join(self.art, "Skin_150.png"))
+        result = self.run_generator(t, "rc", "gresource")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("Skin_150", self.output("rc") + self.output("gresource"))
+        self.assertIn("Skin_200 RCDATA", self.output("rc"))
+        # the highlighted twin is carried at every scale
+        self.assertIn("BtnHL_150 RCDATA", self.output("rc"))
+
     def test_an_unchanged_header_is_left_alone(self):
         self.assertEqual(self.run_generator(table(), "header").returncode, 0)
         header = os.path.join(self.dir.name, "out", "header")
@@ -93,7 +118,14 @@ class Generator(unittest.TestCase):
         cases = {
             "a picture of another size": (lambda: self.picture("BtnHL", 11, 7, False), "BtnHL.png: 11x7"),
             "a finer picture of another size": (lambda: self.picture("Skin_150", 60, 31, True), "Skin_150.png: 60x31"),
-            "a picture without alpha": (lambda: self.picture("Skin_200", 80, 40, False), "Skin_200.png: 80x40 colour type 2"),
+            "a picture without alpha": (lambda: self.picture("Skin_200", 80, 40, False),
+                                        "Skin_200.png: 80x40 opaque, the table says 80x40 with alpha"),
+            "a palette without tRNS for alpha": (lambda: self.picture("Skin", 40, 20, True, colour=3),
+                                                 "Skin.png: 40x20 opaque, the table says 40x20 with alpha"),
+            "an alpha channel where the table has none": (lambda: self.picture("Btn_150", 15, 11, True, colour=4),
+                                                          "Btn_150.png: 15x11 with alpha, the table says 15x11 opaque"),
+            "samples under 8 bits": (lambda: self.picture("BtnHL", 10, 7, False, colour=3, depth=4),
+                                     "BtnHL.png: 4-bit samples, not 8"),
             "a missing finer picture": (lambda: os.remove(os.path.join(self.art, "Btn_200.png")), "Btn_200.png: missing"),
             "a file that is no PNG": (lambda: self.write("Btn.png", b"GIF89a"), "Btn.png: missing or not a PNG"),
         }
@@ -118,6 +150,10 @@ class Generator(unittest.TestCase):
             "an unknown form": (table(places=[{"name": "Page", "form": "tray", "place": [1, 1, 1, 1]}]),
                                 "Page: form must be"),
             "scales not from 100": (table(scales=[150, 200]), "scales must rise from 100"),
+            "the 96-DPI picture derived": (table(pictures=[dict(table()["pictures"][0], derived=[100])]),
+                                           "Skin: derived must list scales between the first and the last"),
+            "the finest scale derived": (table(pictures=[dict(table()["pictures"][0], derived=[200])]),
+                                         "Skin: derived must list scales between the first and the last"),
             "a name no resource can have": (table(places=[{"name": "a b", "form": "game", "place": [1, 1, 1, 1]}]),
                                             "'a b' is not a picture name"),
         }

@@ -347,6 +347,24 @@ TEST(ArtworkScales, TheCoarsestArtworkAtLeastAsFineAsTheDpiIsDrawn) {
   }
 }
 
+// A scale the executable does not carry (the skin's 150 %) is made from the next finer drawing, not
+// from the 96-DPI one enlarged.
+TEST(ArtworkScales, AScaleNotCarriedIsMadeFromTheNextFinerDrawing) {
+  const auto picture = ui::TPicture::FromResource(L"ScaleProbeNo150");
+  for (const auto& [dpi, size] : {std::pair{102, 11}, {144, 15}, {192, 20}}) {
+    SCOPED_TRACE(dpi);
+    DIBSECTION dib{};
+    ASSERT_EQ(::GetObjectW(picture->BitmapFor(size, size, dpi), sizeof dib, &dib),
+              static_cast<int>(sizeof dib));
+    EXPECT_EQ(dib.dsBm.bmWidth, size);
+    const auto* pixels = static_cast<const unsigned char*>(dib.dsBm.bmBits);
+    const unsigned char* middle = pixels + size * size / 2 * 4;
+    EXPECT_EQ(middle[0], 128);  // the 200 % drawing's blue at half alpha
+    EXPECT_EQ(middle[2], 0);
+    EXPECT_EQ(middle[3], 128);
+  }
+}
+
 // Windows reads the awareness from the manifest before the program runs; Wine ignores it.
 TEST(Manifest, AsksForPerMonitorV2WithTheSystemAwareFallback) {
   const std::wstring exe = testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH);

@@ -4,13 +4,15 @@ import os
 import struct
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 from .common import *  # noqa: F401,F403
 from .draw import build
 from .icon import emblem, make_icon
 from .layout import APP_ICON_SIZES, app_icon_name, suffixed
+from .recompress import compressor, recompress, same_pixels
 from .skin import PAGE
 
 
@@ -63,17 +65,47 @@ def verify(expect, folder, ico):
         sys.exit("make-artwork: FAILED\n  " + "\n  ".join(bad))
 
 
+# A scale the programs derive (res/artwork.json's "derived") is drawn all the same, to check that
+# resampling the next finer drawing gives all but that picture: a mean difference per channel of at
+# most this over its opaque pixels (the screen tests allow 12 for resampling).
+DERIVED_TOLERANCE = 4
+
+
+def derived_difference(drawn, finer):
+    """Mean difference per channel between a drawing and the finer one resampled to its size as the
+    programs resample (a tent as wide as the step), over the drawing's opaque pixels, and of alpha."""
+    made = finer.convert("RGBA").resize(drawn.size, Image.BILINEAR)
+    drawn = drawn.convert("RGBA")
+    opaque = drawn.getchannel("A").point(lambda v: 255 if v == 255 else 0)
+    colour = ImageStat.Stat(ImageChops.difference(made.convert("RGB"), drawn.convert("RGB")), opaque).mean
+    alpha = ImageStat.Stat(ImageChops.difference(made.getchannel("A"), drawn.getchannel("A"))).mean
+    return max(colour + alpha)
+
+
 def draw_all(folder, ico):
-    """Writes every picture at every scale into `folder` and the icon to `ico`; checks them."""
+    """Writes every picture at every scale it is carried at into `folder` and the icon to `ico`;
+    checks them."""
     os.makedirs(folder, exist_ok=True)
     make_icon(ico)
     expect = {}
+    drawings = {}
     for percent in SCALES:
         set_scale(percent)
         for name, (img, mode) in build().items():
+            drawings[name, percent] = img
+            if percent in LAYOUT[name]["derived"]:
+                continue
             save_png(img, suffixed(name, percent), mode, folder)
             expect[suffixed(name, percent)] = img.size + (mode,)
     set_scale(100)
+    for (name, percent), img in drawings.items():
+        if percent in LAYOUT[name]["derived"]:
+            finer = min(p for p in LAYOUT.drawn_scales(LAYOUT[name]) if p > percent)
+            diff = derived_difference(img, drawings[name, finer])
+            if diff > DERIVED_TOLERANCE:
+                sys.exit("make-artwork: %s at %d %% differs by %.1f from its %d %% drawing resampled, more than %d"
+                         % (name, percent, diff, finer, DERIVED_TOLERANCE))
+    drawings.clear()
     # every finer picture is exactly its 100 % size scaled, as the program lays it out
     for name, (w, h, _) in list(expect.items()):
         for percent in SCALES[1:]:
@@ -93,8 +125,30 @@ def draw_all(folder, ico):
     return expect
 
 
+def make():
+    """Draws everything and brings res/art and res/sljy.ico up to date. A picture whose pixels are
+    those of the committed file keeps that file; the others are recompressed. Returns how many
+    pictures were drawn and how many of them changed."""
+    optipng = compressor()
+    with tempfile.TemporaryDirectory(prefix="make-artwork-") as tmp:
+        folder = os.path.join(tmp, "art")
+        expect = draw_all(folder, ICO)
+        os.makedirs(ART, exist_ok=True)
+        drawn = sorted(os.listdir(folder))
+        for stale in set(os.listdir(ART)) - set(drawn):
+            os.remove(os.path.join(ART, stale))
+        changed = [n for n in drawn if not (os.path.exists(os.path.join(ART, n))
+                                            and same_pixels(os.path.join(folder, n), os.path.join(ART, n)))]
+        with ThreadPoolExecutor(os.cpu_count() or 1) as pool:
+            # largest first, so the skins do not run last and alone
+            list(pool.map(lambda n: recompress(os.path.join(folder, n), os.path.join(ART, n), optipng),
+                          sorted(changed, key=lambda n: -os.path.getsize(os.path.join(folder, n)))))
+    return expect, changed
+
+
 def check():
-    """Draws everything into a temporary folder; fails when res/art or res/sljy.ico differ from it."""
+    """Draws everything into a temporary folder; fails when the pixels of a picture in res/art, or
+    res/sljy.ico, differ from it."""
     with tempfile.TemporaryDirectory(prefix="make-artwork-") as tmp:
         folder = os.path.join(tmp, "art")
         ico = os.path.join(tmp, "sljy.ico")
@@ -104,7 +158,7 @@ def check():
         bad = ["res/art/%s: not drawn by make-artwork" % n for n in sorted(present - drawn)]
         bad += ["res/art/%s: missing" % n for n in sorted(drawn - present)]
         bad += ["res/art/%s: differs from a fresh drawing" % n for n in sorted(drawn & present)
-                if not filecmp.cmp(os.path.join(folder, n), os.path.join(ART, n), shallow=False)]
+                if not same_pixels(os.path.join(folder, n), os.path.join(ART, n))]
         if not filecmp.cmp(ico, ICO, shallow=False):
             bad.append("res/sljy.ico: differs from a fresh drawing")
         if bad:

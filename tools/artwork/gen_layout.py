@@ -15,37 +15,49 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from artwork.layout import APP_ICON_SIZES, LayoutError, app_icon_name, load, suffixed  # noqa: E402
 
-PNG_COLOUR_TYPE = {False: 2, True: 6}  # RGB, RGBA
-
-
 def png_header(path):
-    """(width, height, depth, colour type) of a PNG, or None when it is not one."""
+    """(width, height, depth, colour type, has alpha) of a PNG, or None when it is not one. The
+    committed pictures are recompressed: an opaque one may be grey, RGB or a palette, one with alpha
+    grey or RGB with an alpha channel or a palette with a tRNS chunk."""
     try:
         with open(path, "rb") as fh:
-            head = fh.read(26)
+            data = fh.read()
     except OSError:
         return None
-    if len(head) < 26 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+    if len(data) < 33 or data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         return None
-    return struct.unpack(">IIBB", head[16:26])
+    width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
+    alpha = colour in (4, 6)
+    pos = 33
+    while pos + 8 <= len(data) and data[pos + 4:pos + 8] not in (b"IDAT", b"IEND"):
+        alpha = alpha or data[pos + 4:pos + 8] == b"tRNS"
+        pos += struct.unpack(">I", data[pos:pos + 4])[0] + 12
+    return width, height, depth, colour, alpha
 
 
 def scaled(v, percent):
     return (v * percent + 50) // 100
 
 
+def kind(alpha):
+    return "with alpha" if alpha else "opaque"
+
+
 def check_art(layout, art_dir):
     bad = []
     for p in layout.pictures:
-        for percent in layout.scales:
+        for percent in layout.drawn_scales(p):
             name = suffixed(p["name"], percent)
-            want = (scaled(p["size"][0], percent), scaled(p["size"][1], percent), 8, PNG_COLOUR_TYPE[p["alpha"]])
+            want = (scaled(p["size"][0], percent), scaled(p["size"][1], percent), p["alpha"])
             got = png_header(os.path.join(art_dir, name + ".png"))
             if got is None:
                 bad.append("%s.png: missing or not a PNG" % name)
-            elif got != want:
-                bad.append("%s.png: %dx%d colour type %d, the table says %dx%d colour type %d"
-                           % ((name,) + (got[0], got[1], got[3]) + (want[0], want[1], want[3])))
+            elif (got[0], got[1], got[4]) != want:
+                bad.append("%s.png: %dx%d %s, the table says %dx%d %s"
+                           % (name, got[0], got[1], kind(got[4]), want[0], want[1], kind(want[2])))
+            elif got[2] != 8:
+                # The programs' own reader takes 8-bit samples only.
+                bad.append("%s.png: %d-bit samples, not 8" % (name, got[2]))
     return bad
 
 
@@ -85,7 +97,7 @@ def resource_script(layout, art_dir):
     art = os.path.abspath(art_dir).replace("\\", "/")
     out = ["// Generated from res/artwork.json by tools/artwork/gen_layout.py. The artwork, each picture an",
            "// RCDATA resource named after its file; NAME_150 and NAME_200 are the same picture drawn at",
-           "// 150 % and 200 %."]
+           "// 150 % and 200 % (where one is missing, the program resamples the next finer one)."]
     out += ['%s RCDATA "%s/%s.png"' % (name, art, name) for name in layout.files()]
     return "\n".join(out) + "\n"
 

@@ -53,9 +53,14 @@ class Layout:
                 raise LayoutError("%s: form must be one of %s" % (entry["name"], ", ".join(FORMS)))
             if type(entry.get("alpha")) is not bool:
                 raise LayoutError("%s: alpha must be true or false" % entry["name"])
+            # Scales the programs make by resampling the next finer drawing instead of carrying
+            # them, where that is all but the same picture (make-artwork checks how close).
+            derived = entry.get("derived", [])
+            if not (isinstance(derived, list) and all(v in self.scales[1:-1] for v in derived)):
+                raise LayoutError("%s: derived must list scales between the first and the last" % entry["name"])
             picture = {"name": entry["name"], "form": entry["form"], "place": _bounds(entry, "place", 4),
                        "size": _bounds(entry, "size", 2), "alpha": entry["alpha"],
-                       "shows": entry.get("shows", "")}
+                       "shows": entry.get("shows", ""), "derived": tuple(derived)}
             self.pictures.append(picture)
             twin = entry.get("highlighted")
             if twin is not None:
@@ -75,10 +80,14 @@ class Layout:
     def __getitem__(self, name):
         return self._by_name[name]
 
+    def drawn_scales(self, picture):
+        """The scales a picture is drawn and carried at: all but those the programs derive."""
+        return [percent for percent in self.scales if percent not in picture["derived"]]
+
     def files(self):
         """Every picture file NAME or NAME_<percent>, by name and then by scale."""
         return [suffixed(p["name"], percent) for p in sorted(self.pictures, key=lambda p: p["name"])
-                for percent in self.scales]
+                for percent in self.drawn_scales(p)]
 
 
 def suffixed(name, percent):
