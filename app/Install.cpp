@@ -9,6 +9,7 @@
 
 #include "Shortcut.h"
 #include "core/PathText.h"
+#include "core/ProductNames.h"
 #include "platform/Handles.h"
 #include "platform/Shell.h"
 #include "platform/StartupTrace.h"
@@ -16,13 +17,9 @@
 namespace app {
 namespace {
 
-constexpr wchar_t kBrandFolderSuffix[] = L"\\brindle";
-constexpr wchar_t kGameFolderSuffix[] = L"\\brindle\\SLJYGame";
-constexpr wchar_t kExecutableSuffix[] = L"\\SLJYGame\\sljy.exe";
-
 void WriteDesktopShortcut(const std::wstring& installedCopy) {
   TShortcutCfg cfg;
-  cfg.Name = kShortcutName;
+  cfg.Name = core::names::kProductNameW;
   cfg.Target = installedCopy;
   cfg.Arguments = L"/n";
   cfg.IconIndex = 0;
@@ -85,8 +82,10 @@ void ReplaceInstalledCopy(const std::wstring& source, const std::wstring& instal
 std::optional<InstallLocation> FindInstallLocation() {
   const std::optional<std::wstring> profile = platform::SpecialFolderPath(CSIDL_PROFILE);
   if (!profile) return std::nullopt;
-  InstallLocation where{*profile + kBrandFolderSuffix, *profile + kGameFolderSuffix, {}};
-  where.installedCopy = where.brandFolder + kExecutableSuffix;
+  InstallLocation where;
+  where.brandFolder = platform::JoinPath(*profile, core::names::kBrandFolderW);
+  where.installFolder = platform::JoinPath(where.brandFolder, core::names::kGameFolderW);
+  where.installedCopy = platform::JoinPath(where.installFolder, core::names::kExecutableFile);
   if (where.installedCopy.size() >= MAX_PATH) return std::nullopt;
   return where;
 }

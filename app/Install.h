@@ -7,9 +7,6 @@
 
 namespace app {
 
-// The desktop shortcut's name, without ".lnk".
-inline constexpr wchar_t kShortcutName[] = L"ORVELIA霜林紀元";
-
 struct InstallLocation {
   std::wstring brandFolder;    // profile\brindle
   std::wstring installFolder;  // profile\brindle\SLJYGame

@@ -7,15 +7,13 @@
 #include <thread>
 
 #include "core/PathText.h"
+#include "core/ProductNames.h"
 #include "core/SecondStart.h"
 #include "platform/Shell.h"
 
 namespace app {
 namespace {
 
-// Per session: each signed-in user has launchers of their own.
-constexpr wchar_t kMutexName[] = L"Local\\brindle-SLJYGame";
-constexpr wchar_t kTaskbarHostClass[] = L"TForm6";
 // A launcher that holds the lock may still be making its windows; one that does not answer within this
 // is hung or ending.
 constexpr std::chrono::milliseconds kFindTimeout{15000};
@@ -24,7 +22,7 @@ constexpr UINT kSendTimeoutMs = 10000;
 }  // namespace
 
 InstanceLock::InstanceLock() {
-  mutex_.reset(::CreateMutexW(nullptr, FALSE, kMutexName));
+  mutex_.reset(::CreateMutexW(nullptr, FALSE, core::names::kInstanceMutex));
   // Without a mutex (no rights in the namespace) nothing is known: this start counts as the first.
   first_ = !mutex_.get() || ::GetLastError() != ERROR_ALREADY_EXISTS;
 }
@@ -34,7 +32,7 @@ bool HandToRunningLauncher() noexcept {
     const std::wstring name = platform::ExtractFileName(platform::ModuleFileName());
     const auto deadline = std::chrono::steady_clock::now() + kFindTimeout;
     HWND host = nullptr;
-    while (!(host = ::FindWindowW(kTaskbarHostClass, nullptr))) {
+    while (!(host = ::FindWindowW(core::names::kTaskbarHostClass, nullptr))) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

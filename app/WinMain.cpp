@@ -8,6 +8,7 @@
 #include "Install.h"
 #include "SingleInstance.h"
 #include "Uninstall.h"
+#include "UninstallEntry.h"
 #include "Wiring.h"
 #include "launcher/LoginView.h"
 #include "platform/StartupTrace.h"

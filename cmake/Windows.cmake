@@ -33,7 +33,10 @@ add_library(sljy_platform STATIC
   platform/Dpi.cpp
   platform/Error.cpp
   platform/HttpClient.cpp
+  platform/Process.cpp
+  platform/Registry.cpp
   platform/Shell.cpp
+  platform/VersionInfo.cpp
   platform/WebAddress.cpp)
 target_link_libraries(sljy_platform PUBLIC sljy_core ole32 oleaut32 uuid shell32 shlwapi user32 gdi32
                       advapi32 ${version_delay_lib} ${urlmon_delay_lib} ${winhttp_delay_lib})
@@ -44,12 +47,12 @@ add_library(sljy_ui STATIC
   ui/ErrorReport.cpp
   ui/Form.cpp
   ui/Menus.cpp
-  ui/Registry.cpp
   ui/WinControl.cpp)
 target_link_libraries(sljy_ui PUBLIC sljy_platform comctl32 msimg32)
 
 add_library(sljy_browser STATIC
   browser/EventSink.cpp
+  browser/FeatureControl.cpp
   browser/HtmlDocument.cpp
   browser/OleContainer.cpp
   browser/PageKeys.cpp
@@ -83,10 +86,15 @@ target_link_libraries(sljy_hostwindows PUBLIC sljy_common)
 
 # The program's start: self-install, shortcut, uninstall and the wiring of the windows.
 add_library(sljy_app STATIC
+  app/FileRemoval.cpp
+  app/FinishingCopy.cpp
   app/Install.cpp
+  app/RunningLaunchers.cpp
   app/Shortcut.cpp
   app/SingleInstance.cpp
   app/Uninstall.cpp
+  app/UninstallCommandLine.cpp
+  app/UninstallEntry.cpp
   app/Wiring.cpp)
 target_link_libraries(sljy_app PUBLIC sljy_launcher sljy_game sljy_hostwindows)
 
@@ -131,6 +139,7 @@ include(GoogleTest)
 add_executable(windows_tests
   tests/app/ShortcutTests.cpp
   tests/platform/ComObjectTests.cpp
+  tests/platform/RegistryTests.cpp
   tests/ui/ApplicationTests.cpp
   tests/ui/HoverPairTests.cpp
   tests/ui/PictureTests.cpp)
@@ -217,7 +226,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows-urlcache.cmake)
 # The launcher window, its backdrop and the taskbar host.
 add_executable(open_recorder WIN32 tests/fixtures/OpenRecorder.cpp)
 target_link_options(open_recorder PRIVATE -municode)
-add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/launcher/FeatureControlTests.cpp
+add_executable(launcher_tests tests/launcher/LauncherTests.cpp tests/browser/FeatureControlTests.cpp
                               tests/launcher/ShowHideTests.cpp)
 target_link_libraries(launcher_tests PRIVATE test_support gtest_main)
 target_compile_definitions(launcher_tests PRIVATE SLJY_OPEN_RECORDER_UNIX_PATH="$<TARGET_FILE:open_recorder>")
@@ -245,6 +254,8 @@ endforeach()
 # Figures, not tests: built on request, run under Wine inside a display.
 add_executable(paint_bench EXCLUDE_FROM_ALL bench/PaintBench.cpp)
 target_link_libraries(paint_bench PRIVATE test_support)
+add_executable(registry_bench EXCLUDE_FROM_ALL bench/RegistryBench.cpp)
+target_link_libraries(registry_bench PRIVATE sljy_browser)
 include(${CMAKE_CURRENT_LIST_DIR}/windows-login.cmake)
 
 # The game window: placement, states and the hand-off from the launcher.

@@ -5,6 +5,7 @@
 #include "core/GameModes.h"
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
+#include "core/ProductNames.h"
 #include "platform/Dpi.h"
 #include "platform/Shell.h"
 #include "platform/Variant.h"
@@ -285,9 +286,9 @@ void TForm2::EnableAutoRun() {
 }
 
 void TForm2::FormCreate(ui::TObject*) {
-  bossKey_.emplace(Handle(), L"MyHotKey", VK_F10);
+  bossKey_.emplace(Handle(), core::names::kBossKeyAtom, VK_F10);
   BossHotKeyId = bossKey_->Id();
-  fullScreenKey_.emplace(Handle(), L"MyHotKey2", VK_F11);
+  fullScreenKey_.emplace(Handle(), core::names::kFullScreenKeyAtom, VK_F11);
   FullScreenHotKeyId = fullScreenKey_->Id();
 }
 

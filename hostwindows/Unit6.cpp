@@ -1,5 +1,6 @@
 #include "Unit6.h"
 
+#include "core/ProductNames.h"
 #include "core/SecondStart.h"
 #include "ui/ErrorReport.h"
 
@@ -12,8 +13,8 @@ constexpr UINT kRunLaterStarts = WM_APP + 0x10;
 }  // namespace
 
 TForm6::TForm6(ui::TApplication* owner, const WindowPeers& peers)
-    : TForm(owner, {.ClassName = L"TForm6",
-                    .Caption = L"ORVELIA霜林紀元",
+    : TForm(owner, {.ClassName = core::names::kTaskbarHostClass,
+                    .Caption = core::names::kProductNameW,
                     .ClientWidth = 320,
                     .ClientHeight = 240,
                     .Color = ui::clBlack,

@@ -3,7 +3,7 @@
 #include <mshtml.h>
 #include <urlmon.h>
 
-#include "FeatureControl.h"
+#include "browser/FeatureControl.h"
 #include "browser/HtmlDocument.h"
 #include "browser/PageKeys.h"
 #include "common/UserActions.h"
@@ -19,86 +19,23 @@
 #include "platform/StartupTrace.h"
 #include "platform/Variant.h"
 #include "platform/WebAddress.h"
-#include "ui/Registry.h"
 
 TForm1* Form1 = nullptr;
 
-namespace launcher {
 namespace {
-
-// The values the embedded browser reads for this program, written before it loads a page. From
-// FEATURE_LOCALMACHINE_LOCKDOWN on, security features that Windows turns on for its own browser only
-// and a host must ask for: local files run no script or controls, no page opens one of a more trusted
-// zone, no mk: addresses into help files, no user name or password before the host.
-constexpr FeatureSetting kFeatureSettingList[] = {
-    {L"FEATURE_BROWSER_EMULATION", 10000},  // standards pages in the IE 10 mode
-    {L"FEATURE_BLOCK_LMZ_IMG", 1},
-    {L"FEATURE_BLOCK_LMZ_OBJECT", 1},
-    {L"FEATURE_BLOCK_LMZ_SCRIPT", 1},
-    {L"FEATURE_Cross_Domain_Redirect_Mitigation", 1},
-    {L"FEATURE_GPU_RENDERING", 1},
-    {L"FEATURE_LOCALMACHINE_LOCKDOWN", 1},
-    {L"FEATURE_ZONE_ELEVATION", 1},
-    {L"FEATURE_DISABLE_MK_PROTOCOL", 1},
-    {L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE", 1},
-};
-
-}  // namespace
-
-const std::span<const FeatureSetting> kFeatureSettings(kFeatureSettingList);
-
-}  // namespace launcher
-
-namespace {
-
-using launcher::kFeatureControlKey;
 
 ui::ScaledBounds BrowserBoundsAt(int dpi) { return ui::ScaleBounds(art::WebBrowser1, dpi); }
 
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return platform::ExtractFileName(platform::ModuleFileName()); }
 
-// One feature's value below HKEY_CURRENT_USER\SOFTWARE, open as `software`.
-void SetFeatureValue(HKEY software, const std::wstring& feature, const std::wstring& name, int value) {
-  // The keys close when reg goes, before an error leaves.
-  ui::TRegistry reg(KEY_ALL_ACCESS);
-  reg.RootKey = software;
-  if (!reg.OpenKey(kFeatureControlKey + feature, true)) return;
-  bool same = false;
-  try {
-    same = reg.ValueExists(name) && reg.ReadInteger(name) == value;
-  } catch (const ui::ERegistryException&) {
-    // Another type or size, planted or corrupted: ours replaces it rather than stopping every start.
-  }
-  if (!same) reg.WriteInteger(name, value);
-}
-
-// Every setting in its order, through one open base key and one look at the file name.
-void SetFeatureValues(std::span<const launcher::FeatureSetting> settings) {
-  const std::wstring name = ExecutableFileName();
-  ui::TRegistry software(KEY_ALL_ACCESS);
-  software.RootKey = HKEY_CURRENT_USER;
-  if (!software.OpenKey(L"SOFTWARE", true)) return;
-  for (const launcher::FeatureSetting& setting : settings)
-    SetFeatureValue(software.CurrentKey(), setting.feature, name, setting.value);
-}
-
-// Of the security features, those that a process may also switch on for itself: they then hold for
-// this run whatever the browser read from the registry, and before it. The local machine lockdown
-// is taken from the registry only.
-void SetProcessFeatures() noexcept {
-  for (const INTERNETFEATURELIST feature :
-       {FEATURE_ZONE_ELEVATION, FEATURE_DISABLE_MK_PROTOCOL, FEATURE_HTTP_USERNAME_PASSWORD_DISABLE})
-    ::CoInternetSetFeatureEnabled(feature, SET_FEATURE_ON_PROCESS, TRUE);
-}
-
 // The browser is made before the form's constructor body runs: its place at the form's DPI. The
 // browser reads the feature values once a process, as its first control comes up, and a keyed start
 // has none left from the run before: they are stored first.
 browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
   platform::StartupMark("launcher pictures");
-  SetFeatureValues(launcher::kFeatureSettings);
-  SetProcessFeatures();
+  browser::WriteFeatureValues(ExecutableFileName());
+  browser::SwitchOnProcessFeatures();
   platform::StartupMark("feature-control registry");
   const ui::ScaledBounds b = BrowserBoundsAt(form.Dpi());
   return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
@@ -196,31 +133,19 @@ void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
 }
 
 void TForm1::SetPermissions(const std::wstring& feature, int value) {
-  const launcher::FeatureSetting setting{feature.c_str(), value};
-  SetFeatureValues(std::span(&setting, 1));
+  const browser::FeatureSetting setting{feature.c_str(), value};
+  browser::WriteFeatureValues(ExecutableFileName(), std::span(&setting, 1));
 }
 
 int TForm1::GetPermissions(const std::wstring& feature) {
-  const std::wstring name = ExecutableFileName();
-  ui::TRegistry reg(KEY_ALL_ACCESS);
-  reg.RootKey = HKEY_CURRENT_USER;
-  if (reg.OpenKey(L"SOFTWARE", true) && reg.OpenKey(kFeatureControlKey + feature, true) &&
-      reg.ValueExists(name))
-    return reg.ReadInteger(name);
-  return DefaultEmulation;
+  return browser::ReadFeatureValue(feature, ExecutableFileName()).value_or(DefaultEmulation);
 }
 
 void TForm1::RemoveKeyedPermissions() noexcept {
   try {
     const std::wstring name = ExecutableFileName();
     // The key is a credential: it must not outlive the run in the registry. Plain names keep theirs.
-    if (!launcher::LoginKeyFromFileName(name)) return;
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
-      platform::UniqueRegKey key;
-      const std::wstring path = std::wstring(L"SOFTWARE\\") + kFeatureControlKey + setting.feature;
-      if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS)
-        ::RegDeleteValueW(key.get(), name.c_str());
-    }
+    if (launcher::LoginKeyFromFileName(name)) browser::RemoveFeatureValues(std::span(&name, 1));
   } catch (...) {
     // Only memory can run out here, on the way out; there is no one left to tell.
   }

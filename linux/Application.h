@@ -4,12 +4,14 @@
 // launcher, which starts that game.
 #pragma once
 
+#include "core/ProductNames.h"
+
 namespace shell {
 
-inline constexpr char kApplicationId[] = "example.brindle.SLJYGame";
+using core::names::kApplicationId;
 // The running launcher's actions on the bus (org.gtk.Actions), at the path GApplication derives from
 // the id.
-inline constexpr char kApplicationPath[] = "/example/brindle/SLJYGame";
+using core::names::kApplicationPath;
 
 // The process entry's work: the command line, then the launcher or the meeting with a running one.
 // The process's exit status.

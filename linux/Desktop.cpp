@@ -24,7 +24,9 @@ bool WriteFileAtomically(const std::string& path, const char* data, gsize size, 
   return true;
 }
 
-std::string IconPath(const Folders& folders) { return folders.data + "/sljy.png"; }
+std::string IconPath(const Folders& folders) {
+  return folders.data + "/" + core::names::kExecutableStem + ".png";
+}
 
 std::string DesktopEntry(const std::string& program, const std::string& icon) {
   GKeyFilePtr entry(g_key_file_new());
@@ -78,7 +80,9 @@ void RemoveTree(const std::string& path) {
 
 }  // namespace
 
-std::string InstalledCopy(const Folders& folders) { return folders.data + "/sljy"; }
+std::string InstalledCopy(const Folders& folders) {
+  return folders.data + "/" + core::names::kExecutableStem;
+}
 
 std::string RunningExecutable() {
   GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "linux/Program.h"
 
 namespace shell {
 
-inline constexpr char kDesktopEntryName[] = "ORVELIA霜林紀元";
-inline constexpr char kDesktopFileName[] = "brindle-sljy.desktop";
+inline constexpr auto& kDesktopEntryName = core::names::kProductName;
+inline constexpr auto& kDesktopFileName = core::names::kDesktopFile;
 // The program's windows' WM_CLASS (the program name GLib gives GDK), whatever the file is called.
-inline constexpr char kWindowClass[] = "sljy";
+inline constexpr auto& kWindowClass = core::names::kExecutableStem;
 
 // The installed copy's path: <data>/sljy.
 std::string InstalledCopy(const Folders& folders);

@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include "core/ProductNames.h"
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -46,8 +47,9 @@ bool Writable(const std::string& file) {
 
 Folders Folders::ForUser() {
   Folders folders;
-  folders.data = std::string(g_get_user_data_dir()) + "/brindle/SLJYGame";
-  folders.cache = std::string(g_get_user_cache_dir()) + "/brindle/SLJYGame";
+  const std::string own = std::string("/") + core::names::kBrandFolder + "/" + core::names::kGameFolder;
+  folders.data = g_get_user_data_dir() + own;
+  folders.cache = g_get_user_cache_dir() + own;
   folders.applications = std::string(g_get_user_data_dir()) + "/applications";
   folders.autostart = std::string(g_get_user_config_dir()) + "/autostart";
   // GLib answers the home folder where no desktop folder is configured: no entry goes there.

@@ -14,8 +14,8 @@
 #include <functional>
 #include <thread>
 
-#include "app/Uninstall.h"
-#include "launcher/FeatureControl.h"
+#include "browser/FeatureControl.h"
+#include "core/ProductNames.h"
 #include "platform/Shell.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
@@ -386,7 +386,7 @@ TEST_F(WithService, AKeyedNameLeavesNoTraceOfItsKey) {
   };
   const std::wstring key = L"SECRETKEY42";
   const std::wstring name = L"sljy-" + key + L".exe";
-  const std::wstring entry = app::kUninstallKey;
+  const std::wstring entry = core::names::kUninstallKey;
   const std::optional<std::wstring> profile = platform::SpecialFolderPath(CSIDL_PROFILE);
   ASSERT_TRUE(profile);
   // A name an earlier version recorded, whose run a logoff ended with its values left.
@@ -395,7 +395,7 @@ TEST_F(WithService, AKeyedNameLeavesNoTraceOfItsKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveFeatureValues(name);
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+    for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
       const DWORD value = static_cast<DWORD>(setting.value);
       ::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + setting.feature).c_str(), oldName.c_str(),
                         REG_DWORD, &value, sizeof value);

@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include "app/Uninstall.h"
-#include "launcher/FeatureControl.h"
+#include "browser/FeatureControl.h"
+#include "core/ProductNames.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
 #include "support/FolderLinks.h"
@@ -204,10 +204,10 @@ class Uninstall : public ::testing::Test {
   }
 
   static void ClearRegistry() {
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, app::kUninstallKey);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, core::names::kUninstallKey);
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey.c_str(), L"SLJYAutoRun");
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey.c_str(), L"AnotherProgram");
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+    for (const browser::FeatureSetting& setting : browser::kFeatureSettings)
       for (const wchar_t* name : {L"sljy.exe", L"sljy (1).exe", L"another.exe"})
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + setting.feature).c_str(), name);
   }
@@ -219,7 +219,7 @@ class Uninstall : public ::testing::Test {
   std::wstring InstalledCopy() const { return profile_ + L"\\brindle\\SLJYGame\\sljy.exe"; }
   std::wstring Downloaded() const { return profile_ + L"\\Downloads\\" + kDownloadedName; }
   static std::wstring BuiltExe() { return testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
-  static std::wstring Entry() { return std::wstring(L"") + app::kUninstallKey; }
+  static std::wstring Entry() { return std::wstring(L"") + core::names::kUninstallKey; }
 
   // A start from the downloaded copy installs the program. The installed copy's own browser
   // settings are there as after a start of it, and start with Windows is switched on for `autoRun`
@@ -228,7 +228,7 @@ class Uninstall : public ::testing::Test {
     RunLauncherOnce(Downloaded());
     ASSERT_TRUE(platform::FileExists(InstalledCopy()));
     ASSERT_TRUE(KeyExists(Entry()));
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+    for (const browser::FeatureSetting& setting : browser::kFeatureSettings)
       SetDword(kFeatureRoot + setting.feature, L"sljy.exe", static_cast<DWORD>(setting.value));
     SetText(kRunKey, L"SLJYAutoRun", autoRun);
   }
@@ -248,7 +248,7 @@ class Uninstall : public ::testing::Test {
     EXPECT_TRUE(platform::FileExists(Shortcut()));
     EXPECT_TRUE(KeyExists(Entry()));
     EXPECT_TRUE(ReadValue(kRunKey, L"SLJYAutoRun"));
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+    for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
       EXPECT_TRUE(ReadValue(kFeatureRoot + setting.feature, L"sljy.exe")) << setting.feature;
       EXPECT_TRUE(ReadValue(kFeatureRoot + setting.feature, kDownloadedName)) << setting.feature;
     }
@@ -261,7 +261,7 @@ class Uninstall : public ::testing::Test {
     EXPECT_FALSE(KeyExists(Entry()));
     EXPECT_FALSE(ReadValue(kRunKey, L"SLJYAutoRun"));
     // Under every name the program ran as: the installed copy's and the downloaded copy's.
-    for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+    for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
       EXPECT_FALSE(ReadValue(kFeatureRoot + setting.feature, L"sljy.exe")) << setting.feature;
       EXPECT_FALSE(ReadValue(kFeatureRoot + setting.feature, kDownloadedName)) << setting.feature;
     }
@@ -532,7 +532,7 @@ TEST_F(Uninstall, ALockedPieceIsReportedAndTheRestGoes) {
     EXPECT_TRUE(platform::FileExists(InstalledCopy()));
   }
   EXPECT_FALSE(ReadValue(kRunKey, L"SLJYAutoRun"));
-  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+  for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
     EXPECT_FALSE(ReadValue(kFeatureRoot + setting.feature, L"sljy.exe")) << setting.feature;
     EXPECT_FALSE(ReadValue(kFeatureRoot + setting.feature, kDownloadedName)) << setting.feature;
   }

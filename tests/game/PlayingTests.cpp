@@ -266,7 +266,7 @@ TEST(StartWithWindows, APathWithASpaceIsQuoted) {
   ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), copy.c_str(), FALSE));
   // The copy writes the value from there and checks it holds its own path in quotes.
   testing_support::ChildProcess child(
-      copy, L"--gtest_filter=Playing.StartWithWindowsWritesThePathEachTimeAndSaysSo");
+      copy, L"--gtest_filter=Playing.StartWithWindowsWritesThePathOverAnyValueAndSaysSo");
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
 }
 

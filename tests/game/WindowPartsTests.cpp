@@ -1,4 +1,4 @@
-// The game window's owned parts on their own: the tray icon, the hot keys, the registry's text values.
+// The game window's owned parts on their own: the tray icon and the hot keys.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -9,8 +9,6 @@
 #include "game/HotKeys.h"
 #include "game/TrayIcon.h"
 #include "platform/Handles.h"
-#include "ui/Exception.h"
-#include "ui/Registry.h"
 
 namespace {
 
@@ -125,30 +123,4 @@ TEST(GlobalHotKey, AKeyTakenElsewhereStillGivesItsAtomBack) {
   }
   EXPECT_EQ(::GlobalFindAtomW(name), 0);
   ::UnregisterHotKey(nullptr, 0x100);
-}
-
-TEST(Registry, WriteStringStoresTheTextWithItsClosingZero) {
-  const std::wstring path = L"Software\\SljyWindowPartsTest";
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-  {
-    ui::TRegistry registry(KEY_ALL_ACCESS);
-    EXPECT_THROW(registry.WriteString(L"x", L"y"), ui::ERegistryException) << "no key is open";
-    ASSERT_TRUE(registry.OpenKey(path, true));
-    const std::wstring text = L"\"C:\\My Games\\sljy.exe\"";
-    registry.WriteString(L"Command", text);
-    wchar_t data[256] = {};
-    DWORD size = sizeof data;
-    DWORD type = 0;
-    ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, path.c_str(), L"Command", RRF_RT_ANY, &type, data, &size),
-              ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(size, (text.size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(std::wstring(data), text);
-  }
-  {
-    ui::TRegistry reader(KEY_READ);
-    ASSERT_TRUE(reader.OpenKey(path, false));
-    EXPECT_THROW(reader.WriteString(L"Command", L"other"), ui::ERegistryException) << "a key opened to read";
-  }
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
 }

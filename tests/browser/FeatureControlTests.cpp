@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <thread>
 #include <vector>
 
-#include "launcher/FeatureControl.h"
+#include "browser/FeatureControl.h"
 #include "launcher/LoginView.h"
 #include "core/PathText.h"
 #include "platform/Shell.h"
@@ -187,7 +188,7 @@ TEST_F(FeatureControl, TheLauncherLocksTheLocalMachineDown) {
 // The browser reads the values once a process, as its first control comes up; a keyed start finds
 // none left from the run before. So they are stored before the first control is made.
 TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
-  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+  for (const browser::FeatureSetting& setting : browser::kFeatureSettings)
     Remove(setting.feature, ThisExecutable());
   std::vector<std::wstring> missing;
   int controls = 0;
@@ -196,7 +197,7 @@ TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
     ASSERT_TRUE(standIns.ok());
     standIns.OnCreate = [&] {
       if (controls++ > 0) return;
-      for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings) {
+      for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
         const Stored stored = Read(setting.feature, ThisExecutable());
         if (!stored.exists || stored.value != static_cast<DWORD>(setting.value))
           missing.push_back(setting.feature);
@@ -207,8 +208,29 @@ TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
   EXPECT_EQ(controls, 2) << "the launcher's control and the game window's";
   for (const std::wstring& feature : missing)
     ADD_FAILURE() << "not yet stored: " << testing::PrintToString(feature);
-  for (const launcher::FeatureSetting& setting : launcher::kFeatureSettings)
+  for (const browser::FeatureSetting& setting : browser::kFeatureSettings)
     Remove(setting.feature, ThisExecutable());
+}
+
+// The uninstaller's and a keyed run's removal: every listed feature's value of each name goes, a
+// name with no values counts as removed, and another program's values and unlisted features stay.
+TEST_F(FeatureControl, RemovingTakesTheListedValuesOfTheNamesOnly) {
+  const std::wstring gone[] = {L"sljy-remove.exe", L"sljy remove.exe", L"never-written.exe"};
+  const std::wstring kept = L"another.exe";
+  for (const std::wstring& name : {gone[0], gone[1], kept}) browser::WriteFeatureValues(name);
+  const browser::FeatureSetting unlisted{L"FEATURE_SLJY_TEST", 1};
+  browser::WriteFeatureValues(gone[0], std::span(&unlisted, 1));
+
+  EXPECT_EQ(browser::RemoveFeatureValues(gone), std::vector<std::wstring>{});
+  for (const browser::FeatureSetting& setting : browser::kFeatureSettings) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(setting.feature)));
+    for (const std::wstring& name : gone) EXPECT_FALSE(Read(setting.feature, name).exists);
+    EXPECT_EQ(Read(setting.feature, kept).value, static_cast<DWORD>(setting.value));
+  }
+  EXPECT_TRUE(Read(L"FEATURE_SLJY_TEST", gone[0]).exists) << "not one of ours to take";
+
+  Remove(L"FEATURE_SLJY_TEST", gone[0]);
+  for (const browser::FeatureSetting& setting : browser::kFeatureSettings) Remove(setting.feature, kept);
 }
 
 // The security features a process may switch on for itself are on for this one, even where the
