@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/Texts.h"
+
 namespace app {
 
 // The desktop shortcut's name, without ".lnk".
-inline constexpr wchar_t kShortcutName[] = L"ORVELIA霜林紀元";
+inline constexpr wchar_t kShortcutName[] = L"" SLJY_PROGRAM_NAME;
 
 struct InstallLocation {
   std::wstring brandFolder;    // profile\brindle

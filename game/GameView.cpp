@@ -5,6 +5,7 @@
 #include "core/GameModes.h"
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
+#include "core/Texts.h"
 #include "platform/Dpi.h"
 #include "platform/Shell.h"
 #include "platform/Variant.h"
@@ -25,11 +26,11 @@ std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
   auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
   };
-  return {{L"MenuItem1", L"刷新", bind(&TForm2::MenuItem1Click)},
+  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&TForm2::MenuItem1Click)},
           {L"N1", L"-", nullptr},
-          {L"MenuItem2", L"清理缓存", bind(&TForm2::MenuItem2Click)},
+          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&TForm2::MenuItem2Click)},
           {L"N2", L"-", nullptr},
-          {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
+          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&TForm2::MenuItem3Click)}};
 }
 
 RECT WorkArea() {
@@ -253,17 +254,17 @@ void TForm2::ComBtnClick(ui::TObject*) { OpenInDefaultBrowser(CommunityUrl); }
 void TForm2::SerBtnClick(ui::TObject*) { OpenInDefaultBrowser(ServiceUrl); }
 
 void TForm2::MenuItem1Click(ui::TObject*) {
-  if (Confirmed(L"即將重新加載游戲，是否繼續？")) WebBrowser1.Refresh();
+  if (Confirmed(core::Wide(core::texts::kConfirmRefresh))) WebBrowser1.Refresh();
 }
 
 void TForm2::MenuItem2Click(ui::TObject*) {
-  if (Confirmed(L"即將清理緩存，是否繼續？")) PurgeUrlCache();
+  if (Confirmed(core::Wide(core::texts::kConfirmClearCache))) PurgeUrlCache();
 }
 
 void TForm2::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
 
 void TForm2::CloseImageClick(ui::TObject*) {
-  if (!Confirmed(L"您正在游戲中，確認退出？")) return;
+  if (!Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
   Hide();
   WebBrowser1.Navigate(L"about:blank");  // ends the game page
   peers_.launcher.ShowWithPage(PortalHomeUrl);
@@ -276,10 +277,10 @@ void TForm2::EnableAutoRun() {
     case game::AutoRunResult::NoRunKey:
       return;
     case game::AutoRunResult::Written:
-      ui::Application->ShowMessage(L"打开开机启动成功");
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunOn));
       return;
     case game::AutoRunResult::Refused:
-      ui::Application->ShowMessage(L"系统参数错误,不能完成开机启动设置");
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunFailed));
       return;
   }
 }

@@ -1,6 +1,7 @@
 #include "Unit6.h"
 
 #include "core/SecondStart.h"
+#include "core/Texts.h"
 #include "ui/ErrorReport.h"
 
 TForm6* Form6 = nullptr;
@@ -13,7 +14,7 @@ constexpr UINT kRunLaterStarts = WM_APP + 0x10;
 
 TForm6::TForm6(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm6",
-                    .Caption = L"ORVELIA霜林紀元",
+                    .Caption = core::Wide(core::texts::kProgramName),
                     .ClientWidth = 320,
                     .ClientHeight = 240,
                     .Color = ui::clBlack,

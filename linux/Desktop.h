@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "linux/Program.h"
+#include "core/Texts.h"
+#include "linux/Folders.h"
 
 namespace shell {
 
-inline constexpr char kDesktopEntryName[] = "ORVELIA霜林紀元";
+inline constexpr char kDesktopEntryName[] = SLJY_PROGRAM_NAME;
 inline constexpr char kDesktopFileName[] = "brindle-sljy.desktop";
 // The program's windows' WM_CLASS (the program name GLib gives GDK), whatever the file is called.
 inline constexpr char kWindowClass[] = "sljy";

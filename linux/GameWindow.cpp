@@ -9,13 +9,12 @@
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
+#include "core/ScriptBridge.h"
+#include "core/Texts.h"
 #include "linux/Art.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
-#include "linux/LauncherWindow.h"
 #include "linux/PortalLinks.h"
-#include "linux/Program.h"
-#include "linux/Tray.h"
 
 namespace shell {
 
@@ -24,28 +23,6 @@ namespace {
 constexpr int kTitleBarHeight = art::GridPanel1.height;
 constexpr int kNormalWidth = 1000;
 constexpr int kNormalHeight = 700;
-
-// window.external for the top page, as the Windows build's external object gives it: hideCloseBtn and
-// showCloseBtn reach the window, any other name is a function that does nothing. WebKit offers the
-// message handler itself to every frame, so the script signs each message with a secret of the
-// window's that only the top page's copy of the script holds: a frame of another site (an
-// advertisement) can neither call the bridge nor post to the handler in its place.
-constexpr char kBridgeScript[] = R"js(
-(function () {
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sljy;
-  if (!handler) return;
-  var post = handler.postMessage.bind(handler), token = '@TOKEN@';
-  var external = new Proxy({}, {
-    get: function (target, name) {
-      if (typeof name !== 'string' || name === 'then') return undefined;
-      return function () { post(token + ' ' + name); };
-    }
-  });
-  try {
-    Object.defineProperty(window, 'external', { value: external, configurable: true, enumerable: false });
-  } catch (e) {}
-})();
-)js";
 
 // The bridge's secret: 128 bits from the system's random source, as hexadecimal digits.
 std::string BridgeToken() {
@@ -58,13 +35,6 @@ std::string BridgeToken() {
     token += "0123456789abcdef"[byte & 0xF];
   }
   return token;
-}
-
-std::string BridgeScript(const std::string& token) {
-  std::string script = kBridgeScript;
-  const std::string::size_type at = script.find("@TOKEN@");
-  script.replace(at, 7, token);
-  return script;
 }
 
 // The game page has no scroll bars and does not scroll.
@@ -120,8 +90,8 @@ bool DesktopSizesWindows(GtkWidget* window) {
 
 }  // namespace
 
-GameWindow::GameWindow(Program& program)
-    : program_(program),
+GameWindow::GameWindow(const ShellPeers& peers)
+    : peers_(peers),
       bridgeToken_(BridgeToken()),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       titleBar_(gtk_event_box_new()),
@@ -130,7 +100,7 @@ GameWindow::GameWindow(Program& program)
       browser_(nullptr),
       titleBarPicture_(LoadPicture(art::TitleBarBGImage.file)) {
   g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
+  gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 700);
   gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
@@ -202,16 +172,17 @@ GameWindow::GameWindow(Program& program)
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
-      webkit_user_script_new(BridgeScript(bridgeToken_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(core::BridgeScript(bridgeToken_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
       webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(content, sheet.get());
-  g_signal_connect(content, "script-message-received::sljy", G_CALLBACK(OnScriptMessage), this);
-  webkit_user_content_manager_register_script_message_handler(content, "sljy");
-  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
+  g_signal_connect(content, (std::string("script-message-received::") + core::kBridgeHandler).c_str(),
+                   G_CALLBACK(OnScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(content, core::kBridgeHandler);
+  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
@@ -342,12 +313,12 @@ void GameWindow::ResetHoverImages() {
 }
 
 void GameWindow::BossKey() {
-  if (program_.TrayIcon().FindHost() == TrayHost::Absent) return MinimiseForBossKey();
+  if (peers_.tray.FindHost() == TrayHost::Absent) return MinimiseForBossKey();
   // Hidden, the view tells the page so: its animation frames stop and its timers slow down. The sound
   // has no such rule; a game hidden from view is silent too.
   Hide();
   webkit_web_view_set_is_muted(browser_, TRUE);
-  program_.TrayIcon().Add();
+  peers_.tray.Add();
 }
 
 void GameWindow::MinimiseForBossKey() {
@@ -359,7 +330,7 @@ void GameWindow::MinimiseForBossKey() {
 }
 
 void GameWindow::TrayUnseen() {
-  program_.TrayIcon().Remove();
+  peers_.tray.Remove();
   MinimiseForBossKey();
 }
 
@@ -368,7 +339,7 @@ void GameWindow::RestoreFromTray() {
   webkit_web_view_set_is_muted(browser_, FALSE);
   gtk_window_deiconify(GTK_WINDOW(window_));
   Show();
-  program_.TrayIcon().Remove();
+  peers_.tray.Remove();
   LayoutTitleBar();
 }
 
@@ -386,25 +357,25 @@ void GameWindow::BossKeyToggle() {
 }
 
 void GameWindow::Refresh() {
-  if (Confirmed("即將重新加載游戲，是否繼續？")) webkit_web_view_reload(browser_);
+  if (Confirmed(core::texts::kConfirmRefresh.utf8)) webkit_web_view_reload(browser_);
 }
 
 void GameWindow::ClearCache() {
-  if (Confirmed("即將清理緩存，是否繼續？")) program_.Purge();
+  if (Confirmed(core::texts::kConfirmClearCache.utf8)) peers_.program.Purge();
 }
 
 void GameWindow::EnableAutoRun() {
-  ShowMessage(WriteAutostartEntry(program_.Paths()) ? "打开开机启动成功"
-                                                    : "系统参数错误,不能完成开机启动设置");
+  ShowMessage(WriteAutostartEntry(peers_.program.Paths()) ? core::texts::kAutoRunOn.utf8
+                                                          : core::texts::kAutoRunFailed.utf8);
 }
 
 void GameWindow::CloseGame() {
-  if (!Confirmed("您正在游戲中，確認退出？")) return;
+  if (!Confirmed(core::texts::kConfirmLeaveGame.utf8)) return;
   Hide();
   webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
-  program_.GameEnded();
-  program_.Launcher().Show();
-  program_.Launcher().GoHome();
+  peers_.program.GameEnded();
+  peers_.launcher.Show();
+  peers_.launcher.GoHome();
 }
 
 void GameWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
@@ -482,16 +453,15 @@ void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResu
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   GCharPtr message(jsc_value_to_string(value));
-  std::string_view text(message.get());
   // Only the top page's bridge signs its messages; anything else posted to the handler is ignored.
-  const std::string_view token = window->bridgeToken_;
-  if (text.size() <= token.size() || text.substr(0, token.size()) != token || text[token.size()] != ' ')
-    return;
-  text.remove_prefix(token.size() + 1);
-  if (text == "hideCloseBtn")
-    RunGuarded([window] { window->HideCloseButton(); });
-  else if (text == "showCloseBtn")
-    RunGuarded([window] { window->ShowCloseButton(); });
+  switch (core::SignedScriptAction(message.get(), window->bridgeToken_)) {
+    case core::ScriptAction::HideCloseButton:
+      return RunGuarded([window] { window->HideCloseButton(); });
+    case core::ScriptAction::ShowCloseButton:
+      return RunGuarded([window] { window->ShowCloseButton(); });
+    case core::ScriptAction::None:
+      return;
+  }
 }
 
 void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
@@ -502,7 +472,7 @@ void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
   // Closed by the desktop (Alt+F4, the window list): the program ends, as when the Windows game window
   // closes.
-  static_cast<GameWindow*>(self)->program_.Quit();
+  static_cast<GameWindow*>(self)->peers_.program.Quit();
   return TRUE;
 }
 

@@ -9,14 +9,13 @@
 #include <string>
 
 #include "linux/PictureButton.h"
+#include "linux/Peers.h"
 
 namespace shell {
 
-class Program;
-
 class GameWindow {
  public:
-  explicit GameWindow(Program& program);
+  explicit GameWindow(const ShellPeers& peers);
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -83,7 +82,7 @@ class GameWindow {
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
-  Program& program_;
+  ShellPeers peers_;
   const std::string bridgeToken_;  // signs the top page's script calls; made first, before any widget
   GtkWidget* window_;
   GtkWidget* titleBar_;  // event box: drag handle and background
