@@ -25,6 +25,7 @@ add_library(sljy_linux STATIC
   linux/Art.cpp
   linux/Desktop.cpp
   linux/Dialogs.cpp
+  linux/GamePage.cpp
   linux/GameWindow.cpp
   linux/HotKeys.cpp
   linux/LauncherWindow.cpp

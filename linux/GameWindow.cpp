@@ -2,18 +2,14 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
-#include <sys/random.h>
-
-#include <cerrno>
-#include <system_error>
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
-#include "core/ScriptBridge.h"
 #include "core/Texts.h"
 #include "linux/Art.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
+#include "linux/GamePage.h"
 #include "linux/PortalLinks.h"
 
 namespace shell {
@@ -23,22 +19,6 @@ namespace {
 constexpr int kTitleBarHeight = art::GridPanel1.height;
 constexpr int kNormalWidth = 1000;
 constexpr int kNormalHeight = 700;
-
-// The bridge's secret: 128 bits from the system's random source, as hexadecimal digits.
-std::string BridgeToken() {
-  unsigned char bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-    throw std::system_error(errno, std::generic_category(), "no random bytes for the script bridge");
-  std::string token;
-  for (const unsigned char byte : bytes) {
-    token += "0123456789abcdef"[byte >> 4];
-    token += "0123456789abcdef"[byte & 0xF];
-  }
-  return token;
-}
-
-// The game page has no scroll bars and does not scroll.
-constexpr char kNoScrollSheet[] = "html, body { overflow: hidden !important; }";
 
 constexpr char kTitleCss[] =
     "#TitleLb { color: #ffff00; font-family: Tahoma, sans-serif; font-size: 15px; }"
@@ -92,7 +72,7 @@ bool DesktopSizesWindows(GtkWidget* window) {
 
 GameWindow::GameWindow(const ShellPeers& peers)
     : peers_(peers),
-      bridgeToken_(BridgeToken()),
+      pageContent_(GamePageContent([this] { HideCloseButton(); }, [this] { ShowCloseButton(); })),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       titleBar_(gtk_event_box_new()),
       bar_(GTK_FIXED(g_object_new(title_bar_fixed_get_type(), nullptr))),
@@ -170,21 +150,8 @@ GameWindow::GameWindow(const ShellPeers& peers)
   close_ = std::make_unique<PictureButton>(bar_, art::CloseImage, art::CloseImageHL,
                                            command(&GameWindow::CloseGame));
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
-      webkit_user_script_new(core::BridgeScript(bridgeToken_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_add_script(content, script.get());
-  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
-      webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
-  webkit_user_content_manager_add_style_sheet(content, sheet.get());
-  g_signal_connect(content, (std::string("script-message-received::") + core::kBridgeHandler).c_str(),
-                   G_CALLBACK(OnScriptMessage), this);
-  webkit_user_content_manager_register_script_message_handler(content, core::kBridgeHandler);
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
-                                          "user-content-manager", content, nullptr));
-  g_object_unref(content);  // the view holds it
+                                          "user-content-manager", pageContent_.get(), nullptr));
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
@@ -445,23 +412,6 @@ gboolean GameWindow::OnTitleBarMotion(GtkWidget*, GdkEvent* event, gpointer self
   if (event->type == GDK_LEAVE_NOTIFY && event->crossing.detail == GDK_NOTIFY_INFERIOR) return FALSE;
   RunGuarded([self] { static_cast<GameWindow*>(self)->ResetHoverImages(); });
   return FALSE;
-}
-
-void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                 gpointer self) noexcept {
-  auto* window = static_cast<GameWindow*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  GCharPtr message(jsc_value_to_string(value));
-  // Only the top page's bridge signs its messages; anything else posted to the handler is ignored.
-  switch (core::SignedScriptAction(message.get(), window->bridgeToken_)) {
-    case core::ScriptAction::HideCloseButton:
-      return RunGuarded([window] { window->HideCloseButton(); });
-    case core::ScriptAction::ShowCloseButton:
-      return RunGuarded([window] { window->ShowCloseButton(); });
-    case core::ScriptAction::None:
-      return;
-  }
 }
 
 void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {

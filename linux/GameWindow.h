@@ -78,12 +78,12 @@ class GameWindow {
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
   static gboolean OnTitleBarDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
   static gboolean OnTitleBarMotion(GtkWidget*, GdkEvent*, gpointer) noexcept;
-  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) noexcept;
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
   ShellPeers peers_;
-  const std::string bridgeToken_;  // signs the top page's script calls; made first, before any widget
+  // The page's bridge and style; made first, before any widget, as it may throw.
+  GObjectPtr<WebKitUserContentManager> pageContent_;
   GtkWidget* window_;
   GtkWidget* titleBar_;  // event box: drag handle and background
   GtkFixed* bar_;

@@ -10,7 +10,8 @@
 namespace {
 
 // The flow with a scripted service and a parser that takes any address starting with "http://portal/".
-struct Run {
+struct Flow {
+  explicit Flow(std::string answer) : reply(std::move(answer)) {}
   std::string reply;
   std::vector<std::wstring> requests;
   std::vector<std::string> parsed;
@@ -33,13 +34,13 @@ struct Run {
 }  // namespace
 
 TEST(LoginAddressByKey, WithoutAKeyNothingIsAsked) {
-  Run run{R"({"code":1,"url":"http://portal/play"})"};
+  Flow run{R"({"code":1,"url":"http://portal/play"})"};
   EXPECT_EQ(run.Start(L"sljy.exe"), std::nullopt);
   EXPECT_TRUE(run.requests.empty());
 }
 
 TEST(LoginAddressByKey, TheKeyGoesIntoTheRequestAndAPortalAddressComesBack) {
-  Run run{R"({"code":1,"url":"http://portal/play?t=1"})"};
+  Flow run{R"({"code":1,"url":"http://portal/play?t=1"})"};
   EXPECT_EQ(run.Start(L"sljy-A b.exe"), "http://portal/play?t=1");
   ASSERT_EQ(run.requests.size(), 1u);
   EXPECT_EQ(run.requests[0], L"http://api/?key=A%20b");
@@ -62,16 +63,16 @@ TEST(LoginAddressByKey, OnlyCodeOneWithAUrlReachesTheParser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    Run run{c.reply};
+    Flow run{c.reply};
     EXPECT_EQ(run.Start(L"sljy-k.exe"), c.address);
     EXPECT_EQ(!run.parsed.empty(), c.parsed);
   }
 }
 
 TEST(LoginAddressByKey, TheReplyEndsAtItsFirstZeroByte) {
-  Run run{std::string(R"({"code":1,"url":"http://portal/a"})") + '\0' + "garbage"};
+  Flow run{std::string(R"({"code":1,"url":"http://portal/a"})") + '\0' + "garbage"};
   EXPECT_EQ(run.Start(L"sljy-k.exe"), "http://portal/a");
-  Run cut{std::string(R"({"code":1,"url":"http://por)") + '\0' + R"(tal/a"})"};
+  Flow cut{std::string(R"({"code":1,"url":"http://por)") + '\0' + R"(tal/a"})"};
   EXPECT_EQ(cut.Start(L"sljy-k.exe"), std::nullopt);
 }
 
