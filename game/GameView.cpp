@@ -20,8 +20,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-constexpr ui::TColor kTitleBarColor = 4063488;  // red 0, green 1, blue 62
-
 std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
   auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
@@ -43,22 +41,24 @@ RECT WorkArea() {
 
 TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm2",
-                    .ClientWidth = 1200,
-                    .ClientHeight = 700,
+                    .ClientWidth = art::GameSize.width,
+                    .ClientHeight = art::GameSize.height,
                     .Color = ui::clWhite,
                     .AlphaBlend = true,  // layered, fully opaque
                     .AlphaBlendValue = 255,
                     .KeyPreview = true,
                     .Visible = false}),  // shown by the launcher when a game starts
-      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = kTitleBarColor}),
+      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = art::TitleBarColour.Bgr()}),
       TitleBarBGImage(&GridPanel1, {.Picture = art::TitleBarBGImage, .Stretch = true}),
       Image2(&GridPanel1, {.Picture = art::Image2}),
       TitleLb(&GridPanel1, {.Bounds = art::TitleLb,
                             .Caption = L"    ",
-                            .Font = {.Name = L"Tahoma", .Height = 15, .Color = ui::clYellow},
+                            .Font = {.Name = art::TitleLbFont.wideFamily,
+                                     .Height = art::TitleLbFont.height,
+                                     .Color = art::TitleLbFont.colour.Bgr()},
                             .Transparent = true,
                             .AutoSize = true}),
-      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = ui::clWhite}),
+      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = art::VLbColour.Bgr()}),
       PayBtnHL(&GridPanel1, {.Picture = art::PayBtnHL, .Visible = false}),
       PayBtn(&GridPanel1, {.Picture = art::PayBtn}),
       ComBtnHL(&GridPanel1, {.Picture = art::ComBtnHL, .Visible = false}),
@@ -111,11 +111,11 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   BindTitleBar();
 
   FullMode = true;
-  SetWidth(Scaled(1200));
-  SetHeight(Scaled(700));
+  SetWidth(Scaled(art::GameSize.width));
+  SetHeight(Scaled(art::GameSize.height));
   const RECT area = WorkArea();
-  NormalLeft = game::CentredOffset(area.right - area.left, Scaled(1200));
-  NormalTop = game::CentredOffset(area.bottom - area.top, Scaled(700));
+  NormalLeft = game::CentredOffset(area.right - area.left, Scaled(art::GameSize.width));
+  NormalTop = game::CentredOffset(area.bottom - area.top, Scaled(art::GameSize.height));
   SetLeft(NormalLeft);
   SetTop(NormalTop);
   CloseButtonHidden = false;

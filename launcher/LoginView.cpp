@@ -110,8 +110,8 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm1",
                     .Caption = core::Wide(core::texts::kProgramName),
-                    .ClientWidth = 1200,
-                    .ClientHeight = 700,
+                    .ClientWidth = art::LauncherSize.width,
+                    .ClientHeight = art::LauncherSize.height,
                     .Position = ui::TPosition::poScreenCenter,
                     // The window itself is see-through; its skin is drawn by the backdrop behind it.
                     .Color = ui::clFuchsia,

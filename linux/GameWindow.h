@@ -101,7 +101,7 @@ class GameWindow {
   int normalTop_ = 0;
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
-  int width_ = 1200;
+  int width_ = art::GameSize.width;
 };
 
 }  // namespace shell

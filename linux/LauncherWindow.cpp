@@ -11,8 +11,8 @@ namespace shell {
 
 namespace {
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 700;
+constexpr int kWidth = art::LauncherSize.width;
+constexpr int kHeight = art::LauncherSize.height;
 
 // The launcher page's margins are zero, whatever the page says.
 constexpr char kNoMarginSheet[] = "body { margin: 0 !important; }";
