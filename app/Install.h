@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/Texts.h"
+
 namespace app {
 
 struct InstallLocation {

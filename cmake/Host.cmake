@@ -16,7 +16,10 @@ add_executable(portable_tests
   tests/core/DpiTests.cpp
   tests/core/GameModesTests.cpp
   tests/core/ResampleTests.cpp
-  tests/core/ArtworkLayoutTests.cpp)
+  tests/core/ArtworkLayoutTests.cpp
+  tests/core/TextsTests.cpp
+  tests/core/ScriptBridgeTests.cpp
+  tests/core/LoginStartTests.cpp)
 target_link_libraries(portable_tests PRIVATE sljy_core GTest::gtest_main)
 target_compile_definitions(portable_tests PRIVATE
   SLJY_TEST_PORTAL_DOMAIN="${SLJY_PORTAL_DOMAIN}")

@@ -25,6 +25,9 @@ add_library(sljy_linux STATIC
   linux/Art.cpp
   linux/Desktop.cpp
   linux/Dialogs.cpp
+  linux/GameDesktop.cpp
+  linux/GamePage.cpp
+  linux/GameTitleBar.cpp
   linux/GameWindow.cpp
   linux/HotKeys.cpp
   linux/LauncherWindow.cpp

@@ -71,6 +71,7 @@ target_link_libraries(sljy_launcher PUBLIC sljy_common sljy_browser)
 add_library(sljy_game STATIC
   game/AutoRun.cpp
   game/DocumentTakeover.cpp
+  game/GameSizes.cpp
   game/GameView.cpp
   game/HotKeys.cpp
   game/TitleBar.cpp

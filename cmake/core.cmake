@@ -8,7 +8,8 @@ add_library(sljy_core STATIC
   core/Placement.cpp
   core/PngReader.cpp
   core/Premultiply.cpp
-  core/Resample.cpp)
+  core/Resample.cpp
+  core/ScriptBridge.cpp)
 target_include_directories(sljy_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 # The artwork's places come from the layout table, generated before anything that includes them compiles.
 include(${CMAKE_CURRENT_LIST_DIR}/artwork-layout.cmake)

@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "core/Texts.h"
 #include "ui/Application.h"
 
 bool Confirmed(const wchar_t* question) {
-  return ui::Application->MessageBox(question, L"提示", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+  return ui::Application->MessageBox(question, core::Wide(core::texts::kQuestionCaption),
+                                     MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
 }
 
 void OpenInDefaultBrowser(const std::wstring& address) {

@@ -35,10 +35,6 @@ constexpr ModeChange ToggleFullScreen(GameMode mode) noexcept {
   return {{mode.full, true}, Placing::Stay};
 }
 
-// The hand-off from the launcher: over the work area, the modes as they were. After a game closed in
-// normal size the window covers the work area with full false, and the toggle offers full until used.
-constexpr ModeChange ShowOverWorkArea(GameMode mode) noexcept { return {mode, Placing::WorkArea}; }
-
 enum class BossKeyStep { ToTray, BackFromTray };
 
 // F10 follows what the player sees: a window on the screen goes into the tray, any other comes back.

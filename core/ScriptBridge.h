@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -26,5 +27,21 @@ constexpr ScriptAction ScriptActionOf(int id) noexcept {
          : id == kShowCloseBtnId ? ScriptAction::ShowCloseButton
                                  : ScriptAction::None;
 }
+
+// The action a message of the Linux bridge script asks for: "<token> <name>", where the token is the
+// window's secret that only the top page's copy of the script holds. Unsigned messages ask for nothing.
+constexpr ScriptAction SignedScriptAction(std::string_view message, std::string_view token) noexcept {
+  if (token.empty() || message.size() <= token.size() || message.substr(0, token.size()) != token ||
+      message[token.size()] != ' ')
+    return ScriptAction::None;
+  const auto id = ScriptNameId(message.substr(token.size() + 1));
+  return id ? ScriptActionOf(*id) : ScriptAction::None;
+}
+
+// The page script that gives the top page window.external over a WebKit message handler named
+// kBridgeHandler, signing each call with the token: every name is a function, as on the Windows
+// build's external object, and the window answers only the names above.
+inline constexpr char kBridgeHandler[] = "sljy";
+std::string BridgeScript(std::string_view token);
 
 }  // namespace core

@@ -6,6 +6,7 @@
 #include "core/KeyRouting.h"
 #include "core/Placement.h"
 #include "core/ProductNames.h"
+#include "core/Texts.h"
 #include "platform/Dpi.h"
 #include "platform/Shell.h"
 #include "platform/Variant.h"
@@ -20,17 +21,15 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-constexpr ui::TColor kTitleBarColor = 4063488;  // red 0, green 1, blue 62
-
 std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
   auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
   };
-  return {{L"MenuItem1", L"刷新", bind(&TForm2::MenuItem1Click)},
+  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&TForm2::MenuItem1Click)},
           {L"N1", L"-", nullptr},
-          {L"MenuItem2", L"清理缓存", bind(&TForm2::MenuItem2Click)},
+          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&TForm2::MenuItem2Click)},
           {L"N2", L"-", nullptr},
-          {L"MenuItem3", L"开机启动", bind(&TForm2::MenuItem3Click)}};
+          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&TForm2::MenuItem3Click)}};
 }
 
 RECT WorkArea() {
@@ -43,22 +42,24 @@ RECT WorkArea() {
 
 TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm2",
-                    .ClientWidth = 1200,
-                    .ClientHeight = 700,
+                    .ClientWidth = art::GameSize.width,
+                    .ClientHeight = art::GameSize.height,
                     .Color = ui::clWhite,
                     .AlphaBlend = true,  // layered, fully opaque
                     .AlphaBlendValue = 255,
                     .KeyPreview = true,
                     .Visible = false}),  // shown by the launcher when a game starts
-      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = kTitleBarColor}),
+      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = art::TitleBarColour.Bgr()}),
       TitleBarBGImage(&GridPanel1, {.Picture = art::TitleBarBGImage, .Stretch = true}),
       Image2(&GridPanel1, {.Picture = art::Image2}),
       TitleLb(&GridPanel1, {.Bounds = art::TitleLb,
                             .Caption = L"    ",
-                            .Font = {.Name = L"Tahoma", .Height = 15, .Color = ui::clYellow},
+                            .Font = {.Name = art::TitleLbFont.wideFamily,
+                                     .Height = art::TitleLbFont.height,
+                                     .Color = art::TitleLbFont.colour.Bgr()},
                             .Transparent = true,
                             .AutoSize = true}),
-      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = ui::clWhite}),
+      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = art::VLbColour.Bgr()}),
       PayBtnHL(&GridPanel1, {.Picture = art::PayBtnHL, .Visible = false}),
       PayBtn(&GridPanel1, {.Picture = art::PayBtn}),
       ComBtnHL(&GridPanel1, {.Picture = art::ComBtnHL, .Visible = false}),
@@ -111,11 +112,11 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   BindTitleBar();
 
   FullMode = true;
-  SetWidth(Scaled(1200));
-  SetHeight(Scaled(700));
+  SetWidth(Scaled(art::GameSize.width));
+  SetHeight(Scaled(art::GameSize.height));
   const RECT area = WorkArea();
-  NormalLeft = game::CentredOffset(area.right - area.left, Scaled(1200));
-  NormalTop = game::CentredOffset(area.bottom - area.top, Scaled(700));
+  NormalLeft = game::CentredOffset(area.right - area.left, Scaled(art::GameSize.width));
+  NormalTop = game::CentredOffset(area.bottom - area.top, Scaled(art::GameSize.height));
   SetLeft(NormalLeft);
   SetTop(NormalTop);
   CloseButtonHidden = false;
@@ -124,24 +125,6 @@ TForm2::TForm2(ui::TApplication* owner, const WindowPeers& peers)
   // May already hand a game over to this window.
   peers_.launcher.StartGameByKey();
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
-}
-
-void TForm2::WorkAreaPlacement() {
-  NormalLeft = Left();
-  NormalTop = Top();
-  RECT taskbarRect{};
-  const HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
-  if (taskbar) ::GetWindowRect(taskbar, &taskbarRect);
-  // The work area of the monitor the window is on, so that it stays on the monitor it was moved to.
-  const RECT area = platform::MonitorWorkArea(Handle());
-  const game::Rect gameTaskbar{taskbarRect.left, taskbarRect.top, taskbarRect.right, taskbarRect.bottom};
-  const game::Bounds b = game::WorkAreaPlacement(game::Rect{area.left, area.top, area.right, area.bottom},
-                                                 taskbar ? &gameTaskbar : nullptr);
-  SetLeft(b.left);
-  SetTop(b.top);
-  SetWidth(b.width);
-  SetHeight(b.height);
-  FormResize(nullptr);
 }
 
 void TForm2::FormResize(ui::TObject*) {
@@ -163,50 +146,6 @@ void TForm2::HideCloseButton() {
 void TForm2::ShowCloseButton() {
   CloseButtonHidden = false;
   LayoutTitleBar();
-}
-
-core::GameMode TForm2::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
-
-void TForm2::NormalImageClick(ui::TObject*) {
-  const core::ModeChange change = core::ToggleNormalFull(Mode());
-  if (change.placing == core::Placing::NormalPlace) {
-    SetWidth(Scaled(kNormalWidth));
-    SetHeight(Scaled(kNormalHeight));
-    SetLeft(NormalLeft);
-    SetTop(NormalTop);
-    FormResize(nullptr);
-  } else {
-    WorkAreaPlacement();
-  }
-  FullMode = change.next.full;
-  titleBar_.ShowToggle(FullMode);
-}
-
-void TForm2::FullScreenToggle() {
-  const core::ModeChange change = core::ToggleFullScreen(Mode());
-  GridPanel1.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
-  if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
-  FullMode = change.next.full;
-  Refresh();
-  FormResize(nullptr);
-}
-
-void TForm2::LayOutForDpi() {
-  GridPanel1.ChangeDpi(Dpi());
-  if (GridPanel1.Height() != 0) GridPanel1.SetHeight(Scaled(kTitleBarHeight));
-  if (FullMode) {
-    // Over the new monitor's work area; the normal place stays what it was.
-    const std::int32_t normalLeft = NormalLeft;
-    const std::int32_t normalTop = NormalTop;
-    WorkAreaPlacement();
-    NormalLeft = normalLeft;
-    NormalTop = normalTop;
-  } else {
-    SetBounds(Left(), Top(), Scaled(kNormalWidth), Scaled(kNormalHeight));
-  }
-  FormResize(nullptr);
-  WebBrowser1.ZoomToDpi(Dpi());
-  Refresh();
 }
 
 void TForm2::FormShow(ui::TObject*) { Refresh(); }
@@ -254,17 +193,17 @@ void TForm2::ComBtnClick(ui::TObject*) { OpenInDefaultBrowser(CommunityUrl); }
 void TForm2::SerBtnClick(ui::TObject*) { OpenInDefaultBrowser(ServiceUrl); }
 
 void TForm2::MenuItem1Click(ui::TObject*) {
-  if (Confirmed(L"即將重新加載游戲，是否繼續？")) WebBrowser1.Refresh();
+  if (Confirmed(core::Wide(core::texts::kConfirmRefresh))) WebBrowser1.Refresh();
 }
 
 void TForm2::MenuItem2Click(ui::TObject*) {
-  if (Confirmed(L"即將清理緩存，是否繼續？")) PurgeUrlCache();
+  if (Confirmed(core::Wide(core::texts::kConfirmClearCache))) PurgeUrlCache();
 }
 
 void TForm2::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
 
 void TForm2::CloseImageClick(ui::TObject*) {
-  if (!Confirmed(L"您正在游戲中，確認退出？")) return;
+  if (!Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
   Hide();
   WebBrowser1.Navigate(L"about:blank");  // ends the game page
   peers_.launcher.ShowWithPage(PortalHomeUrl);
@@ -277,10 +216,10 @@ void TForm2::EnableAutoRun() {
     case game::AutoRunResult::NoRunKey:
       return;
     case game::AutoRunResult::Written:
-      ui::Application->ShowMessage(L"打开开机启动成功");
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunOn));
       return;
     case game::AutoRunResult::Refused:
-      ui::Application->ShowMessage(L"系统参数错误,不能完成开机启动设置");
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunFailed));
       return;
   }
 }

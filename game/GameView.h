@@ -58,8 +58,8 @@ class TForm2 : public ui::TForm {
 
   // 96-DPI units.
   static constexpr int kTitleBarHeight = art::GridPanel1.height;
-  static constexpr int kNormalWidth = 1000;
-  static constexpr int kNormalHeight = 700;
+  static constexpr int kNormalWidth = art::GameNormalSize.width;
+  static constexpr int kNormalHeight = art::GameNormalSize.height;
 
   void FormResize(ui::TObject* Sender);
   void LayoutTitleBar();

@@ -2,6 +2,7 @@
 
 #include "core/ProductNames.h"
 #include "core/SecondStart.h"
+#include "core/Texts.h"
 #include "ui/ErrorReport.h"
 
 TForm6* Form6 = nullptr;

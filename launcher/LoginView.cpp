@@ -8,10 +8,11 @@
 #include "browser/PageKeys.h"
 #include "common/UserActions.h"
 #include "core/LoginKey.h"
-#include "core/LoginReply.h"
+#include "core/LoginStart.h"
 #include "core/PathText.h"
 #include "core/PortalAddresses.h"
 #include "core/PortalRules.h"
+#include "core/Texts.h"
 #include "platform/AnsiText.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
@@ -45,9 +46,9 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 
 TForm1::TForm1(ui::TApplication* owner, const WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm1",
-                    .Caption = L"ORVELIA霜林紀元",
-                    .ClientWidth = 1200,
-                    .ClientHeight = 700,
+                    .Caption = core::Wide(core::texts::kProgramName),
+                    .ClientWidth = art::LauncherSize.width,
+                    .ClientHeight = art::LauncherSize.height,
                     .Position = ui::TPosition::poScreenCenter,
                     // The window itself is see-through; its skin is drawn by the backdrop behind it.
                     .Color = ui::clFuchsia,
@@ -246,19 +247,17 @@ void TForm1::TidyDocument(IDispatch* document) {
 void TForm1::StartGameByKey() { StartGameByKey(ExecutableFileName()); }
 
 void TForm1::StartGameByKey(const std::wstring& executableFileName) {
-  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(executableFileName);
-  if (!key) return;
-  const std::string body = platform::HttpGet(launcher::LoginRequestAddress(LoginUrlApi, *key));
-  // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
-  const std::string text = platform::UnicodeToAnsi(platform::AnsiToWide(body).c_str());
-  const launcher::LoginReply reply = launcher::ReadLoginReply(text);
-  std::wstring loginAddress;
-  if (reply.code == 1 && reply.url)
-    loginAddress = platform::AnsiToUnicode(reply.url->data(), static_cast<int>(reply.url->size()));
-  // The reply may come from anyone on the network path: only a page on the portal's own hosts opens,
-  // and anything else counts as no address at all.
-  if (const auto page = platform::PortalPageAddress(loginAddress, SLJY_PORTAL_DOMAIN))
-    GameWindowHandOff(*page);
+  const auto page = core::LoginAddressByKey(
+      executableFileName, LoginUrlApi,
+      [](const std::wstring& request) {
+        // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
+        return platform::UnicodeToAnsi(platform::AnsiToWide(platform::HttpGet(request)).c_str());
+      },
+      [](const std::string& url) {
+        return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
+                                           SLJY_PORTAL_DOMAIN);
+      });
+  if (page) GameWindowHandOff(*page);
 }
 
 // Runs before this window is on the screen. The backdrop gets its skin now, not at the first paint: a
@@ -278,7 +277,7 @@ void TForm1::FormPaint(ui::TObject*) {
 }
 
 void TForm1::CloseButtonImageClick(ui::TObject*) {
-  if (!Confirmed(L"此操作將退出游戲，是否繼續？")) return;
+  if (!Confirmed(core::Wide(core::texts::kConfirmQuit))) return;
   Close();
   peers_.taskbarHost.Close();
 }
@@ -293,6 +292,6 @@ void TForm1::CustCtrBtnClick(ui::TObject*) { OpenInDefaultBrowser(ServiceUrl); }
 void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
 
 void TForm1::ClearCacheBtnClick(ui::TObject*) {
-  if (!Confirmed(L"確認清除游戲快取資料嗎？")) return;
+  if (!Confirmed(core::Wide(core::texts::kConfirmPurge))) return;
   peers_.game.PurgeCache();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Texts.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -25,18 +26,18 @@ namespace {
 constexpr char kLaunchedAs[] = "launched-as";
 constexpr char kUninstall[] = "uninstall";
 constexpr char kVersionOption[] = "version";
-constexpr char kSummary[] =
-    "ORVELIA霜林紀元 launcher. Without options it starts the launcher (or brings the running one "
+constexpr char kSummary[] = SLJY_PRODUCT_NAME
+    " launcher. Without options it starts the launcher (or brings the running one "
     "to the front).";
 // How long a running launcher has to end when the removal asks it to.
 constexpr int kLauncherEndSeconds = 15;
 
 constexpr char kLoginNotStorable[] =
     "無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。";
-constexpr char kUninstallQuestion[] = "確認移除ORVELIA霜林紀元嗎？";
-constexpr char kStillRunning[] = "ORVELIA霜林紀元正在執行，請先關閉後再移除。";
-constexpr char kRemoved[] = "ORVELIA霜林紀元已移除。";
-constexpr char kNothingInstalled[] = "ORVELIA霜林紀元未安裝，沒有需要移除的項目。";
+constexpr char kUninstallQuestion[] = "確認移除" SLJY_PRODUCT_NAME "嗎？";
+constexpr char kStillRunning[] = SLJY_PRODUCT_NAME "正在執行，請先關閉後再移除。";
+constexpr char kRemoved[] = SLJY_PRODUCT_NAME "已移除。";
+constexpr char kNothingInstalled[] = SLJY_PRODUCT_NAME "未安裝，沒有需要移除的項目。";
 
 bool LauncherOnBus(GDBusConnection* bus) {
   GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",

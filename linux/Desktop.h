@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ProductNames.h"
-#include "linux/Program.h"
+#include "linux/Folders.h"
 
 namespace shell {
 

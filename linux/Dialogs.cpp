@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/Texts.h"
 #include "linux/Owners.h"
 
 namespace shell {
@@ -28,7 +29,7 @@ int RunDialog(GtkMessageType type, GtkButtonsType buttons, const char* caption, 
 }  // namespace
 
 bool Confirmed(const char* question, bool okIsDefault) {
-  return RunDialog(GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, kQuestionCaption, question,
+  return RunDialog(GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, core::texts::kQuestionCaption.utf8, question,
                    okIsDefault ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL) == GTK_RESPONSE_OK;
 }
 
@@ -42,7 +43,7 @@ void ShowError(const std::string& text) {
 
 const std::string& ProgramTitle() {
   // The program's own name, whatever the file is called: a start by key carries the key in its name.
-  static const std::string title = "ORVELIA霜林紀元";
+  static const std::string title = core::texts::kProgramName.utf8;
   return title;
 }
 

@@ -9,9 +9,6 @@
 
 namespace shell {
 
-// The caption of questions.
-inline constexpr char kQuestionCaption[] = "提示";
-
 // The question with OK and Cancel and the information icon, OK the default button unless a question
 // that loses the player's data asks for Cancel; true on OK.
 bool Confirmed(const char* question, bool okIsDefault = true);

@@ -1,148 +1,48 @@
 #include "linux/GameWindow.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gdk/gdkx.h>
-#include <sys/random.h>
-
-#include <cerrno>
-#include <system_error>
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
+#include "core/Texts.h"
 #include "linux/Art.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
-#include "linux/LauncherWindow.h"
+#include "linux/GameDesktop.h"
+#include "linux/GamePage.h"
+#include "linux/GameTitleBar.h"
 #include "linux/PortalLinks.h"
-#include "linux/Program.h"
-#include "linux/Tray.h"
 
 namespace shell {
 
 namespace {
 
 constexpr int kTitleBarHeight = art::GridPanel1.height;
-constexpr int kNormalWidth = 1000;
-constexpr int kNormalHeight = 700;
-
-// window.external for the top page, as the Windows build's external object gives it: hideCloseBtn and
-// showCloseBtn reach the window, any other name is a function that does nothing. WebKit offers the
-// message handler itself to every frame, so the script signs each message with a secret of the
-// window's that only the top page's copy of the script holds: a frame of another site (an
-// advertisement) can neither call the bridge nor post to the handler in its place.
-constexpr char kBridgeScript[] = R"js(
-(function () {
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.sljy;
-  if (!handler) return;
-  var post = handler.postMessage.bind(handler), token = '@TOKEN@';
-  var external = new Proxy({}, {
-    get: function (target, name) {
-      if (typeof name !== 'string' || name === 'then') return undefined;
-      return function () { post(token + ' ' + name); };
-    }
-  });
-  try {
-    Object.defineProperty(window, 'external', { value: external, configurable: true, enumerable: false });
-  } catch (e) {}
-})();
-)js";
-
-// The bridge's secret: 128 bits from the system's random source, as hexadecimal digits.
-std::string BridgeToken() {
-  unsigned char bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-    throw std::system_error(errno, std::generic_category(), "no random bytes for the script bridge");
-  std::string token;
-  for (const unsigned char byte : bytes) {
-    token += "0123456789abcdef"[byte >> 4];
-    token += "0123456789abcdef"[byte & 0xF];
-  }
-  return token;
-}
-
-std::string BridgeScript(const std::string& token) {
-  std::string script = kBridgeScript;
-  const std::string::size_type at = script.find("@TOKEN@");
-  script.replace(at, 7, token);
-  return script;
-}
-
-// The game page has no scroll bars and does not scroll.
-constexpr char kNoScrollSheet[] = "html, body { overflow: hidden !important; }";
-
-constexpr char kTitleCss[] =
-    "#TitleLb { color: #ffff00; font-family: Tahoma, sans-serif; font-size: 15px; }"
-    "#VLb { background-color: #ffffff; }";
-
-// The title bar's buttons: a GtkFixed that asks for no width. A plain one asks for its right-most
-// child's edge, and since the buttons follow the window's right edge, the window could then never get
-// narrower than it last was: a configure that still carries the old width (the move's, or a window
-// manager's) lays the bar out wide again and the pending resize to the normal size is cut to it.
-struct TitleBarFixed {
-  GtkFixed parent;
-};
-struct TitleBarFixedClass {
-  GtkFixedClass parent;
-};
-G_DEFINE_TYPE(TitleBarFixed, title_bar_fixed, GTK_TYPE_FIXED)
-
-void title_bar_fixed_init(TitleBarFixed*) {}
-
-void title_bar_fixed_class_init(TitleBarFixedClass* type) {
-  GTK_WIDGET_CLASS(type)->get_preferred_width = [](GtkWidget*, int* minimum, int* natural) {
-    *minimum = 0;
-    *natural = 0;
-  };
-}
-
-game::Rect WorkArea(GtkWidget* window) {
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkWindow* surface = gtk_widget_get_window(window);
-  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  GdkRectangle area{0, 0, 1280, 1024};
-  if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  return {area.x, area.y, area.x + area.width, area.y + area.height};
-}
-
-// Whether the desktop sizes the window for full size and full screen: a Wayland compositor always (a
-// client cannot place itself there), on X11 a window manager with the EWMH states. Without one (a bare
-// X server) the window covers the work area by its own move and resize.
-bool DesktopSizesWindows(GtkWidget* window) {
-  GdkScreen* screen = gtk_widget_get_screen(window);
-  if (!GDK_IS_X11_SCREEN(screen)) return true;
-  return gdk_x11_screen_supports_net_wm_hint(screen,
-                                             gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")) &&
-         gdk_x11_screen_supports_net_wm_hint(screen,
-                                             gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
-}
+constexpr int kNormalWidth = art::GameNormalSize.width;
+constexpr int kNormalHeight = art::GameNormalSize.height;
 
 }  // namespace
 
-GameWindow::GameWindow(Program& program)
-    : program_(program),
-      bridgeToken_(BridgeToken()),
+GameWindow::GameWindow(const ShellPeers& peers)
+    : peers_(peers),
+      pageContent_(GamePageContent([this] { HideCloseButton(); }, [this] { ShowCloseButton(); })),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       titleBar_(gtk_event_box_new()),
-      bar_(GTK_FIXED(g_object_new(title_bar_fixed_get_type(), nullptr))),
+      bar_(NewTitleBarFixed()),
       titleLabel_(gtk_label_new("    ")),
       browser_(nullptr),
       titleBarPicture_(LoadPicture(art::TitleBarBGImage.file)) {
   g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
+  gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_default_size(GTK_WINDOW(window_), 1200, 700);
+  gtk_window_set_default_size(GTK_WINDOW(window_), art::GameSize.width, art::GameSize.height);
   gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
-  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), kTitleCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  UseTitleBarStyle();
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
@@ -156,23 +56,7 @@ GameWindow::GameWindow(Program& program)
   gtk_container_add(GTK_CONTAINER(titleBar_), GTK_WIDGET(bar_));
   gtk_box_pack_start(GTK_BOX(box), titleBar_, FALSE, FALSE, 0);
 
-  GtkWidget* icon = gtk_drawing_area_new();
-  gtk_widget_set_size_request(icon, art::Image2.width, art::Image2.height);
-  g_signal_connect(icon, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) noexcept -> gboolean {
-                     static const CairoSurfacePtr picture = [] {
-                       try {
-                         return LoadPicture(art::Image2.file);
-                       } catch (...) {
-                         return CairoSurfacePtr{};
-                       }
-                     }();
-                     if (picture) {
-                       cairo_set_source_surface(cr, picture.get(), 0, 0);
-                       cairo_paint(cr);
-                     }
-                     return TRUE;
-                   }),
-                   nullptr);
+  GtkWidget* icon = NewTitleBarIcon();
   gtk_fixed_put(bar_, icon, art::Image2.place.left, art::Image2.place.top);
   gtk_widget_set_name(titleLabel_, "TitleLb");
   gtk_fixed_put(bar_, titleLabel_, art::TitleLb.left, art::TitleLb.top);
@@ -200,29 +84,17 @@ GameWindow::GameWindow(Program& program)
   close_ = std::make_unique<PictureButton>(bar_, art::CloseImage, art::CloseImageHL,
                                            command(&GameWindow::CloseGame));
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
-      webkit_user_script_new(BridgeScript(bridgeToken_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_add_script(content, script.get());
-  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
-      webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
-  webkit_user_content_manager_add_style_sheet(content, sheet.get());
-  g_signal_connect(content, "script-message-received::sljy", G_CALLBACK(OnScriptMessage), this);
-  webkit_user_content_manager_register_script_message_handler(content, "sljy");
-  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
-                                          "user-content-manager", content, nullptr));
-  g_object_unref(content);  // the view holds it
+  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
+                                          "user-content-manager", pageContent_.get(), nullptr));
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 
-  const game::Rect area = WorkArea(window_);
-  normalLeft_ = game::CentredOffset(area.right - area.left, 1200);
-  normalTop_ = game::CentredOffset(area.bottom - area.top, 700);
-  Place(normalLeft_, normalTop_, 1200, 700);
+  const game::Rect area = MonitorWorkArea(window_);
+  normalLeft_ = game::CentredOffset(area.right - area.left, art::GameSize.width);
+  normalTop_ = game::CentredOffset(area.bottom - area.top, art::GameSize.height);
+  Place(normalLeft_, normalTop_, art::GameSize.width, art::GameSize.height);
   // A new view is blank already; loading about:blank would start a web process for nothing.
   LayoutTitleBar();
 }
@@ -257,7 +129,7 @@ void GameWindow::WorkAreaPlacement() {
   // desktop puts its panels.
   if (DesktopSizesWindows(window_)) return gtk_window_maximize(GTK_WINDOW(window_));
   // The work area is the monitor's own: no taskbar window to take the height from.
-  const game::Bounds full = game::WorkAreaPlacement(WorkArea(window_), nullptr);
+  const game::Bounds full = game::WorkAreaPlacement(MonitorWorkArea(window_), nullptr);
   Place(full.left, full.top, full.width, full.height);
 }
 
@@ -322,15 +194,15 @@ void GameWindow::LayoutTitleBar() {
       game::LayOutTitleBar(width_, game::TitleBarWidths{}, closeHidden_, closeLeft_);
   closeLeft_ = lefts.close;
   paymentLeft_ = lefts.payment;
-  close_->Move(lefts.close, 1);
-  toggle_->Move(lefts.toggle, 1);
-  minimise_->Move(lefts.minimise, 1);
-  bossKey_->Move(lefts.bossKey, 1);
-  refresh_->Move(lefts.refresh, 6);
-  clear_->Move(lefts.clearCache, 6);
-  service_->Move(lefts.service, 6);
-  community_->Move(lefts.community, 6);
-  pay_->Move(lefts.payment, 6);
+  close_->Move(lefts.close, art::CloseImage.place.top);
+  toggle_->Move(lefts.toggle, art::NormalImage.place.top);
+  minimise_->Move(lefts.minimise, art::MinImage.place.top);
+  bossKey_->Move(lefts.bossKey, art::BossKeyImage.place.top);
+  refresh_->Move(lefts.refresh, art::RufBtn.place.top);
+  clear_->Move(lefts.clearCache, art::ClearBtn.place.top);
+  service_->Move(lefts.service, art::SerBtn.place.top);
+  community_->Move(lefts.community, art::ComBtn.place.top);
+  pay_->Move(lefts.payment, art::PayBtn.place.top);
 }
 
 void GameWindow::ResetHoverImages() {
@@ -342,12 +214,12 @@ void GameWindow::ResetHoverImages() {
 }
 
 void GameWindow::BossKey() {
-  if (program_.TrayIcon().FindHost() == TrayHost::Absent) return MinimiseForBossKey();
+  if (peers_.tray.FindHost() == TrayHost::Absent) return MinimiseForBossKey();
   // Hidden, the view tells the page so: its animation frames stop and its timers slow down. The sound
   // has no such rule; a game hidden from view is silent too.
   Hide();
   webkit_web_view_set_is_muted(browser_, TRUE);
-  program_.TrayIcon().Add();
+  peers_.tray.Add();
 }
 
 void GameWindow::MinimiseForBossKey() {
@@ -359,7 +231,7 @@ void GameWindow::MinimiseForBossKey() {
 }
 
 void GameWindow::TrayUnseen() {
-  program_.TrayIcon().Remove();
+  peers_.tray.Remove();
   MinimiseForBossKey();
 }
 
@@ -368,7 +240,7 @@ void GameWindow::RestoreFromTray() {
   webkit_web_view_set_is_muted(browser_, FALSE);
   gtk_window_deiconify(GTK_WINDOW(window_));
   Show();
-  program_.TrayIcon().Remove();
+  peers_.tray.Remove();
   LayoutTitleBar();
 }
 
@@ -386,25 +258,25 @@ void GameWindow::BossKeyToggle() {
 }
 
 void GameWindow::Refresh() {
-  if (Confirmed("即將重新加載游戲，是否繼續？")) webkit_web_view_reload(browser_);
+  if (Confirmed(core::texts::kConfirmRefresh.utf8)) webkit_web_view_reload(browser_);
 }
 
 void GameWindow::ClearCache() {
-  if (Confirmed("即將清理緩存，是否繼續？")) program_.Purge();
+  if (Confirmed(core::texts::kConfirmClearCache.utf8)) peers_.program.Purge();
 }
 
 void GameWindow::EnableAutoRun() {
-  ShowMessage(WriteAutostartEntry(program_.Paths()) ? "打开开机启动成功"
-                                                    : "系统参数错误,不能完成开机启动设置");
+  ShowMessage(WriteAutostartEntry(peers_.program.Paths()) ? core::texts::kAutoRunOn.utf8
+                                                          : core::texts::kAutoRunFailed.utf8);
 }
 
 void GameWindow::CloseGame() {
-  if (!Confirmed("您正在游戲中，確認退出？")) return;
+  if (!Confirmed(core::texts::kConfirmLeaveGame.utf8)) return;
   Hide();
   webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
-  program_.GameEnded();
-  program_.Launcher().Show();
-  program_.Launcher().GoHome();
+  peers_.program.GameEnded();
+  peers_.launcher.Show();
+  peers_.launcher.GoHome();
 }
 
 void GameWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
@@ -454,19 +326,8 @@ gboolean GameWindow::OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer
 }
 
 gboolean GameWindow::OnTitleBarDraw(GtkWidget* widget, cairo_t* cr, gpointer self) noexcept {
-  auto* window = static_cast<GameWindow*>(self);
-  const int width = gtk_widget_get_allocated_width(widget);
-  cairo_set_source_rgb(cr, 0, 1 / 255.0, 62 / 255.0);
-  cairo_paint(cr);
-  cairo_surface_t* picture = window->titleBarPicture_.get();
-  const double pictureWidth = PictureWidth(picture);
-  if (pictureWidth > 0) {
-    cairo_save(cr);
-    cairo_scale(cr, width / pictureWidth, kTitleBarHeight / PictureHeight(picture));
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
+  PaintTitleBar(cr, static_cast<GameWindow*>(self)->titleBarPicture_.get(),
+                gtk_widget_get_allocated_width(widget));
   return FALSE;  // the buttons and labels draw on top
 }
 
@@ -474,24 +335,6 @@ gboolean GameWindow::OnTitleBarMotion(GtkWidget*, GdkEvent* event, gpointer self
   if (event->type == GDK_LEAVE_NOTIFY && event->crossing.detail == GDK_NOTIFY_INFERIOR) return FALSE;
   RunGuarded([self] { static_cast<GameWindow*>(self)->ResetHoverImages(); });
   return FALSE;
-}
-
-void GameWindow::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                 gpointer self) noexcept {
-  auto* window = static_cast<GameWindow*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  GCharPtr message(jsc_value_to_string(value));
-  std::string_view text(message.get());
-  // Only the top page's bridge signs its messages; anything else posted to the handler is ignored.
-  const std::string_view token = window->bridgeToken_;
-  if (text.size() <= token.size() || text.substr(0, token.size()) != token || text[token.size()] != ' ')
-    return;
-  text.remove_prefix(token.size() + 1);
-  if (text == "hideCloseBtn")
-    RunGuarded([window] { window->HideCloseButton(); });
-  else if (text == "showCloseBtn")
-    RunGuarded([window] { window->ShowCloseButton(); });
 }
 
 void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
@@ -502,7 +345,7 @@ void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
   // Closed by the desktop (Alt+F4, the window list): the program ends, as when the Windows game window
   // closes.
-  static_cast<GameWindow*>(self)->program_.Quit();
+  static_cast<GameWindow*>(self)->peers_.program.Quit();
   return TRUE;
 }
 

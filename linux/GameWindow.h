@@ -9,14 +9,13 @@
 #include <string>
 
 #include "linux/PictureButton.h"
+#include "linux/Peers.h"
 
 namespace shell {
 
-class Program;
-
 class GameWindow {
  public:
-  explicit GameWindow(Program& program);
+  explicit GameWindow(const ShellPeers& peers);
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -79,12 +78,12 @@ class GameWindow {
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
   static gboolean OnTitleBarDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
   static gboolean OnTitleBarMotion(GtkWidget*, GdkEvent*, gpointer) noexcept;
-  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) noexcept;
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
-  Program& program_;
-  const std::string bridgeToken_;  // signs the top page's script calls; made first, before any widget
+  ShellPeers peers_;
+  // The page's bridge and style; made first, before any widget, as it may throw.
+  GObjectPtr<WebKitUserContentManager> pageContent_;
   GtkWidget* window_;
   GtkWidget* titleBar_;  // event box: drag handle and background
   GtkFixed* bar_;
@@ -102,7 +101,7 @@ class GameWindow {
   int normalTop_ = 0;
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
-  int width_ = 1200;
+  int width_ = art::GameSize.width;
 };
 
 }  // namespace shell

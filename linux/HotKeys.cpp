@@ -8,8 +8,6 @@
 #include <cstdio>
 
 #include "linux/Dialogs.h"
-#include "linux/GameWindow.h"
-#include "linux/Program.h"
 #include "linux/ShortcutsPortal.h"
 
 namespace shell {
@@ -48,7 +46,7 @@ void TellWindowShortcutsOnly() {
 
 }  // namespace
 
-HotKeys::HotKeys(Program& program) : program_(program) {}
+HotKeys::HotKeys(const ShellPeers& peers) : peers_(peers) {}
 
 HotKeys::~HotKeys() {
   portal_.reset();  // closes the portal's session
@@ -64,8 +62,8 @@ void HotKeys::UsePortal() {
           {"boss-key", "Hide the game in the tray, or bring it back", "F10"},
           {"full-screen", "Full screen on or off", "F11"}},
       [this](std::string_view id) {
-        if (!program_.HasGame()) return;
-        auto& game = program_.Game();
+        if (!peers_.program.HasGame()) return;
+        GamePeer& game = peers_.game;
         if (id == "boss-key") RunGuarded([&game] { game.BossKeyToggle(); });
         if (id == "full-screen") RunGuarded([&game] { game.ToggleFullScreen(); });
       });
@@ -117,9 +115,9 @@ GdkFilterReturn HotKeys::Filter(GdkXEvent* native, GdkEvent*, gpointer self) noe
   if (!display || event->xkey.window != DefaultRootWindow(display)) return GDK_FILTER_CONTINUE;
   if ((event->xkey.state & ~(LockMask | Mod2Mask) & 0xFF) != 0) return GDK_FILTER_CONTINUE;
   const KeySym key = XkbKeycodeToKeysym(display, static_cast<KeyCode>(event->xkey.keycode), 0, 0);
-  Program& program = static_cast<HotKeys*>(self)->program_;
-  if (!program.HasGame()) return GDK_FILTER_CONTINUE;
-  auto& game = program.Game();
+  const ShellPeers& peers = static_cast<HotKeys*>(self)->peers_;
+  if (!peers.program.HasGame()) return GDK_FILTER_CONTINUE;
+  GamePeer& game = peers.game;
   if (key == XK_F10) {
     RunGuarded([&game] { game.BossKeyToggle(); });
     return GDK_FILTER_REMOVE;

@@ -7,14 +7,15 @@
 
 #include <memory>
 
+#include "linux/Peers.h"
+
 namespace shell {
 
-class Program;
 class ShortcutsPortal;
 
 class HotKeys {
  public:
-  explicit HotKeys(Program& program);
+  explicit HotKeys(const ShellPeers& peers);
   ~HotKeys();
   HotKeys(const HotKeys&) = delete;
   HotKeys& operator=(const HotKeys&) = delete;
@@ -36,7 +37,7 @@ class HotKeys {
  private:
   static GdkFilterReturn Filter(GdkXEvent*, GdkEvent*, gpointer) noexcept;
 
-  Program& program_;
+  ShellPeers peers_;
   bool grabbed_ = false;
   bool filtering_ = false;
   std::unique_ptr<ShortcutsPortal> portal_;

@@ -1,19 +1,18 @@
 #include "linux/LauncherWindow.h"
 
 #include "core/Dpi.h"
+#include "core/Texts.h"
 
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
-#include "linux/GameWindow.h"
 #include "linux/PortalLinks.h"
-#include "linux/Program.h"
 
 namespace shell {
 
 namespace {
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 700;
+constexpr int kWidth = art::LauncherSize.width;
+constexpr int kHeight = art::LauncherSize.height;
 
 // The launcher page's margins are zero, whatever the page says.
 constexpr char kNoMarginSheet[] = "body { margin: 0 !important; }";
@@ -49,15 +48,15 @@ ui::ScaledBounds Scaled(const ui::ScaledBounds& units, int dpi) { return ui::Sca
 
 }  // namespace
 
-LauncherWindow::LauncherWindow(Program& program)
-    : program_(program),
+LauncherWindow::LauncherWindow(const ShellPeers& peers)
+    : peers_(peers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       fixed_(GTK_FIXED(gtk_fixed_new())),
       browser_(nullptr),
       skin_(LoadPicture(art::BgImage32.file)),
       dpi_(FittingDpi()) {
   g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), "ORVELIA霜林紀元");
+  gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
@@ -85,7 +84,7 @@ LauncherWindow::LauncherWindow(Program& program)
       webkit_user_style_sheet_new(kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(content, sheet.get());
-  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", program_.Context(),
+  browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
   const ui::ScaledBounds page = Scaled(art::WebBrowser1, dpi_);
@@ -131,13 +130,13 @@ void LauncherWindow::Hide() { gtk_widget_hide(window_); }
 void LauncherWindow::GoHome() { webkit_web_view_load_uri(browser_, Portal().home.c_str()); }
 
 void LauncherWindow::QuitCommand() {
-  if (!Confirmed("此操作將退出游戲，是否繼續？")) return;
+  if (!Confirmed(core::texts::kConfirmQuit.utf8)) return;
   Hide();
-  program_.Quit();
+  peers_.program.Quit();
 }
 
 void LauncherWindow::ClearCacheCommand() {
-  if (Confirmed("確認清除游戲快取資料嗎？")) program_.Purge();
+  if (Confirmed(core::texts::kConfirmPurge.utf8)) peers_.program.Purge();
 }
 
 void LauncherWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
@@ -216,19 +215,19 @@ gboolean LauncherWindow::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
   webkit_policy_decision_ignore(decision);
   const std::string address = uri;
   auto* launcher = static_cast<LauncherWindow*>(self);
-  RunGuarded([launcher, &address] { launcher->program_.HandOff(address); });
+  RunGuarded([launcher, &address] { launcher->peers_.program.HandOff(address); });
   return TRUE;
 }
 
 void LauncherWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
   auto* launcher = static_cast<LauncherWindow*>(self);
   if (const char* title = webkit_web_view_get_title(launcher->browser_))
-    launcher->program_.Game().SetTitleText(title);
+    launcher->peers_.game.SetTitleText(title);
 }
 
 gboolean LauncherWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
   // Closed by the desktop: the same as the close button after OK.
-  static_cast<LauncherWindow*>(self)->program_.Quit();
+  static_cast<LauncherWindow*>(self)->peers_.program.Quit();
   return TRUE;
 }
 

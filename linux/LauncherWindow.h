@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "linux/PictureButton.h"
+#include "linux/Peers.h"
 
 namespace shell {
 
-class Program;
-
 class LauncherWindow {
  public:
-  explicit LauncherWindow(Program& program);
+  explicit LauncherWindow(const ShellPeers& peers);
   ~LauncherWindow();
   LauncherWindow(const LauncherWindow&) = delete;
   LauncherWindow& operator=(const LauncherWindow&) = delete;
@@ -50,7 +49,7 @@ class LauncherWindow {
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
-  Program& program_;
+  ShellPeers peers_;
   GtkWidget* window_;
   GtkFixed* fixed_;
   WebKitWebView* browser_;

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "core/LoginKey.h"
-#include "core/LoginReply.h"
+#include "core/LoginStart.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
-#include "linux/Program.h"
+#include "linux/Peers.h"
 #include "linux/Text.h"
 
 namespace shell {
@@ -65,36 +65,35 @@ std::string HttpGet(const std::string& address) {
 
 namespace {
 
-std::optional<std::wstring> KeyOf(const std::string& executableFileName) {
+std::wstring KeyedName(const std::string& executableFileName) {
   // Linux programs carry no extension: "sljy-KEY" is read as "sljy-KEY.exe" is on Windows, the key
   // running to the end of the name. A name with a dot keeps the Windows rule.
   std::wstring name = FromUtf8(executableFileName);
   if (name.find(L'.') == std::wstring::npos) name += L'.';
-  return launcher::LoginKeyFromFileName(name);
+  return name;
 }
 
 }  // namespace
 
-bool CarriesLoginKey(const std::string& executableFileName) { return KeyOf(executableFileName).has_value(); }
-
-std::optional<std::string> AskLoginAddress(const std::string& executableFileName) {
-  const std::optional<std::wstring> key = KeyOf(executableFileName);
-  if (!key) return std::nullopt;
-  std::string body = HttpGet(ToUtf8(launcher::LoginRequestAddress(FromUtf8(Portal().loginApi), *key)));
-  // UTF-8 stands for the ANSI code page here; the reply is cut at its first zero byte as on Windows.
-  if (const auto zero = body.find('\0'); zero != std::string::npos) body.resize(zero);
-  const launcher::LoginReply reply = launcher::ReadLoginReply(body);
-  if (reply.code != 1 || !reply.url) return std::nullopt;
-  std::string url = *reply.url;
-  if (url.starts_with("\xEF\xBB\xBF")) url.erase(0, 3);  // a byte-order mark is dropped
-  if (url.empty() || !g_utf8_validate(url.data(), static_cast<gssize>(url.size()), nullptr))
-    return std::nullopt;
-  // Only a page of the portal is opened; the service's word is outside input like any other.
-  if (!IsPortalPage(url)) return std::nullopt;
-  return url;
+bool CarriesLoginKey(const std::string& executableFileName) {
+  return launcher::LoginKeyFromFileName(KeyedName(executableFileName)).has_value();
 }
 
-void StartGameByKey(Program& program, const std::string& executableFileName) {
+std::optional<std::string> AskLoginAddress(const std::string& executableFileName) {
+  return core::LoginAddressByKey(
+      KeyedName(executableFileName), FromUtf8(Portal().loginApi),
+      [](const std::wstring& request) { return HttpGet(ToUtf8(request)); },
+      [](std::string url) -> std::optional<std::string> {
+        // UTF-8 stands for the ANSI code page here.
+        if (url.starts_with("\xEF\xBB\xBF")) url.erase(0, 3);  // a byte-order mark is dropped
+        if (url.empty() || !g_utf8_validate(url.data(), static_cast<gssize>(url.size()), nullptr))
+          return std::nullopt;
+        if (!IsPortalPage(url)) return std::nullopt;
+        return url;
+      });
+}
+
+void StartGameByKey(ProgramPeer& program, const std::string& executableFileName) {
   if (const auto address = AskLoginAddress(executableFileName)) program.HandOff(*address);
 }
 

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-class Program;
+class ProgramPeer;
 
 // GET over libsoup with the Windows build's headers, time-outs (15 s per step) and body limit (1 MiB);
 // no redirect is followed, a status outside 200-299 fails. Throws std::runtime_error with the reason.
@@ -27,6 +27,6 @@ inline constexpr char kLoginFailedMessage[] = "無法取得遊戲的登入位址
 bool CarriesLoginKey(const std::string& executableFileName);
 
 // The start-up step: the game window with the login address, when there is one.
-void StartGameByKey(Program& program, const std::string& executableFileName);
+void StartGameByKey(ProgramPeer& program, const std::string& executableFileName);
 
 }  // namespace shell

@@ -45,6 +45,45 @@ bool Writable(const std::string& file) {
 
 }  // namespace
 
+// The peers the windows are handed: made before the windows, each reaches its window once it exists.
+class Program::LauncherLink final : public LauncherPeer {
+ public:
+  explicit LauncherLink(Program& program) : program_(program) {}
+  void Show() override { program_.Launcher().Show(); }
+  void GoHome() override { program_.Launcher().GoHome(); }
+  void QuitCommand() override { program_.Launcher().QuitCommand(); }
+
+ private:
+  Program& program_;
+};
+
+class Program::GameLink final : public GamePeer {
+ public:
+  explicit GameLink(Program& program) : program_(program) {}
+  void SetTitleText(const char* title) override { program_.Game().SetTitleText(title); }
+  void RestoreFromTray() override { program_.Game().RestoreFromTray(); }
+  void TrayUnseen() override { program_.Game().TrayUnseen(); }
+  void BossKeyToggle() override { program_.Game().BossKeyToggle(); }
+  void ToggleFullScreen() override { program_.Game().ToggleFullScreen(); }
+  void Refresh() override { program_.Game().Refresh(); }
+  void ClearCache() override { program_.Game().ClearCache(); }
+  void EnableAutoRun() override { program_.Game().EnableAutoRun(); }
+
+ private:
+  Program& program_;
+};
+
+class Program::TrayLink final : public TrayPeer {
+ public:
+  explicit TrayLink(Program& program) : program_(program) {}
+  TrayHost FindHost() const override { return program_.TrayIcon().FindHost(); }
+  void Add() override { program_.TrayIcon().Add(); }
+  void Remove() override { program_.TrayIcon().Remove(); }
+
+ private:
+  Program& program_;
+};
+
 Folders Folders::ForUser() {
   Folders folders;
   const std::string own = std::string("/") + core::names::kBrandFolder + "/" + core::names::kGameFolder;
@@ -75,10 +114,14 @@ Program::Program(Folders folders) : folders_(std::move(folders)) {
   loginStorable_ = Writable(cookies);
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  game_ = std::make_unique<GameWindow>(*this);
-  launcher_ = std::make_unique<LauncherWindow>(*this);
-  tray_ = std::make_unique<Tray>(*this);
-  hotKeys_ = std::make_unique<HotKeys>(*this);
+  launcherLink_ = std::make_unique<LauncherLink>(*this);
+  gameLink_ = std::make_unique<GameLink>(*this);
+  trayLink_ = std::make_unique<TrayLink>(*this);
+  const ShellPeers peers{*launcherLink_, *gameLink_, *trayLink_, *this};
+  game_ = std::make_unique<GameWindow>(peers);
+  launcher_ = std::make_unique<LauncherWindow>(peers);
+  tray_ = std::make_unique<Tray>(peers);
+  hotKeys_ = std::make_unique<HotKeys>(peers);
   current = this;
   SetDialogOwner(VisibleWindow);
 }

@@ -6,11 +6,9 @@
 
 #include <string>
 
+#include "core/Texts.h"
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
-#include "linux/GameWindow.h"
-#include "linux/LauncherWindow.h"
-#include "linux/Program.h"
 
 namespace shell {
 
@@ -74,7 +72,7 @@ struct IndicatorHooks {
     GtkStatusIcon* status = g_file_test(icon.c_str(), G_FILE_TEST_EXISTS)
                                 ? gtk_status_icon_new_from_file(icon.c_str())
                                 : gtk_status_icon_new_from_icon_name("applications-games");
-    gtk_status_icon_set_title(status, "ORVELIA霜林紀元");
+    gtk_status_icon_set_title(status, core::texts::kProgramName.utf8);
     g_signal_connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
                        static_cast<Tray*>(self)->RestoreSoon();
                      }),
@@ -105,19 +103,19 @@ void sljy_indicator_class_init(SljyIndicatorClass* type) {
   APP_INDICATOR_CLASS(type)->unfallback = IndicatorHooks::Unfallback;
 }
 
-Tray::Tray(Program& program) : program_(program), menu_(gtk_menu_new()) {
+Tray::Tray(const ShellPeers& peers) : peers_(peers), menu_(gtk_menu_new()) {
   g_object_ref_sink(menu_);
-  AddItem(menu_, "顯示遊戲", [this] { program_.Game().RestoreFromTray(); });
+  AddItem(menu_, "顯示遊戲", [this] { peers_.game.RestoreFromTray(); });
   AddSeparator(menu_);
-  AddItem(menu_, "刷新", [this] { program_.Game().Refresh(); });
+  AddItem(menu_, core::texts::kRefresh.utf8, [this] { peers_.game.Refresh(); });
   AddSeparator(menu_);
-  AddItem(menu_, "清理缓存", [this] { program_.Game().ClearCache(); });
+  AddItem(menu_, core::texts::kClearCache.utf8, [this] { peers_.game.ClearCache(); });
   AddSeparator(menu_);
-  AddItem(menu_, "开机启动", [this] { program_.Game().EnableAutoRun(); });
+  AddItem(menu_, core::texts::kAutoRun.utf8, [this] { peers_.game.EnableAutoRun(); });
   AddSeparator(menu_);
-  AddItem(menu_, "退出", [this] { program_.Launcher().QuitCommand(); });
+  AddItem(menu_, "退出", [this] { peers_.launcher.QuitCommand(); });
   gtk_widget_show_all(menu_);
-  iconFolder_ = program_.Paths().data + "/icons";
+  iconFolder_ = peers_.program.Paths().data + "/icons";
   GError* error = nullptr;
   bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus_) {
@@ -139,8 +137,8 @@ void Tray::RestoreSoon() {
       [](gpointer self) -> gboolean {
         auto* tray = static_cast<Tray*>(self);
         tray->restoreIdle_ = 0;
-        Program* program = &tray->program_;
-        if (tray->shown_) RunGuarded([program] { program->Game().RestoreFromTray(); });
+        GamePeer* game = &tray->peers_.game;
+        if (tray->shown_) RunGuarded([game] { game->RestoreFromTray(); });
         return G_SOURCE_REMOVE;
       },
       this);
@@ -247,8 +245,8 @@ GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gbo
           tray = activation->tray;
         }
         if (tray && tray->shown_) {
-          Program* program = &tray->program_;
-          RunGuarded([program] { program->Game().RestoreFromTray(); });
+          GamePeer* game = &tray->peers_.game;
+          RunGuarded([game] { game->RestoreFromTray(); });
         }
         return G_SOURCE_REMOVE;
       },
@@ -274,7 +272,7 @@ void Tray::Create() {
   indicator_.reset(indicator);
   g_object_set_data(G_OBJECT(indicator), "sljy-tray", this);
   g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(OnConnectionChanged), this);
-  app_indicator_set_title(indicator, "ORVELIA霜林紀元");
+  app_indicator_set_title(indicator, core::texts::kProgramName.utf8);
   app_indicator_set_menu(indicator, GTK_MENU(menu_));
 }
 
@@ -299,8 +297,8 @@ gboolean Tray::OnUnseen(gpointer self) noexcept {
   auto* tray = static_cast<Tray*>(self);
   tray->unseenTimer_ = 0;
   if (tray->shown_ && !tray->seen_) {
-    Program* program = &tray->program_;
-    RunGuarded([program] { program->Game().TrayUnseen(); });
+    GamePeer* game = &tray->peers_.game;
+    RunGuarded([game] { game->TrayUnseen(); });
   }
   return G_SOURCE_REMOVE;
 }

@@ -15,20 +15,13 @@
 #include <string>
 
 #include "linux/Owners.h"
+#include "linux/Peers.h"
 
 namespace shell {
 
-class Program;
-
-enum class TrayHost {
-  Absent,
-  StatusNotifier,  // a StatusNotifierItem host registered with the watcher
-  XEmbed,          // no watcher, but an XEmbed tray manager on the X11 screen
-};
-
 class Tray {
  public:
-  explicit Tray(Program& program);
+  explicit Tray(const ShellPeers& peers);
   ~Tray();
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
@@ -69,7 +62,7 @@ class Tray {
   };
   static GDBusMessage* WatchActivation(GDBusConnection*, GDBusMessage*, gboolean, gpointer) noexcept;
 
-  Program& program_;
+  ShellPeers peers_;
   GtkWidget* menu_;
   GObjectPtr<AppIndicator> indicator_;   // while in the tray
   GtkStatusIcon* statusIcon_ = nullptr;  // the indicator's fallback icon; the indicator owns it

@@ -44,18 +44,6 @@ const Case kCases[] = {
      core::ToggleFullScreen,
      kBarlessNormal,
      {kNormal, Placing::Stay}},
-    {"hand-off covers the work area, full as it was",
-     core::ShowOverWorkArea,
-     kFull,
-     {kFull, Placing::WorkArea}},
-    {"hand-off after a game closed in normal size stays normal",
-     core::ShowOverWorkArea,
-     kNormal,
-     {kNormal, Placing::WorkArea}},
-    {"hand-off keeps a hidden bar hidden",
-     core::ShowOverWorkArea,
-     kFullScreen,
-     {kFullScreen, Placing::WorkArea}},
 };
 
 TEST(GameModes, EachPressChangesTheModesAndPlacesTheWindow) {

@@ -33,7 +33,10 @@ def table(**changes):
          "pictures": [{"name": "Skin", "form": "launcher", "place": [0, 0, 40, 20], "size": [40, 20], "alpha": True},
                       {"name": "Btn", "highlighted": "BtnHL", "form": "game", "place": [5, 1, 11, 7],
                        "size": [10, 7], "alpha": False}],
-         "places": [{"name": "Page", "form": "launcher", "place": [2, 3, 4, 5]}]}
+         "places": [{"name": "Page", "form": "launcher", "place": [2, 3, 4, 5]}],
+         "sizes": [{"name": "Normal", "form": "game", "size": [100, 70]}],
+         "colours": [{"name": "Bar", "form": "game", "rgb": [0, 1, 62]}],
+         "fonts": [{"name": "Title", "form": "game", "family": "Tahoma", "height": 15, "rgb": [255, 255, 0]}]}
     t.update(changes)
     return t
 
@@ -83,6 +86,9 @@ class Generator(unittest.TestCase):
                       header)
         self.assertIn("inline constexpr ui::ScaledBounds Page{2, 3, 4, 5};", header)
         self.assertIn("inline constexpr HoverPair kHoverPairs[] = {{Btn, BtnHL}};", header)
+        self.assertIn("inline constexpr Size Normal{100, 70};", header)
+        self.assertIn("inline constexpr Colour Bar{0, 1, 62};", header)
+        self.assertIn('inline constexpr Font Title{L"Tahoma", "Tahoma", 15, {255, 255, 0}};', header)
         # The Linux launcher draws from the finest picture its screen's scale needs, as sljy.exe does.
         for name in ("BtnHL", "BtnHL_150", "BtnHL_200", "Skin_200"):
             self.assertIn("<file>%s.png</file>" % name, self.output("gresource"))
@@ -156,6 +162,20 @@ class Generator(unittest.TestCase):
                                          "Skin: derived must list scales between the first and the last"),
             "a name no resource can have": (table(places=[{"name": "a b", "form": "game", "place": [1, 1, 1, 1]}]),
                                             "'a b' is not a picture name"),
+            "a colour beyond a byte": (table(colours=[{"name": "Bar", "form": "game", "rgb": [0, 1, 256]}]),
+                                       "Bar: rgb must be three whole numbers from 0 to 255"),
+            "a colour of two parts": (table(colours=[{"name": "Bar", "form": "game", "rgb": [0, 1]}]),
+                                      "Bar: rgb must be"),
+            "a size without area": (table(sizes=[{"name": "Normal", "form": "game", "size": [100, 0]}]),
+                                    "Normal: size has no area"),
+            "a font name that would end the literal": (
+                table(fonts=[{"name": "Title", "form": "game", "family": 'Ta"homa', "height": 15, "rgb": [0, 0, 0]}]),
+                "Title: family must be a plain font name"),
+            "a font without height": (
+                table(fonts=[{"name": "Title", "form": "game", "family": "Tahoma", "height": 0, "rgb": [0, 0, 0]}]),
+                "Title: height must be"),
+            "a size named as a picture": (table(sizes=[{"name": "Skin", "form": "game", "size": [1, 1]}]),
+                                          "Skin is named twice"),
         }
         for what, (t, message) in cases.items():
             with self.subTest(what):

@@ -70,7 +70,7 @@ def fk(v):
 
 # ---------------------------------------------------------------- palette
 
-NAVY_BAR = (0, 1, 62)        # the game window's title-bar colour
+NAVY_BAR = LAYOUT["TitleBarColour"]["rgb"]  # the game window's title-bar colour, as the forms have it
 ICE_HOT = (236, 252, 255)
 ICE_DIM = (110, 170, 195)
 PINE = (3, 11, 17)

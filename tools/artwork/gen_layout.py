@@ -75,7 +75,18 @@ def header(layout):
            "  bool alpha = false;",
            "};", "",
            "// A plain picture and its highlighted twin at the same place.",
-           "struct HoverPair {", "  Picture plain{};", "  Picture highlighted{};", "};", ""]
+           "struct HoverPair {", "  Picture plain{};", "  Picture highlighted{};", "};", "",
+           "struct Size {", "  int width = 0;  // 96-DPI units", "  int height = 0;", "};", "",
+           "struct Colour {", "  int red = 0;", "  int green = 0;", "  int blue = 0;",
+           "  // As Windows keeps a colour (COLORREF): red in the lowest byte.",
+           "  constexpr unsigned Bgr() const { return unsigned(red) | unsigned(green) << 8 | unsigned(blue) << 16; }",
+           "};", "",
+           "struct Font {",
+           "  const wchar_t* wideFamily = nullptr;",
+           "  const char* family = nullptr;",
+           "  int height = 0;  // pixels at 96 DPI",
+           "  Colour colour{};",
+           "};", ""]
     for p in layout.pictures:
         out.append('inline constexpr Picture %s{L"%s", "%s", Form::%s, {%d, %d, %d, %d}, %d, %d, %s};'
                    % ((p["name"], p["name"], p["name"], p["form"]) + p["place"] + p["size"]
@@ -84,6 +95,15 @@ def header(layout):
     out.append("// The forms' other controls: their places in 96-DPI units.")
     for p in layout.places:
         out.append("inline constexpr ui::ScaledBounds %s{%d, %d, %d, %d};  // %s" % ((p["name"],) + p["place"] + (p["form"],)))
+    out.append("")
+    out.append("// The forms' sizes, colours and fonts.")
+    for p in layout.sizes:
+        out.append("inline constexpr Size %s{%d, %d};  // %s" % ((p["name"],) + p["size"] + (p["form"],)))
+    for p in layout.colours:
+        out.append("inline constexpr Colour %s{%d, %d, %d};  // %s" % ((p["name"],) + p["rgb"] + (p["form"],)))
+    for p in layout.fonts:
+        out.append('inline constexpr Font %s{L"%s", "%s", %d, {%d, %d, %d}};  // %s'
+                   % ((p["name"], p["family"], p["family"], p["height"]) + p["rgb"] + (p["form"],)))
     out.append("")
     out.append("inline constexpr Picture kPictures[] = {%s};" % ", ".join(p["name"] for p in layout.pictures))
     out.append("inline constexpr HoverPair kHoverPairs[] = {%s};"

@@ -27,9 +27,16 @@ def _bounds(entry, key, count):
     return tuple(value)
 
 
+def _rgb(entry):
+    value = entry.get("rgb")
+    if not (isinstance(value, list) and len(value) == 3 and all(type(v) is int and 0 <= v <= 255 for v in value)):
+        raise LayoutError("%s: rgb must be three whole numbers from 0 to 255" % entry.get("name"))
+    return tuple(value)
+
+
 class Layout:
-    """The pictures in the table's order, each with its highlighted twin where it has one, and the
-    places of the forms' other controls."""
+    """The pictures in the table's order, each with its highlighted twin where it has one, the places
+    of the forms' other controls, and the forms' sizes, colours and fonts."""
 
     def __init__(self, table):
         self.scales = tuple(table.get("scales", ()))
@@ -38,6 +45,9 @@ class Layout:
         self.pictures = []  # one entry a picture, a twin as an entry of its own
         self.pairs = []     # (plain, highlighted) names
         self.places = []
+        self.sizes = []    # a form's sizes: {"name", "form", "size"}
+        self.colours = []  # {"name", "form", "rgb"}
+        self.fonts = []    # {"name", "form", "family", "height", "rgb"}
         seen = set()
 
         def claim(name):
@@ -73,9 +83,28 @@ class Layout:
                 raise LayoutError("%s: form must be one of %s" % (entry["name"], ", ".join(FORMS)))
             self.places.append({"name": entry["name"], "form": entry["form"],
                                 "place": _bounds(entry, "place", 4)})
+        for key, target in (("sizes", self.sizes), ("colours", self.colours), ("fonts", self.fonts)):
+            for entry in table.get(key, ()):
+                claim(entry.get("name"))
+                if entry.get("form") not in FORMS:
+                    raise LayoutError("%s: form must be one of %s" % (entry["name"], ", ".join(FORMS)))
+                item = {"name": entry["name"], "form": entry["form"]}
+                if key == "sizes":
+                    item["size"] = _bounds(entry, "size", 2)
+                else:
+                    item["rgb"] = _rgb(entry)
+                if key == "fonts":
+                    family, height = entry.get("family"), entry.get("height")
+                    if not (isinstance(family, str) and family and family.isascii() and family.isprintable()
+                            and '"' not in family and "\\" not in family):
+                        raise LayoutError("%s: family must be a plain font name" % entry["name"])
+                    if not (type(height) is int and height > 0):
+                        raise LayoutError("%s: height must be a whole number of pixels" % entry["name"])
+                    item.update(family=family, height=height)
+                target.append(item)
         if not self.pictures:
             raise LayoutError("no pictures")
-        self._by_name = {p["name"]: p for p in self.pictures + self.places}
+        self._by_name = {p["name"]: p for p in self.pictures + self.places + self.sizes + self.colours + self.fonts}
 
     def __getitem__(self, name):
         return self._by_name[name]

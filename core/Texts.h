@@ -1,0 +1,57 @@
+// The texts the player reads, written once for both shells: each is one literal that gives the UTF-8
+// form GTK takes and the UTF-16 form Windows takes, so the two cannot drift apart.
+#pragma once
+
+#include "core/ProductNames.h"
+
+namespace core {
+
+struct Text {
+  const char* utf8;
+  const char16_t* utf16;
+};
+
+// Narrow literals must be UTF-8 (GCC's default; the Windows build says so with -fexec-charset).
+static_assert(static_cast<unsigned char>("霜"[0]) == 0xE9 && sizeof("霜") == 4,
+              "the narrow execution character set must be UTF-8");
+
+#define SLJY_TEXT(text) \
+  ::core::Text { text, u"" text }
+
+namespace texts {
+
+inline constexpr Text kProgramName = SLJY_TEXT(SLJY_PRODUCT_NAME);
+
+// The caption of the player's questions.
+inline constexpr Text kQuestionCaption = SLJY_TEXT("提示");
+
+// The game window's menu (Windows) and the tray's menu (both).
+inline constexpr Text kRefresh = SLJY_TEXT("刷新");
+inline constexpr Text kClearCache = SLJY_TEXT("清理缓存");
+inline constexpr Text kAutoRun = SLJY_TEXT("开机启动");
+
+// The game window's questions and messages.
+inline constexpr Text kConfirmRefresh = SLJY_TEXT("即將重新加載游戲，是否繼續？");
+inline constexpr Text kConfirmClearCache = SLJY_TEXT("即將清理緩存，是否繼續？");
+inline constexpr Text kConfirmLeaveGame = SLJY_TEXT("您正在游戲中，確認退出？");
+inline constexpr Text kAutoRunOn = SLJY_TEXT("打开开机启动成功");
+inline constexpr Text kAutoRunFailed = SLJY_TEXT("系统参数错误,不能完成开机启动设置");
+
+// The launcher's questions.
+inline constexpr Text kConfirmQuit = SLJY_TEXT("此操作將退出游戲，是否繼續？");
+inline constexpr Text kConfirmPurge = SLJY_TEXT("確認清除游戲快取資料嗎？");
+
+// Every text above, for the check that both forms agree.
+inline constexpr Text kAll[] = {kProgramName, kQuestionCaption, kRefresh,           kClearCache,
+                                kAutoRun,     kConfirmRefresh,  kConfirmClearCache, kConfirmLeaveGame,
+                                kAutoRunOn,   kAutoRunFailed,   kConfirmQuit,       kConfirmPurge};
+
+}  // namespace texts
+
+#if defined(_WIN32)
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide text is UTF-16");
+// The UTF-16 form as Windows' wide text.
+inline const wchar_t* Wide(const Text& text) noexcept { return reinterpret_cast<const wchar_t*>(text.utf16); }
+#endif
+
+}  // namespace core
