@@ -41,6 +41,8 @@ target_link_libraries(sljy_platform PUBLIC sljy_core ole32 oleaut32 uuid shell32
 add_library(sljy_ui STATIC
   ui/Application.cpp
   ui/Controls.cpp
+  ui/Picture.cpp
+  ui/PictureStore.cpp
   ui/ErrorReport.cpp
   ui/Form.cpp
   ui/Menus.cpp
