@@ -158,6 +158,7 @@ foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCop
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
              AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
              ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays
+             AShortcutThatSaysTheSameStays
              ASecondStartBringsTheRunningLauncherBack)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")
