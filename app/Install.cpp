@@ -17,7 +17,9 @@
 namespace app {
 namespace {
 
-void WriteDesktopShortcut(const std::wstring& installedCopy) {
+// Rewritten unless it already says all it would say: saving costs more than reading it back. A copy
+// just replaced has its shortcut written anew, so that the link's record of the file is the new one's.
+void WriteDesktopShortcut(const std::wstring& installedCopy, bool copyReplaced) {
   TShortcutCfg cfg;
   cfg.Name = core::names::kProductNameW;
   cfg.Target = installedCopy;
@@ -25,7 +27,7 @@ void WriteDesktopShortcut(const std::wstring& installedCopy) {
   cfg.IconIndex = 0;
   cfg.WorkDir = platform::ExtractFilePath(installedCopy);
   cfg.ShowCmd = SW_SHOWNORMAL;
-  CreateShortcut(cfg, CSIDL_DESKTOP);
+  if (copyReplaced || !ShortcutIsCurrent(cfg, CSIDL_DESKTOP)) CreateShortcut(cfg, CSIDL_DESKTOP);
 }
 
 // True when both files hold the same bytes. The installed copy must be a plain file: a link in its
@@ -56,15 +58,16 @@ bool SameContent(const std::wstring& source, const std::wstring& installedCopy) 
 }
 
 // The copy is written under a name of its own beside the installed one and replaces it in one step,
-// so that the shortcut never starts a half-written file, whenever the copy is cut short.
-void ReplaceInstalledCopy(const std::wstring& source, const std::wstring& installedCopy) {
+// so that the shortcut never starts a half-written file, whenever the copy is cut short. True when the
+// installed copy was replaced (or may have been).
+bool ReplaceInstalledCopy(const std::wstring& source, const std::wstring& installedCopy) {
   // This process is the installed copy itself: nothing to do.
-  if (source.empty() || platform::SameFile(source, installedCopy)) return;
+  if (source.empty() || platform::SameFile(source, installedCopy)) return false;
   // Already in place from an earlier start of the same file: reading it costs far less than
   // writing and flushing it again.
-  if (SameContent(source, installedCopy)) return;
+  if (SameContent(source, installedCopy)) return false;
   const std::wstring partial = installedCopy + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
-  if (partial.size() >= MAX_PATH) return;
+  if (partial.size() >= MAX_PATH) return true;
   bool written = ::CopyFileW(source.c_str(), partial.c_str(), FALSE) != FALSE;
   if (written) {
     // On the disk before the name moves, or a power cut could leave the new name on empty data.
@@ -75,6 +78,7 @@ void ReplaceInstalledCopy(const std::wstring& source, const std::wstring& instal
   if (!written || !::MoveFileExW(partial.c_str(), installedCopy.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     ::DeleteFileW(partial.c_str());
+  return true;
 }
 
 }  // namespace
@@ -105,9 +109,9 @@ std::optional<InstallLocation> InstallCopyAndShortcut() {
   }
   if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder))
     return std::nullopt;
-  ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
+  const bool copyReplaced = ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
   platform::StartupMark("self-install copy");
-  WriteDesktopShortcut(installedCopy);
+  WriteDesktopShortcut(installedCopy, copyReplaced);
   platform::StartupMark("desktop shortcut");
   return where;
 }

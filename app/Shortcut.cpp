@@ -22,7 +22,45 @@ std::optional<std::wstring> ShortcutFile(const TShortcutCfg& cfg, std::int32_t s
   return platform::JoinPath(folder, cfg.Name + L".lnk");
 }
 
+bool SameText(const std::wstring& a, const wchar_t* b, bool ignoreCase) {
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, ignoreCase) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+bool ShortcutIsCurrent(const TShortcutCfg& cfg, std::int32_t SpecialFolder) {
+  const std::optional<std::wstring> file = ShortcutFile(cfg, SpecialFolder);
+  if (!file || file->size() >= MAX_PATH || !platform::FileExists(*file)) return false;
+  platform::ComInitGuard com;
+  if (!com.ok()) return false;
+  platform::ComPtr<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.put_void())))
+    return false;
+  const auto persist = link.query<IPersistFile>();
+  if (!persist || FAILED(persist->Load(file->c_str(), STGM_READ))) return false;
+  // Each field as a save from a new link object would leave it: the record's value where it sets
+  // one, the link object's default where it does not.
+  wchar_t text[1024] = {};  // the longest arguments or description a link holds
+  if (FAILED(link->GetPath(text, MAX_PATH, nullptr, 0)) || !SameText(cfg.Target, text, true)) return false;
+  text[0] = L'\0';
+  if (FAILED(link->GetArguments(text, 1024)) || !SameText(cfg.Arguments, text, false)) return false;
+  text[0] = L'\0';
+  int iconIndex = 0;
+  const bool withIcon = !cfg.IconFile.empty() && platform::FileExists(cfg.IconFile);
+  if (FAILED(link->GetIconLocation(text, MAX_PATH, &iconIndex)) ||
+      !SameText(withIcon ? cfg.IconFile : std::wstring(), text, true) ||
+      iconIndex != (withIcon ? cfg.IconIndex : 0))
+    return false;
+  text[0] = L'\0';
+  if (FAILED(link->GetWorkingDirectory(text, MAX_PATH)) || !SameText(cfg.WorkDir, text, true)) return false;
+  text[0] = L'\0';
+  if (FAILED(link->GetDescription(text, 1024)) || !SameText(cfg.Description, text, false)) return false;
+  WORD hotKey = 0;
+  int showCmd = 0;
+  return SUCCEEDED(link->GetHotkey(&hotKey)) && hotKey == cfg.HotKey &&
+         SUCCEEDED(link->GetShowCmd(&showCmd)) && showCmd == (cfg.ShowCmd != 0 ? cfg.ShowCmd : SW_SHOWNORMAL);
+}
 
 bool CreateShortcut(TShortcutCfg cfg, std::int32_t SpecialFolder) {
   const std::optional<std::wstring> found = ShortcutFile(cfg, SpecialFolder);

@@ -23,4 +23,8 @@ struct TShortcutCfg {
 // True when the shortcut file was saved. Silent on every failure.
 bool CreateShortcut(TShortcutCfg cfg, std::int32_t SpecialFolder);
 
+// True when the shortcut that CreateShortcut would write is there already and says what it would
+// say: the same target, arguments, icon, working folder, description, hot key and show state.
+bool ShortcutIsCurrent(const TShortcutCfg& cfg, std::int32_t SpecialFolder);
+
 }  // namespace app

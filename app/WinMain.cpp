@@ -13,8 +13,8 @@
 #include "launcher/LoginView.h"
 #include "platform/StartupTrace.h"
 #include "ui/Application.h"
-#include "ui/Controls.h"
 #include "ui/ErrorReport.h"
+#include "ui/PictureStore.h"
 
 namespace {
 
@@ -54,9 +54,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::optional<app::InstallLocation> installed;
   ui::Guarded([&] {
     {
+      // The windows' pictures decode while the copy, the shortcut and the first windows are made,
+      // the launcher's first: its first paint waits for them.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::StartupPictureNames());
       installed = app::InstallCopyAndShortcut();
-      // The windows' pictures decode while the first windows are made.
-      const ui::TPicturePreload pictures(ui::TPicturePreload::ResourcePictureNames());
       ui::Application->Initialize();
       platform::StartupMark("OLE initialisation");
       ui::Application->MainFormOnTaskBar = true;

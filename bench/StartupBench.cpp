@@ -2,8 +2,10 @@
 // program that shows one window, alternating in one run; then where the launcher's time goes, from
 // the stamps the program itself writes (SLJY_STARTUP_TRACE). Usage (inside a display, under Wine):
 // startup_bench SLJY_EXE BARE_EXE [runs, default 7 [EARLIER_SLJY_EXE]]; an earlier build, when
-// given, runs in the same alternation so that a change is measured under the same load.
+// given, runs in the same alternation so that a change is measured under the same load, each build
+// finding the installed copy and shortcut its own last start left.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/Install.h"
+#include "platform/Shell.h"
 #include "support/Processes.h"
 #include "support/Windows.h"
 
@@ -91,6 +95,32 @@ Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t*
   return run;
 }
 
+// What a launcher build leaves for its next start (the installed copy and the desktop shortcut), set
+// aside while another build runs: each then starts as it would after its own last start, rather than
+// finding the other build's copy to replace at every start.
+class InstalledState {
+ public:
+  InstalledState() {
+    if (const auto where = app::FindInstallLocation()) files_.push_back(where->installedCopy);
+    if (const auto desktop = platform::SpecialFolderPath(CSIDL_DESKTOP))
+      files_.push_back(*desktop + L"\\" + app::kShortcutName + L".lnk");
+  }
+  void Keep(int build) const {
+    for (const std::wstring& file : files_)
+      ::MoveFileExW(file.c_str(), Kept(file, build).c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  void Restore(int build) const {
+    for (const std::wstring& file : files_)
+      ::MoveFileExW(Kept(file, build).c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+
+ private:
+  static std::wstring Kept(const std::wstring& file, int build) {
+    return file + L".bench" + std::to_wstring(build);
+  }
+  std::vector<std::wstring> files_;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -108,13 +138,19 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring trace = std::wstring(temp) + L"sljy-startup-trace.txt";
   ::SetEnvironmentVariableW(L"SLJY_STARTUP_TRACE", trace.c_str());  // the children inherit it
 
+  const InstalledState installed;
   auto launcher = [&](const std::wstring& exe) {
-    return TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
+    const int build = exe == sljy ? 0 : 1;
+    if (!earlierSljy.empty()) installed.Restore(build);
+    Run run = TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
+    if (!earlierSljy.empty()) installed.Keep(build);
+    return run;
   };
   auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
   // Alternating, so that all see the same machine load; the first pair warms the file cache and
   // Wine's services.
   launcher(sljy);
+  if (!earlierSljy.empty()) launcher(earlierSljy);
   baseline();
   std::vector<Run> ours, theirs, earlier;
   std::vector<std::function<void()>> round{[&] { ours.push_back(launcher(sljy)); },

@@ -44,6 +44,8 @@ target_link_libraries(sljy_platform PUBLIC sljy_core ole32 oleaut32 uuid shell32
 add_library(sljy_ui STATIC
   ui/Application.cpp
   ui/Controls.cpp
+  ui/Picture.cpp
+  ui/PictureStore.cpp
   ui/ErrorReport.cpp
   ui/Form.cpp
   ui/Menus.cpp
@@ -166,6 +168,7 @@ foreach(case FirstStart BrandFolderPresent InstallFolderPresent FromInstalledCop
              UnreadableProfile ProfileTooDeep WindowsAndOwners HotKeysWorkFromAnywhereAndLeaveNothingBehind
              AHotKeyTakenElsewhereStaysWithoutEffect FirstStartUnderAWesternCodePage
              ReplacesTheInstalledCopyInOneStep ALinkedFolderIsNotFollowed AnInstalledCopyOfTheSameBytesStays
+             AShortcutThatSaysTheSameStays
              ASecondStartBringsTheRunningLauncherBack)
   string(TOLOWER "sljy_${case}" user)
   if(case STREQUAL "ProfileTooDeep")

@@ -3,6 +3,9 @@
 #include <mshtml.h>
 #include <urlmon.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "browser/FeatureControl.h"
 #include "browser/HtmlDocument.h"
 #include "browser/PageKeys.h"
@@ -153,6 +156,12 @@ void TForm1::RemoveKeyedPermissions() noexcept {
 }
 
 void TForm1::WndProc(ui::TMessage& message) {
+  // Shown or hidden, by itself or with the taskbar host: the backdrop is given everything anew at
+  // the next update rather than trusted to have kept it.
+  if (message.Msg == WM_SHOWWINDOW) {
+    backdropContent_ = {};
+    backdropHoles_ = {};
+  }
   TForm::WndProc(message);
   // The session is ending (logoff, shutdown, an update's restart): Windows may end this process at
   // any moment once the message returns, long before the loop would.
@@ -164,29 +173,53 @@ void TForm1::UpdateBackdrop() {
   const HWND backdrop = peers_.backdrop.Window();
   if (skin && backdrop) {
     // The picture is kept premultiplied at the window's size, so each paint only hands it to the
-    // window system.
-    const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
-    const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
-    POINT destination{Left(), Top()};
-    SIZE size{Width(), Height()};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(backdrop, nullptr, &destination, &size, source.get(), &origin, 0, &blend,
-                          ULW_ALPHA);
+    // window system, and only when the picture, place or size differ from what the backdrop shows.
+    const HBITMAP bitmap = skin->BitmapFor(Width(), Height(), Dpi());
+    const BackdropContent content{backdrop, bitmap, RECT{Left(), Top(), Left() + Width(), Top() + Height()}};
+    if (!(content == backdropContent_)) {
+      backdropContent_ = {};
+      const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
+      const platform::SelectScope selection(source.get(), bitmap);
+      POINT destination{content.bounds.left, content.bounds.top};
+      SIZE size{Width(), Height()};
+      POINT origin{0, 0};
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      if (::UpdateLayeredWindow(backdrop, nullptr, &destination, &size, source.get(), &origin, 0, &blend,
+                                ULW_ALPHA))
+        backdropContent_ = content;
+    }
   }
   BringToFront();
   if (!backdrop) return;
-  platform::UniqueRgn region(::CreateRectRgn(0, 0, ClientWidth(), ClientHeight()));
   const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
                          WebBrowser1.Top() + WebBrowser1.Height()};
-  for (const RECT hole : {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
-                          OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
-                          CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}) {
+  const BackdropHoles holes{backdrop,
+                            RECT{0, 0, ClientWidth(), ClientHeight()},
+                            {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
+                             OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
+                             CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}};
+  if (holes == backdropHoles_) return;
+  backdropHoles_ = {};
+  platform::UniqueRgn region(::CreateRectRgnIndirect(&holes.client));
+  for (const RECT& hole : holes.holes) {
     const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
     ::CombineRgn(region.get(), region.get(), cut.get(), RGN_XOR);
   }
   // The window system owns the region from here on.
-  if (::SetWindowRgn(backdrop, region.get(), TRUE)) static_cast<void>(region.release());
+  if (::SetWindowRgn(backdrop, region.get(), TRUE)) {
+    static_cast<void>(region.release());
+    backdropHoles_ = holes;
+  }
+}
+
+bool TForm1::BackdropContent::operator==(const BackdropContent& other) const noexcept {
+  return window == other.window && skin == other.skin && ::EqualRect(&bounds, &other.bounds);
+}
+
+bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
+  return window == other.window && ::EqualRect(&client, &other.client) &&
+         std::equal(std::begin(holes), std::end(holes), std::begin(other.holes),
+                    [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; });
 }
 
 // The window buttons' rounded corners are partly transparent. Blended over the key colour they would

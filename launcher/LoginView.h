@@ -83,7 +83,24 @@ class TForm1 : public ui::TForm {
   void WndProc(ui::TMessage& message) override;
 
  private:
+  // What the backdrop was last given, so that a paint that changes none of it gives it nothing again
+  // (the first paint follows the show's update at once).
+  struct BackdropContent {
+    HWND window = nullptr;
+    HBITMAP skin = nullptr;
+    RECT bounds{};  // on the screen
+    bool operator==(const BackdropContent& other) const noexcept;
+  };
+  struct BackdropHoles {
+    HWND window = nullptr;
+    RECT client{};
+    RECT holes[9]{};  // the browser's and the eight buttons'
+    bool operator==(const BackdropHoles& other) const noexcept;
+  };
+
   const WindowPeers& peers_;
+  BackdropContent backdropContent_;
+  BackdropHoles backdropHoles_;
 };
 
 extern TForm1* Form1;

@@ -207,8 +207,8 @@ void Tray::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) noex
   // The panel went away (it crashed, or the player ended it) with the game in its tray: where no other
   // tray could take the icon, the game comes back, minimised, rather than run on out of reach.
   if (tray->shown_ && tray->FindHost() == TrayHost::Absent) {
-    Program* program = &tray->program_;
-    RunGuarded([program] { program->Game().TrayUnseen(); });
+    GamePeer* game = &tray->peers_.game;
+    RunGuarded([game] { game->TrayUnseen(); });
   }
 }
 

@@ -3,16 +3,13 @@
 
 #include <windows.h>
 
-#include <condition_variable>
-#include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "ArtworkLayout.h"
 #include "Classes.h"
+#include "Picture.h"
 #include "core/Dpi.h"
 #include "platform/Handles.h"
 
@@ -42,97 +39,6 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-
-// A decoded PNG, kept as a premultiplied 32-bit DIB so that drawing it costs one blend. Its size
-// is that of the 96-DPI picture; finer artwork of the same picture may come with it.
-class TPicture {
- public:
-  // Throws Exception when the data is not a PNG the reader accepts.
-  static std::shared_ptr<const TPicture> FromPng(const unsigned char* data, size_t size);
-  // A PNG stored as an RCDATA resource of the executable, with its finer scales ("<name>_150",
-  // "<name>_200") where the executable has them.
-  static std::shared_ptr<const TPicture> FromResource(const wchar_t* name);
-
-  int Width() const noexcept { return width_; }
-  int Height() const noexcept { return height_; }
-  bool HasAlpha() const noexcept { return hasAlpha_; }
-  // Top-down BGRA, premultiplied by alpha.
-  HBITMAP Bitmap() const noexcept { return bitmap_.get(); }
-  const unsigned char* Bits() const noexcept { return bits_; }
-
-  // The picture for drawing at a DPI into width x height pixels: at 96 DPI the picture itself;
-  // otherwise a bitmap of exactly that size, made from the finest artwork the DPI needs with a
-  // high-quality filter, once, and kept while size and DPI stay. Throws Exception when finer
-  // artwork does not decode or no bitmap can be made.
-  HBITMAP BitmapFor(int width, int height, int dpi) const;
-
-  // Draws the picture into dest, scaled to it, blending by its alpha.
-  void Draw(HDC dc, const RECT& dest, int dpi = kDesignDpi) const;
-
- private:
-  TPicture() = default;
-  struct Scaled {
-    int width = 0;
-    int height = 0;
-    platform::UniqueBitmap bitmap;
-    unsigned char* bits = nullptr;  // owned by bitmap
-  };
-  // A finer artwork in the executable, decoded when first needed.
-  struct Finer {
-    int scale = 0;  // percent
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-  };
-  friend class TPicturePreload;
-  static std::shared_ptr<const TPicture> Load(const wchar_t* name);
-  static Scaled MakeScaled(int width, int height);
-  static Scaled Decode(const unsigned char* data, size_t size, bool* hasAlpha);
-
-  int width_ = 0;
-  int height_ = 0;
-  bool hasAlpha_ = false;
-  platform::UniqueBitmap bitmap_;
-  unsigned char* bits_ = nullptr;  // owned by bitmap_
-  std::vector<Finer> finer_;
-  mutable std::vector<Scaled> decoded_;  // finer artwork decoded so far, by its place in finer_
-  mutable Scaled sized_;                 // the last size asked for
-  mutable int sizedDpi_ = 0;
-};
-
-// Decodes the executable's pictures on a thread of its own while the start-up does other work:
-// TPicture::FromResource hands each out once, waiting for it, or decoding it itself when the
-// thread has not reached it yet; an error comes out of FromResource as it would without. One at
-// a time in the process; the thread stops after its current picture and is joined when this goes.
-class TPicturePreload {
- public:
-  explicit TPicturePreload(std::vector<std::wstring> names);
-  ~TPicturePreload();
-  TPicturePreload(const TPicturePreload&) = delete;
-  TPicturePreload& operator=(const TPicturePreload&) = delete;
-
-  // The 96-DPI pictures among the executable's RCDATA resources: what a start decodes.
-  static std::vector<std::wstring> ResourcePictureNames();
-  // Pictures named and not yet handed out.
-  size_t Pending() const;
-
- private:
-  friend class TPicture;
-  struct Entry {
-    std::wstring name;
-    enum class State { queued, decoding, done } state = State::queued;
-    std::shared_ptr<const TPicture> picture;
-    std::exception_ptr error;
-  };
-  // Takes the named picture; false when it is not one of ours or was handed out already.
-  bool Take(const std::wstring& name, std::shared_ptr<const TPicture>& picture);
-  void Work() noexcept;
-
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Entry> entries_;
-  bool stopping_ = false;
-  std::thread worker_;
-};
 
 // Places and sizes given at construction are 96-DPI units; the control stands at them scaled to its
 // parent's DPI. Left, Top, Width, Height and SetBounds are pixels.

@@ -16,6 +16,8 @@ TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
       designWidth_(settings.ClientWidth),
       designHeight_(settings.ClientHeight),
       fitToWorkArea_(settings.FitToWorkArea) {
+  // The class carries the program's icons, for the taskbar button and the window alike: a window's
+  // own WM_SETICON would have the window system convert both again for every window made.
   const HICON icon = owner_ ? owner_->Icon() : nullptr;
   const HICON smallIcon = owner_ ? owner_->SmallIcon() : nullptr;
   if (!RegisterClassFor(settings.ClassName, icon, smallIcon))
@@ -35,8 +37,6 @@ TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
     ::SetLayeredWindowAttributes(Handle(), ColorToRGB(settings.TransparentColorValue),
                                  settings.AlphaBlend ? settings.AlphaBlendValue : 255, flags);
   }
-  ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
   // The controls made after this take the form's DPI.
   SetDpi(LayoutDpi(platform::WindowDpi(Handle()), platform::MonitorWorkArea(Handle())));

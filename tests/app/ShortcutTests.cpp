@@ -163,3 +163,49 @@ TEST(Shortcut, MultithreadedApartmentOnTheThreadGivesFalse) {
   EXPECT_TRUE(FilesIn(folder.path()).empty());
   ::CoUninitialize();
 }
+
+// The start-up leaves a shortcut that already says everything as it is; any field that differs from
+// what a save would write, or a link that is not there, has it written again.
+TEST(Shortcut, IsCurrentOnlyWhileEveryFieldIsWhatASaveWouldWrite) {
+  TempFolder folder(L"current");
+  const std::wstring icon = folder.path() + L"\\game.ico";
+  ASSERT_TRUE(testing_support::WriteFileText(icon, "not really an icon"));
+  TShortcutCfg written = InFolder(folder.path(), L"Launcher");
+  written.Arguments = L"/n";
+  written.IconFile = icon;
+  written.IconIndex = 2;
+  written.WorkDir = L"C:\\windows\\";
+  written.Description = L"Frost";
+  written.HotKey = MAKEWORD(VK_F9, HOTKEYF_CONTROL);
+  written.ShowCmd = SW_SHOWNORMAL;
+  EXPECT_FALSE(app::ShortcutIsCurrent(written, -1)) << "not written yet";
+  ASSERT_TRUE(CreateShortcut(written, -1));
+  EXPECT_TRUE(app::ShortcutIsCurrent(written, -1));
+
+  struct Case {
+    const char* what;
+    void (*change)(TShortcutCfg&);
+  };
+  const Case cases[] = {
+      {"target", [](TShortcutCfg& c) { c.Target = L"C:\\windows\\regedit.exe"; }},
+      {"arguments", [](TShortcutCfg& c) { c.Arguments = L"/m"; }},
+      {"no arguments", [](TShortcutCfg& c) { c.Arguments.clear(); }},
+      {"icon index", [](TShortcutCfg& c) { c.IconIndex = 3; }},
+      {"icon gone", [](TShortcutCfg& c) { c.IconFile += L".missing"; }},
+      {"working folder", [](TShortcutCfg& c) { c.WorkDir = L"C:\\"; }},
+      {"description", [](TShortcutCfg& c) { c.Description = L"Forest"; }},
+      {"hot key", [](TShortcutCfg& c) { c.HotKey = 0; }},
+      {"show state", [](TShortcutCfg& c) { c.ShowCmd = SW_SHOWMINNOACTIVE; }},
+      {"name", [](TShortcutCfg& c) { c.Name = L"Other"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TShortcutCfg changed = written;
+    c.change(changed);
+    EXPECT_FALSE(app::ShortcutIsCurrent(changed, -1));
+  }
+  // Show state 0 sets nothing: the link object's default, which is the one written.
+  TShortcutCfg defaultShow = written;
+  defaultShow.ShowCmd = 0;
+  EXPECT_TRUE(app::ShortcutIsCurrent(defaultShow, -1));
+}

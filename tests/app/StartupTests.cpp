@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "app/Shortcut.h"
+#include "platform/Handles.h"
 #include "platform/Shell.h"
 #include "support/FolderLinks.h"
 #include "support/Processes.h"
@@ -384,6 +387,56 @@ TEST_F(Startup, AnInstalledCopyOfTheSameBytesStays) {
     ExpectInstalledAndLinked();
     EXPECT_EQ(FileIdentity(InstalledCopy()) == before, c.stays);
     EXPECT_EQ(FolderContents(InstallFolder()), std::vector<std::wstring>{L"sljy.exe"});
+  }
+}
+
+// A shortcut that already says what a start would write is left as it is; one that says anything else,
+// or points at a copy this start replaced, is written again.
+TEST_F(Startup, AShortcutThatSaysTheSameStays) {
+  MakeProfile();
+  ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+  ExpectInstalledAndLinked();
+  const std::wstring shortcut = Desktop() + L"\\" + kShortcutFile;
+  // Marked with a time long past: a shortcut written again carries the time of its writing.
+  auto markOld = [&] {
+    const platform::UniqueFileHandle file(::CreateFileW(shortcut.c_str(), FILE_WRITE_ATTRIBUTES,
+                                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    const FILETIME old{0x256D4000, 0x01BF53EB};  // 2000-01-01
+    return file && ::SetFileTime(file.get(), nullptr, nullptr, &old);
+  };
+  auto rewritten = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW(shortcut.c_str(), GetFileExInfoStandard, &data) &&
+           data.ftLastWriteTime.dwHighDateTime != 0x01BF53EB;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool written;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, false},
+      {"another working folder",
+       [&] {
+         app::TShortcutCfg other;
+         other.Name = L"ORVELIA霜林紀元";
+         other.Target = InstalledCopy();
+         other.Arguments = L"/n";
+         other.WorkDir = L"C:\\";
+         other.ShowCmd = SW_SHOWNORMAL;
+         ASSERT_TRUE(app::CreateShortcut(other, CSIDL_DESKTOP));
+       },
+       true},
+      {"a replaced copy",
+       [&] { ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), "an older launcher")); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    ASSERT_TRUE(markOld());
+    ExpectStartedAndEnded(RunLauncher(BuiltExe()));
+    ExpectInstalledAndLinked();
+    EXPECT_EQ(rewritten(), c.written);
   }
 }
 

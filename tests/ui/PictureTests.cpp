@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "ui/Controls.h"
+#include "ArtworkLayout.h"
+#include "ui/PictureStore.h"
 #include "ui/Exception.h"
 
 namespace {
@@ -29,18 +31,27 @@ bool Holds(const std::vector<std::wstring>& names, const wchar_t* name) {
 
 }  // namespace
 
-TEST(PicturePreload, NamesTheNinetySixDpiPictures) {
-  const std::vector<std::wstring> names = TPicturePreload::ResourcePictureNames();
-  EXPECT_TRUE(Holds(names, L"BgImage32"));
+TEST(PicturePreload, NamesTheFormsPicturesTheLaunchersFirst) {
+  const std::vector<std::wstring> names = TPicturePreload::StartupPictureNames();
+  ASSERT_FALSE(names.empty());
+  // The launcher's first paint needs its skin before anything else.
+  EXPECT_EQ(names.front(), L"BgImage32");
   EXPECT_TRUE(Holds(names, L"CloseImage"));
+  bool gameSeen = false;
   for (const std::wstring& name : names) {
-    EXPECT_FALSE(name.ends_with(L"_150") || name.ends_with(L"_200")) << "finer artwork decodes when drawn";
-    EXPECT_FALSE(name.empty());
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    const auto picture = std::find_if(std::begin(art::kPictures), std::end(art::kPictures),
+                                      [&](const art::Picture& p) { return name == p.name; });
+    ASSERT_NE(picture, std::end(art::kPictures)) << "only what a form shows";
+    if (picture->form == art::Form::game) gameSeen = true;
+    EXPECT_FALSE(gameSeen && picture->form == art::Form::launcher) << "a launcher picture after the game's";
+    EXPECT_NE(::FindResourceW(nullptr, name.c_str(), MAKEINTRESOURCEW(10)), nullptr);
   }
+  EXPECT_EQ(names.size(), std::size(art::kPictures)) << "each once";
 }
 
 TEST(PicturePreload, HandsOutEachPictureOnceAsADirectDecodeWouldMakeIt) {
-  const std::vector<std::wstring> names = TPicturePreload::ResourcePictureNames();
+  const std::vector<std::wstring> names = TPicturePreload::StartupPictureNames();
   ASSERT_GT(names.size(), 2u);
   TPicturePreload preload(names);
   EXPECT_EQ(preload.Pending(), names.size());
@@ -66,10 +77,10 @@ TEST(PicturePreload, AMissingPictureFailsAsItWouldWithout) {
 
 TEST(PicturePreload, OneServesAtATimeAndGoingEarlyLeavesDirectDecoding) {
   {
-    TPicturePreload first(TPicturePreload::ResourcePictureNames());
+    TPicturePreload first(TPicturePreload::StartupPictureNames());
     TPicturePreload second({L"BgImage32"});
     EXPECT_TRUE(TPicture::FromResource(L"BgImage32"));
-    EXPECT_EQ(first.Pending(), TPicturePreload::ResourcePictureNames().size() - 1);
+    EXPECT_EQ(first.Pending(), TPicturePreload::StartupPictureNames().size() - 1);
     EXPECT_EQ(second.Pending(), 1u) << "the second one stays idle";
   }  // gone while its thread may still be decoding: it stops and is joined
   const auto picture = TPicture::FromResource(L"BgImage32");
