@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Install.h"
+#include "core/ProductNames.h"
 #include "platform/Shell.h"
 #include "support/Processes.h"
 #include "support/Windows.h"
@@ -103,7 +104,7 @@ class InstalledState {
   InstalledState() {
     if (const auto where = app::FindInstallLocation()) files_.push_back(where->installedCopy);
     if (const auto desktop = platform::SpecialFolderPath(CSIDL_DESKTOP))
-      files_.push_back(*desktop + L"\\" + app::kShortcutName + L".lnk");
+      files_.push_back(*desktop + L"\\" + core::names::kShortcutFile);
   }
   void Keep(int build) const {
     for (const std::wstring& file : files_)
