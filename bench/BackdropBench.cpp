@@ -10,7 +10,7 @@ namespace {
 
 const std::vector<std::uint8_t>& BackdropRgba() {
   static const std::vector<std::uint8_t> rgba =
-      ui::DecodePng(bench::ReadFile(SLJY_BENCH_ART_DIR "/BgImage32.png")).rgba;
+      core::DecodePng(bench::ReadFile(SLJY_BENCH_ART_DIR "/BgImage32.png")).rgba;
   return rgba;
 }
 
@@ -18,7 +18,7 @@ void BM_PremultiplyToBgra(benchmark::State& state) {
   const auto& rgba = BackdropRgba();
   std::vector<std::uint8_t> bgra(rgba.size());
   for (auto _ : state) {
-    ui::PremultiplyToBgra(rgba, bgra);
+    core::PremultiplyToBgra(rgba, bgra);
     benchmark::DoNotOptimize(bgra.data());
     benchmark::ClobberMemory();
   }
@@ -30,7 +30,7 @@ void BM_PremultiplyToBgraSse2(benchmark::State& state) {
   const auto& rgba = BackdropRgba();
   std::vector<std::uint8_t> bgra(rgba.size());
   for (auto _ : state) {
-    ui::PremultiplyToBgra(rgba, bgra, ui::VectorPath::Sse2);
+    core::PremultiplyToBgra(rgba, bgra, core::VectorPath::Sse2);
     benchmark::DoNotOptimize(bgra.data());
     benchmark::ClobberMemory();
   }
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("AVX2: %s\n", ui::HasAvx2() ? "yes (the default path)" : "no");
+  std::printf("AVX2: %s\n", core::HasAvx2() ? "yes (the default path)" : "no");
   reporter.PrintRatio("BM_PremultiplyToBgra", "BM_Memcpy");
   reporter.PrintRatio("BM_PremultiplyToBgraSse2", "BM_Memcpy");
   benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // The yardstick for the start-up benchmark: a Win32 program that does nothing but show one window.
 #include <windows.h>
 
-#include "platform/StartupTrace.h"
+#include "windows/platform/StartupTrace.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ struct ProcessStat {
 
 std::vector<ProcessStat> ProcessStats() {
   std::vector<ProcessStat> stats;
-  const std::unique_ptr<GDir, shell::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
+  const std::unique_ptr<GDir, linux::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
   if (!proc) return stats;
   while (const char* name = g_dir_read_name(proc.get())) {
     if (!g_ascii_isdigit(name[0])) continue;
@@ -131,7 +131,7 @@ void UntilPaintedLoaded(GtkWidget* window, WebKitWebView* view) {
 }
 
 int Child(const std::string& mode) {
-  const shell::Folders folders = shell::Folders::ForUser();
+  const linux::Folders folders = linux::Folders::ForUser();
   if (mode == "minimal") {
     // The launcher's browser set-up and nothing else: a website data manager on per-user data and cache
     // folders (its own, beside the launcher's), the same cache model and SQLite cookie storage, so the
@@ -153,17 +153,17 @@ int Child(const std::string& mode) {
     GtkWidget* view = webkit_web_view_new_with_context(context);
     gtk_container_add(GTK_CONTAINER(window), view);
     // The launcher, too, starts loading its page before its window shows.
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), shell::Portal().home.c_str());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), linux::Portal().home.c_str());
     gtk_widget_show_all(window);
     UntilPaintedLoaded(window, WEBKIT_WEB_VIEW(view));
   } else if (mode == "launcher") {
-    static shell::Program* program = new shell::Program(folders);  // lives until the process ends
+    static linux::Program* program = new linux::Program(folders);  // lives until the process ends
     program->Launcher().Show();
     UntilPaintedLoaded(GTK_WIDGET(program->Launcher().Window()), program->Launcher().Browser());
   } else if (mode == "tray" || mode == "shown") {
-    static shell::Program* program = new shell::Program(folders);
+    static linux::Program* program = new linux::Program(folders);
     // The demo's game page: an animation that must stop costing anything once hidden.
-    program->HandOff("http://www." + shell::Portal().domain + "/playgame_ddd/91?server=1");
+    program->HandOff("http://www." + linux::Portal().domain + "/playgame_ddd/91?server=1");
     UntilPaintedLoaded(GTK_WIDGET(program->Game().Window()), program->Game().Browser());
     if (mode == "tray") program->Game().BossKey();
   }

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/GameView.h"
-#include "hostwindows/Unit3.h"
-#include "hostwindows/Unit6.h"
-#include "launcher/LoginView.h"
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
-#include "ui/Application.h"
+#include "windows/ui/Application.h"
 
 namespace {
 
@@ -25,22 +25,22 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 int main(int argc, char** argv) {
   const int paints = argc > 1 ? std::atoi(argv[1]) : 10000;
   testing_support::ProgramWindows program;
-  Form6->Show();
-  for (int i = 0; i < 20; ++i) Form1->Refresh();
+  hostwindows::Form6->Show();
+  for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();
 
   const HANDLE process = ::GetCurrentProcess();
   const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
   const unsigned markBefore = testing_support::GdiHandleHighWater();
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < paints; ++i) Form1->Refresh();
+  for (int i = 0; i < paints; ++i) launcher::Form1->Refresh();
   const double paint = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
   const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
   const unsigned markAfter = testing_support::GdiHandleHighWater();
 
   start = std::chrono::steady_clock::now();
-  for (int i = 0; i < paints; ++i) Form1->UpdateBackdrop();
+  for (int i = 0; i < paints; ++i) launcher::Form1->UpdateBackdrop();
   const double backdrop = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
 
   std::printf("paints: %d\n", paints);

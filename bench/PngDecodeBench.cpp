@@ -16,7 +16,7 @@ const std::vector<std::uint8_t>& Backdrop() {
 
 void BM_DecodePng(benchmark::State& state) {
   for (auto _ : state) {
-    ui::PngPicture picture = ui::DecodePng(Backdrop());
+    core::PngPicture picture = core::DecodePng(Backdrop());
     benchmark::DoNotOptimize(picture.rgba.data());
   }
 }

@@ -1,4 +1,4 @@
-// Times PurgeUrlCache against a bare walk of the same WinINet cache, and against a walk that deletes
+// Times game::PurgeUrlCache against a bare walk of the same WinINet cache, and against a walk that deletes
 // each entry through one big buffer (the least any purge can cost), all in one run.
 // Usage: purge_bench [entries [rounds]]   (default 10000 and 3; one entry in ten is a cookie, which
 // the purge keeps)
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/UrlCache.h"
-#include "platform/Handles.h"
+#include "windows/game/UrlCache.h"
+#include "windows/platform/Handles.h"
 
 namespace {
 
@@ -105,11 +105,11 @@ int main(int argc, char** argv) {
   // Each round purges a full cache, refills it, then walks it bare and walks it deleting, so that
   // every figure of a round is taken on the same cache under the same load.
   std::vector<double> purges, walks, floors;
-  UrlCachePurgeStats stats;
+  game::UrlCachePurgeStats stats;
   for (int round = 1; round <= rounds; ++round) {
     if (round > 1) failed += Fill(entries, false);
     auto start = Clock::now();
-    PurgeUrlCache(&stats);
+    game::PurgeUrlCache(&stats);
     purges.push_back(MillisecondsSince(start));
 
     failed += Fill(entries, false);

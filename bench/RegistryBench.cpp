@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/FeatureControl.h"
-#include "platform/Registry.h"
+#include "windows/browser/FeatureControl.h"
+#include "windows/platform/Registry.h"
 
 namespace {
 

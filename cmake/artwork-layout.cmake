@@ -4,8 +4,8 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB artwork CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/art/*.png)
 set(artwork_table ${CMAKE_SOURCE_DIR}/res/artwork.json)
-set(artwork_generator ${CMAKE_SOURCE_DIR}/tools/artwork/gen_layout.py)
-set(artwork_generator_deps ${artwork_table} ${artwork_generator} ${CMAKE_SOURCE_DIR}/tools/artwork/layout.py)
+set(artwork_generator ${CMAKE_SOURCE_DIR}/tools/lib/artwork/gen_layout.py)
+set(artwork_generator_deps ${artwork_table} ${artwork_generator} ${CMAKE_SOURCE_DIR}/tools/lib/artwork/layout.py)
 set(artwork_generated ${CMAKE_BINARY_DIR}/generated)
 
 # One command an output: the header is rewritten only when it changes, so a new picture rebuilds the
@@ -29,3 +29,7 @@ add_custom_command(
   DEPENDS ${artwork_generator_deps} ${artwork}
   COMMENT "Generating the pictures' resource list from res/artwork.json")
 add_custom_target(artwork_layout DEPENDS ${artwork_generated}/ArtworkLayout.h)
+# For the folders that build the lists into a program: a generated file is made by its own folder's
+# build, so theirs wait for these.
+add_custom_target(artwork_rc DEPENDS ${artwork_generated}/pictures.rc)
+add_custom_target(artwork_gresource DEPENDS ${artwork_generated}/art.gresource.xml)

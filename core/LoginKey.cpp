@@ -1,6 +1,6 @@
 #include "core/LoginKey.h"
 
-namespace launcher {
+namespace core {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::wstring LoginRequestAddress(std::wstring_view apiPrefix, std::wstring_view 
   return address;
 }
 
-}  // namespace launcher
+}  // namespace core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace launcher {
+namespace core {
 
 struct LoginReply {
   std::optional<long long> code;
@@ -25,4 +25,4 @@ struct LoginReply {
 //   be escaped.
 LoginReply ReadLoginReply(std::string_view narrowText);
 
-}  // namespace launcher
+}  // namespace core

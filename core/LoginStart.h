@@ -18,12 +18,12 @@ namespace core {
 template <typename Get, typename PortalPage>
 auto LoginAddressByKey(std::wstring_view executableFileName, std::wstring_view apiPrefix, Get&& get,
                        PortalPage&& portalPage) -> decltype(portalPage(std::string())) {
-  const std::optional<std::wstring> key = launcher::LoginKeyFromFileName(executableFileName);
+  const std::optional<std::wstring> key = core::LoginKeyFromFileName(executableFileName);
   if (!key) return std::nullopt;
-  std::string text = get(launcher::LoginRequestAddress(apiPrefix, *key));
+  std::string text = get(core::LoginRequestAddress(apiPrefix, *key));
   // Read as text, the reply ends at its first zero byte.
   if (const auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-  const launcher::LoginReply reply = launcher::ReadLoginReply(text);
+  const core::LoginReply reply = core::ReadLoginReply(text);
   if (reply.code != 1 || !reply.url) return std::nullopt;
   // The reply may come from anyone on the network path: only a page on the portal's own hosts opens.
   return portalPage(*reply.url);

@@ -1,6 +1,6 @@
 #include "core/PathText.h"
 
-namespace platform {
+namespace core {
 namespace {
 
 std::wstring_view::size_type FolderEnd(std::wstring_view path) {
@@ -27,4 +27,4 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace core

@@ -1,6 +1,6 @@
 #include "core/Placement.h"
 
-namespace game {
+namespace core {
 
 Bounds WorkAreaPlacement(const Rect& workArea, const Rect* taskbar) {
   const bool alongBottom = taskbar && taskbar->right > taskbar->left && taskbar->bottom > taskbar->top &&
@@ -14,9 +14,9 @@ int CentredOffset(int areaExtent, int windowExtent) { return areaExtent / 2 - wi
 
 TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
                              int dpi) {
-  const auto kSpace = static_cast<float>(ui::ScaleToDpi(3, dpi));
+  const auto kSpace = static_cast<float>(core::ScaleToDpi(3, dpi));
   // Between the window buttons and the text buttons.
-  const auto kGap = static_cast<float>(ui::ScaleToDpi(10, dpi));
+  const auto kGap = static_cast<float>(core::ScaleToDpi(10, dpi));
   float x = static_cast<float>(clientWidth);
   auto step = [&x](int width, float space) {
     x -= static_cast<float>(width) + space;
@@ -35,4 +35,4 @@ TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool
   return lefts;
 }
 
-}  // namespace game
+}  // namespace core

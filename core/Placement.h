@@ -8,7 +8,7 @@
 #include "ArtworkLayout.h"
 #include "core/Dpi.h"
 
-namespace game {
+namespace core {
 
 struct Rect {
   int left = 0;
@@ -52,6 +52,6 @@ struct TitleBarLefts {
   int close, toggle, minimise, bossKey, refresh, clearCache, service, community, payment;
 };
 TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
-                             int dpi = ui::kDesignDpi);
+                             int dpi = core::kDesignDpi);
 
-}  // namespace game
+}  // namespace core

@@ -2,7 +2,7 @@
 """A small demo of the game portal, for tools/run and the Linux launcher's tests.
 
 Answers on the portal's own host names (run it where they resolve to this machine, as
-tools/portal-netns arranges): the launcher's mini home page with a login form and a play link, the
+tools/lib/portal-netns arranges): the launcher's mini home page with a login form and a play link, the
 play page, the game page (something that moves, and buttons that call the launcher's script bridge),
 the login-address service, and plain pages for the outside links.
 

@@ -17,7 +17,7 @@
 #include "linux/Owners.h"
 #include "linux/Program.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -257,4 +257,4 @@ int RunApplication(int argc, char** argv) {
   return status;
 }
 
-}  // namespace shell
+}  // namespace linux

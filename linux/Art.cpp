@@ -18,7 +18,7 @@
 
 extern "C" void sljy_art_register_resource(void);
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -54,7 +54,7 @@ int ArtworkScaleForDisplay() {
   for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i)
     if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
       factor = std::max(factor, gdk_monitor_get_scale_factor(monitor));
-  return ui::ArtworkScaleFor(ui::kDesignDpi * factor);
+  return core::ArtworkScaleFor(core::kDesignDpi * factor);
 }
 
 void SetDefaultWindowIcon() {
@@ -108,7 +108,7 @@ std::string Suffixed(const char* base, int scale) {
 CairoSurfacePtr LoadPicture(const char* base, int scale) {
   // A scale the artwork does not carry is made from the next finer drawing, as sljy.exe makes it.
   int drawnScale = scale;
-  for (const int finer : ui::kArtworkScales)
+  for (const int finer : core::kArtworkScales)
     if (finer >= scale && HasPicture(Suffixed(base, finer))) {
       drawnScale = finer;
       break;
@@ -118,7 +118,7 @@ CairoSurfacePtr LoadPicture(const char* base, int scale) {
   const GBytesPtr bytes = PictureFile(name);
   gsize size = 0;
   const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
-  const ui::PngPicture picture = ui::DecodePng(std::span(data, size));
+  const core::PngPicture picture = core::DecodePng(std::span(data, size));
   const int drawnWidth = static_cast<int>(picture.width);
   const int drawnHeight = static_cast<int>(picture.height);
   // Premultiplied into cairo's ARGB32 (native-endian: B, G, R, A in memory on this machine, which is
@@ -127,18 +127,19 @@ CairoSurfacePtr LoadPicture(const char* base, int scale) {
   const std::size_t drawnRow = static_cast<std::size_t>(drawnWidth) * 4;
   std::vector<std::uint8_t> premultiplied(drawnRow * static_cast<std::size_t>(drawnHeight));
   for (int y = 0; y < drawnHeight; ++y)
-    ui::PremultiplyToBgra(std::span(picture.rgba.data() + drawnRow * static_cast<std::size_t>(y), drawnRow),
-                          std::span(premultiplied.data() + drawnRow * static_cast<std::size_t>(y), drawnRow));
+    core::PremultiplyToBgra(
+        std::span(picture.rgba.data() + drawnRow * static_cast<std::size_t>(y), drawnRow),
+        std::span(premultiplied.data() + drawnRow * static_cast<std::size_t>(y), drawnRow));
   int width = drawnWidth;
   int height = drawnHeight;
   if (drawnScale != scale) {
     const int designWidth = (drawnWidth * 100 + drawnScale / 2) / drawnScale;
     const int designHeight = (drawnHeight * 100 + drawnScale / 2) / drawnScale;
-    width = ui::ScaleToDpi(designWidth, ui::kDesignDpi * scale / 100);
-    height = ui::ScaleToDpi(designHeight, ui::kDesignDpi * scale / 100);
+    width = core::ScaleToDpi(designWidth, core::kDesignDpi * scale / 100);
+    height = core::ScaleToDpi(designHeight, core::kDesignDpi * scale / 100);
     std::vector<std::uint8_t> resampled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                         4);
-    ui::ResamplePremultiplied(premultiplied, drawnWidth, drawnHeight, resampled, width, height);
+    core::ResamplePremultiplied(premultiplied, drawnWidth, drawnHeight, resampled, width, height);
     premultiplied = std::move(resampled);
   }
   CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -156,4 +157,4 @@ CairoSurfacePtr LoadPicture(const char* base, int scale) {
   return surface;
 }
 
-}  // namespace shell
+}  // namespace linux

@@ -7,7 +7,7 @@
 #include "linux/Dialogs.h"
 #include "linux/Owners.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)())
   return removed;
 }
 
-}  // namespace shell
+}  // namespace linux

@@ -8,7 +8,7 @@
 #include "core/ProductNames.h"
 #include "linux/Folders.h"
 
-namespace shell {
+namespace linux {
 
 inline constexpr auto& kDesktopEntryName = core::names::kProductName;
 inline constexpr auto& kDesktopFileName = core::names::kDesktopFile;
@@ -38,4 +38,4 @@ std::string DesktopExec(const std::string& path);
 // path; empty when nothing was installed. No empty folder of the program's is left behind.
 std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
 
-}  // namespace shell
+}  // namespace linux

@@ -5,7 +5,7 @@
 #include "core/Texts.h"
 #include "linux/Owners.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -61,4 +61,4 @@ void RunGuarded(const std::function<void()>& command) noexcept {
 
 void SetDialogOwner(GtkWindow* (*owner)()) { dialogOwner = owner; }
 
-}  // namespace shell
+}  // namespace linux

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace shell {
+namespace linux {
 
 // Where the program keeps its files: the installed copy and the WebKit data (cookies, local storage)
 // under the data folder, WebKit's caches under the cache folder.
@@ -18,4 +18,4 @@ struct Folders {
   std::string WebKitCache() const { return cache + "/webkit"; }
 };
 
-}  // namespace shell
+}  // namespace linux

@@ -2,9 +2,9 @@
 
 #include <gdk/gdkx.h>
 
-namespace shell {
+namespace linux {
 
-game::Rect MonitorWorkArea(GtkWidget* window) {
+core::Rect MonitorWorkArea(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
   GdkWindow* surface = gtk_widget_get_window(window);
   GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
@@ -24,4 +24,4 @@ bool DesktopSizesWindows(GtkWidget* window) {
                                              gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
-}  // namespace shell
+}  // namespace linux

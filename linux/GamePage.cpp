@@ -10,7 +10,7 @@
 #include "core/ScriptBridge.h"
 #include "linux/Dialogs.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -76,4 +76,4 @@ GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideC
   return content;
 }
 
-}  // namespace shell
+}  // namespace linux

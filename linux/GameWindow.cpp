@@ -13,7 +13,7 @@
 #include "linux/GameTitleBar.h"
 #include "linux/PortalLinks.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -91,9 +91,9 @@ GameWindow::GameWindow(const ShellPeers& peers)
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 
-  const game::Rect area = MonitorWorkArea(window_);
-  normalLeft_ = game::CentredOffset(area.right - area.left, art::GameSize.width);
-  normalTop_ = game::CentredOffset(area.bottom - area.top, art::GameSize.height);
+  const core::Rect area = MonitorWorkArea(window_);
+  normalLeft_ = core::CentredOffset(area.right - area.left, art::GameSize.width);
+  normalTop_ = core::CentredOffset(area.bottom - area.top, art::GameSize.height);
   Place(normalLeft_, normalTop_, art::GameSize.width, art::GameSize.height);
   // A new view is blank already; loading about:blank would start a web process for nothing.
   LayoutTitleBar();
@@ -129,7 +129,7 @@ void GameWindow::WorkAreaPlacement() {
   // desktop puts its panels.
   if (DesktopSizesWindows(window_)) return gtk_window_maximize(GTK_WINDOW(window_));
   // The work area is the monitor's own: no taskbar window to take the height from.
-  const game::Bounds full = game::WorkAreaPlacement(MonitorWorkArea(window_), nullptr);
+  const core::Bounds full = core::WorkAreaPlacement(MonitorWorkArea(window_), nullptr);
   Place(full.left, full.top, full.width, full.height);
 }
 
@@ -190,8 +190,8 @@ void GameWindow::SetTitleText(const char* title) { gtk_label_set_text(GTK_LABEL(
 std::string GameWindow::TitleText() const { return gtk_label_get_text(GTK_LABEL(titleLabel_)); }
 
 void GameWindow::LayoutTitleBar() {
-  const game::TitleBarLefts lefts =
-      game::LayOutTitleBar(width_, game::TitleBarWidths{}, closeHidden_, closeLeft_);
+  const core::TitleBarLefts lefts =
+      core::LayOutTitleBar(width_, core::TitleBarWidths{}, closeHidden_, closeLeft_);
   closeLeft_ = lefts.close;
   paymentLeft_ = lefts.payment;
   close_->Move(lefts.close, art::CloseImage.place.top);
@@ -349,4 +349,4 @@ gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
   return TRUE;
 }
 
-}  // namespace shell
+}  // namespace linux

@@ -10,7 +10,7 @@
 #include "linux/Dialogs.h"
 #include "linux/ShortcutsPortal.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -129,4 +129,4 @@ GdkFilterReturn HotKeys::Filter(GdkXEvent* native, GdkEvent*, gpointer self) noe
   return GDK_FILTER_CONTINUE;
 }
 
-}  // namespace shell
+}  // namespace linux

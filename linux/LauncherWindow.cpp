@@ -7,7 +7,7 @@
 #include "linux/Dialogs.h"
 #include "linux/PortalLinks.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -37,14 +37,14 @@ int FittingDpi() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
   if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return ui::kDesignDpi;
+  if (!monitor) return core::kDesignDpi;
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
-  if (area.width <= 0 || area.height <= 0) return ui::kDesignDpi;
-  return ui::FitDpi(kWidth, kHeight, ui::kDesignDpi, area.width, area.height);
+  if (area.width <= 0 || area.height <= 0) return core::kDesignDpi;
+  return core::FitDpi(kWidth, kHeight, core::kDesignDpi, area.width, area.height);
 }
 
-ui::ScaledBounds Scaled(const ui::ScaledBounds& units, int dpi) { return ui::ScaleBounds(units, dpi); }
+core::ScaledBounds Scaled(const core::ScaledBounds& units, int dpi) { return core::ScaleBounds(units, dpi); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  gtk_widget_set_size_request(window_, ui::ScaleToDpi(kWidth, dpi_), ui::ScaleToDpi(kHeight, dpi_));
+  gtk_widget_set_size_request(window_, core::ScaleToDpi(kWidth, dpi_), core::ScaleToDpi(kHeight, dpi_));
   gtk_widget_set_app_paintable(window_, TRUE);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
   g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
@@ -87,11 +87,11 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
-  const ui::ScaledBounds page = Scaled(art::WebBrowser1, dpi_);
+  const core::ScaledBounds page = Scaled(art::WebBrowser1, dpi_);
   gtk_widget_set_size_request(GTK_WIDGET(browser_), page.width, page.height);
   // The page scales with the window, as the Windows build's control scales with the DPI it is laid out at.
-  if (dpi_ != ui::kDesignDpi)
-    webkit_web_view_set_zoom_level(browser_, dpi_ / static_cast<double>(ui::kDesignDpi));
+  if (dpi_ != core::kDesignDpi)
+    webkit_web_view_set_zoom_level(browser_, dpi_ / static_cast<double>(core::kDesignDpi));
   g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
@@ -108,7 +108,7 @@ LauncherWindow::~LauncherWindow() {
 
 void LauncherWindow::AddButton(const art::Picture& plain, const art::Picture& highlighted,
                                std::function<void()> onClick) {
-  const ui::ScaledBounds place = Scaled(plain.place, dpi_);
+  const core::ScaledBounds place = Scaled(plain.place, dpi_);
   buttons_.emplace_back(
       plain.file, std::make_unique<PictureButton>(fixed_, plain.file, highlighted.file, place.left, place.top,
                                                   place.width, place.height, std::move(onClick)));
@@ -145,15 +145,15 @@ void LauncherWindow::UpdateShape() {
   // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of
   // the window so that they neither show nor take the mouse. The browser and the buttons always stay.
   // The skin's alpha at the size it is drawn.
-  const CairoSurfacePtr drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ui::ScaleToDpi(kWidth, dpi_),
-                                                         ui::ScaleToDpi(kHeight, dpi_)));
+  const CairoSurfacePtr drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, core::ScaleToDpi(kWidth, dpi_),
+                                                         core::ScaleToDpi(kHeight, dpi_)));
   {
     cairo_t* cr = cairo_create(drawn.get());
     PaintSkin(cr);
     cairo_destroy(cr);
   }
   CairoRegionPtr region(gdk_cairo_region_create_from_surface(drawn.get()));
-  const ui::ScaledBounds scaledPage = Scaled(art::WebBrowser1, dpi_);
+  const core::ScaledBounds scaledPage = Scaled(art::WebBrowser1, dpi_);
   const cairo_rectangle_int_t page{scaledPage.left, scaledPage.top, scaledPage.width, scaledPage.height};
   cairo_region_union_rectangle(region.get(), &page);
   for (const auto& [name, button] : buttons_) {
@@ -176,7 +176,7 @@ void LauncherWindow::UpdateShape() {
 void LauncherWindow::PaintSkin(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  const double scale = dpi_ / static_cast<double>(ui::kDesignDpi);
+  const double scale = dpi_ / static_cast<double>(core::kDesignDpi);
   cairo_scale(cr, scale, scale);
   cairo_set_source_surface(cr, skin_.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -231,4 +231,4 @@ gboolean LauncherWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept
   return TRUE;
 }
 
-}  // namespace shell
+}  // namespace linux

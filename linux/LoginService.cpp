@@ -12,7 +12,7 @@
 #include "linux/Peers.h"
 #include "linux/Text.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -76,7 +76,7 @@ std::wstring KeyedName(const std::string& executableFileName) {
 }  // namespace
 
 bool CarriesLoginKey(const std::string& executableFileName) {
-  return launcher::LoginKeyFromFileName(KeyedName(executableFileName)).has_value();
+  return core::LoginKeyFromFileName(KeyedName(executableFileName)).has_value();
 }
 
 std::optional<std::string> AskLoginAddress(const std::string& executableFileName) {
@@ -97,4 +97,4 @@ void StartGameByKey(ProgramPeer& program, const std::string& executableFileName)
   if (const auto address = AskLoginAddress(executableFileName)) program.HandOff(*address);
 }
 
-}  // namespace shell
+}  // namespace linux

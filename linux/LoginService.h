@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace shell {
+namespace linux {
 
 class ProgramPeer;
 
@@ -29,4 +29,4 @@ bool CarriesLoginKey(const std::string& executableFileName);
 // The start-up step: the game window with the login address, when there is one.
 void StartGameByKey(ProgramPeer& program, const std::string& executableFileName);
 
-}  // namespace shell
+}  // namespace linux

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace shell {
+namespace linux {
 
 template <auto Release>
 struct Releaser {
@@ -30,4 +30,4 @@ using GKeyFilePtr = std::unique_ptr<GKeyFile, Releaser<g_key_file_unref>>;
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, Releaser<cairo_surface_destroy>>;
 using CairoRegionPtr = std::unique_ptr<cairo_region_t, Releaser<cairo_region_destroy>>;
 
-}  // namespace shell
+}  // namespace linux

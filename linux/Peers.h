@@ -10,7 +10,7 @@
 
 #include "linux/Folders.h"
 
-namespace shell {
+namespace linux {
 
 // Who would show a tray icon now.
 enum class TrayHost {
@@ -85,4 +85,4 @@ struct ShellPeers {
   ProgramPeer& program;
 };
 
-}  // namespace shell
+}  // namespace linux

@@ -7,7 +7,7 @@
 #include "linux/Owners.h"
 #include "linux/Text.h"
 
-namespace shell {
+namespace linux {
 
 const PortalAddresses& Portal() {
   static const PortalAddresses addresses{
@@ -57,4 +57,4 @@ gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, G
   return TRUE;
 }
 
-}  // namespace shell
+}  // namespace linux

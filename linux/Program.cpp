@@ -13,7 +13,7 @@
 #include "linux/LauncherWindow.h"
 #include "linux/Tray.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -183,4 +183,4 @@ void Program::GrabHotKeys() {
   if (hasGame_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
 }
 
-}  // namespace shell
+}  // namespace linux

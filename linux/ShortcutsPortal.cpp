@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -191,4 +191,4 @@ void ShortcutsPortal::OnActivated(GDBusConnection*, const gchar*, const gchar*, 
   }
 }
 
-}  // namespace shell
+}  // namespace linux

@@ -13,7 +13,7 @@
 
 #include "linux/Owners.h"
 
-namespace shell {
+namespace linux {
 
 class ShortcutsPortal {
  public:
@@ -71,4 +71,4 @@ class ShortcutsPortal {
   bool finished_ = false;
 };
 
-}  // namespace shell
+}  // namespace linux

@@ -10,7 +10,7 @@
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 
-namespace shell {
+namespace linux {
 
 namespace {
 
@@ -324,4 +324,4 @@ void Tray::Remove() {
   statusIcon_ = nullptr;
 }
 
-}  // namespace shell
+}  // namespace linux

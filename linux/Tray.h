@@ -17,7 +17,7 @@
 #include "linux/Owners.h"
 #include "linux/Peers.h"
 
-namespace shell {
+namespace linux {
 
 class Tray {
  public:
@@ -81,4 +81,4 @@ class Tray {
   GObjectPtr<GCancellable> hostQuery_;
 };
 
-}  // namespace shell
+}  // namespace linux

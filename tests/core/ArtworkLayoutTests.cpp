@@ -10,12 +10,12 @@
 
 namespace {
 
-bool Overlap(const ui::ScaledBounds& a, const ui::ScaledBounds& b) {
+bool Overlap(const core::ScaledBounds& a, const core::ScaledBounds& b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
          b.top < a.top + a.height;
 }
 
-bool Inside(const ui::ScaledBounds& inner, const ui::ScaledBounds& outer) {
+bool Inside(const core::ScaledBounds& inner, const core::ScaledBounds& outer) {
   return inner.left >= outer.left && inner.top >= outer.top &&
          inner.left + inner.width <= outer.left + outer.width &&
          inner.top + inner.height <= outer.top + outer.height;
@@ -92,7 +92,7 @@ TEST(ArtworkLayout, PicturesHaveTheDesignsPlacesAndSizes) {
 
 TEST(ArtworkLayout, OtherControlsHaveTheDesignsPlaces) {
   struct Expected {
-    const ui::ScaledBounds& place;
+    const core::ScaledBounds& place;
     int left, top, width, height;
   };
   const Expected table[] = {{art::WebBrowser1, 463, 177, 636, 418},
@@ -127,7 +127,7 @@ TEST(ArtworkLayout, EveryTwinIsItsPlainPictureHighlighted) {
 // The backdrop's region is the skin combined by exclusive or with each hole: that cuts holes only
 // while they lie inside the skin and apart from one another.
 TEST(ArtworkLayout, TheLaunchersHolesLieInsideTheSkinAndApart) {
-  std::vector<ui::ScaledBounds> holes{art::WebBrowser1};
+  std::vector<core::ScaledBounds> holes{art::WebBrowser1};
   for (const art::HoverPair& pair : art::kHoverPairs)
     if (pair.plain.form == art::Form::launcher) holes.push_back(pair.plain.place);
   ASSERT_EQ(holes.size(), 9u);

@@ -2,7 +2,7 @@
 
 #include "core/Dpi.h"
 
-using namespace ui;
+using namespace core;
 
 TEST(Dpi, UnitsScaleToTheNearestPixelHalvesAwayFromZero) {
   struct Case {

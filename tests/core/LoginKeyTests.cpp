@@ -2,8 +2,8 @@
 
 #include "core/LoginKey.h"
 
-using launcher::LoginKeyFromFileName;
-using launcher::LoginRequestAddress;
+using core::LoginKeyFromFileName;
+using core::LoginRequestAddress;
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "core/LoginReply.h"
 
-using launcher::LoginReply;
-using launcher::ReadLoginReply;
+using core::LoginReply;
+using core::ReadLoginReply;
 using namespace std::string_literals;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/PathText.h"
 
-using namespace platform;
+using namespace core;
 
 TEST(PathText, FolderAndNameSplitAtTheLastBackslashOrColon) {
   struct Case {

@@ -2,7 +2,7 @@
 
 #include "core/Placement.h"
 
-using namespace game;
+using namespace core;
 
 TEST(Placement, WorkAreaPlacementFollowsTheTaskbarAlongTheBottomOnly) {
   struct Case {

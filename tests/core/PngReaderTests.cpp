@@ -13,6 +13,9 @@
 #include "PngTestEncoder.h"
 #include "core/PngReader.h"
 
+using core::DecodePng;
+using core::PngError;
+using core::PngPicture;
 using png_test::Assemble;
 using png_test::Bytes;
 using png_test::Chunk;
@@ -20,9 +23,6 @@ using png_test::Compress;
 using png_test::Encode;
 using png_test::HeaderData;
 using png_test::Image;
-using ui::DecodePng;
-using ui::PngError;
-using ui::PngPicture;
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/Premultiply.h"
 
-using ui::PremultiplyToBgra;
-using ui::VectorPath;
+using core::PremultiplyToBgra;
+using core::VectorPath;
 
 namespace {
 
@@ -17,7 +17,7 @@ using Pixels = std::vector<std::uint8_t>;
 // The default choice and every vector code this processor can run.
 std::vector<const char*> PathNames() {
   std::vector<const char*> names = {"default", "SSE2"};
-  if (ui::HasAvx2()) names.push_back("AVX2");
+  if (core::HasAvx2()) names.push_back("AVX2");
   return names;
 }
 

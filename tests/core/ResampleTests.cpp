@@ -6,7 +6,7 @@
 
 #include "core/Resample.h"
 
-using ui::ResamplePremultiplied;
+using core::ResamplePremultiplied;
 
 namespace {
 

@@ -58,8 +58,8 @@ class CommandLine : public testing::Test {
     g_strfreev(env);
     EXPECT_TRUE(ran) << (error ? error->message : "");
     if (error) g_error_free(error);
-    const shell::GCharPtr ownedOut(out);
-    const shell::GCharPtr ownedErr(err);
+    const linux::GCharPtr ownedOut(out);
+    const linux::GCharPtr ownedErr(err);
     o.out = out ? out : "";
     o.err = err ? err : "";
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -38,9 +38,9 @@ bool Executable(const std::string& path) {
 }
 
 std::string EntryValue(const std::string& path, const char* key) {
-  shell::GKeyFilePtr file(g_key_file_new());
+  linux::GKeyFilePtr file(g_key_file_new());
   if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return "<unreadable>";
-  shell::GCharPtr value(g_key_file_get_string(file.get(), "Desktop Entry", key, nullptr));
+  linux::GCharPtr value(g_key_file_get_string(file.get(), "Desktop Entry", key, nullptr));
   return value ? value.get() : "<missing>";
 }
 
@@ -55,20 +55,20 @@ TEST(DesktopExec, QuotesAndEscapesWhatTheEntryFormatAsks) {
       // GLib looks a program up before it expands "%%": such a path is started through env.
       {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"(env "/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell::DesktopExec(c.path), c.exec) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(linux::DesktopExec(c.path), c.exec) << c.path;
 }
 
 TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
-  const shell::Folders folders = TestFolders();
+  const linux::Folders folders = TestFolders();
   ASSERT_FALSE(folders.desktop.empty()) << "the test's home has a Desktop folder";
-  shell::InstallSelf(folders);
+  linux::InstallSelf(folders);
 
   const std::string copy = folders.data + "/sljy";
   EXPECT_EQ(copy, std::string(g_get_user_data_dir()) + "/brindle/SLJYGame/sljy");
   ASSERT_TRUE(Executable(copy));
-  EXPECT_EQ(Read(copy), Read(shell::RunningExecutable()));
-  for (const std::string& entry : {folders.applications + "/" + shell::kDesktopFileName,
-                                   folders.desktop + "/" + shell::kDesktopFileName}) {
+  EXPECT_EQ(Read(copy), Read(linux::RunningExecutable()));
+  for (const std::string& entry : {folders.applications + "/" + linux::kDesktopFileName,
+                                   folders.desktop + "/" + linux::kDesktopFileName}) {
     SCOPED_TRACE(entry);
     // The key file API reads the entry back as a desktop would, escapes and all.
     EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
@@ -81,61 +81,61 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(iconWidth, 256) << "the icon menus and docks show large";
     EXPECT_EQ(iconHeight, 256);
   }
-  EXPECT_TRUE(Executable(folders.desktop + "/" + shell::kDesktopFileName))
+  EXPECT_TRUE(Executable(folders.desktop + "/" + linux::kDesktopFileName))
       << "desktops run only executable ones";
 
   // Every start installs again: a damaged copy is replaced.
   ASSERT_TRUE(g_file_set_contents(copy.c_str(), "broken", -1, nullptr));
-  shell::InstallSelf(folders);
-  EXPECT_EQ(Read(copy), Read(shell::RunningExecutable()));
+  linux::InstallSelf(folders);
+  EXPECT_EQ(Read(copy), Read(linux::RunningExecutable()));
 }
 
 TEST(Install, AFailedStepDoesNotStopTheOthers) {
-  shell::Folders folders = TestFolders();
+  linux::Folders folders = TestFolders();
   folders.desktop = folders.data + "/no-such-parent/file-not-folder";
   ASSERT_TRUE(g_mkdir_with_parents((folders.data + "/no-such-parent").c_str(), 0700) == 0);
   ASSERT_TRUE(
       g_file_set_contents((folders.data + "/no-such-parent/file-not-folder").c_str(), "", 0, nullptr));
-  shell::InstallSelf(folders);
-  EXPECT_TRUE(Exists(folders.applications + "/" + shell::kDesktopFileName));
+  linux::InstallSelf(folders);
+  EXPECT_TRUE(Exists(folders.applications + "/" + linux::kDesktopFileName));
 }
 
 TEST(Autostart, TheEntryStartsTheInstalledCopy) {
-  const shell::Folders folders = TestFolders();
-  const std::string entry = folders.autostart + "/" + shell::kDesktopFileName;
+  const linux::Folders folders = TestFolders();
+  const std::string entry = folders.autostart + "/" + linux::kDesktopFileName;
   // Not installed (the copy could not be made): the running file is all there is.
-  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
-  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(shell::RunningExecutable()));
-  shell::InstallSelf(folders);
-  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
-  ASSERT_TRUE(shell::WriteAutostartEntry(folders)) << "twice writes the same again";
-  EXPECT_EQ(EntryValue(entry, "Exec"), shell::DesktopExec(folders.data + "/sljy"));
+  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
+  EXPECT_EQ(EntryValue(entry, "Exec"), linux::DesktopExec(linux::RunningExecutable()));
+  linux::InstallSelf(folders);
+  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
+  ASSERT_TRUE(linux::WriteAutostartEntry(folders)) << "twice writes the same again";
+  EXPECT_EQ(EntryValue(entry, "Exec"), linux::DesktopExec(folders.data + "/sljy"));
   EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
 
   // A folder that cannot be made is a failure the player is told about.
-  shell::Folders blocked = folders;
+  linux::Folders blocked = folders;
   blocked.autostart = entry + "/inside-a-file";
-  EXPECT_FALSE(shell::WriteAutostartEntry(blocked));
+  EXPECT_FALSE(linux::WriteAutostartEntry(blocked));
 }
 
 TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
-  const shell::Folders folders = TestFolders();
+  const linux::Folders folders = TestFolders();
   const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
   for (const bool dropData : {false, true}) {
     SCOPED_TRACE(dropData ? "data dropped" : "data kept");
-    shell::InstallSelf(folders);
-    ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+    linux::InstallSelf(folders);
+    ASSERT_TRUE(linux::WriteAutostartEntry(folders));
     ASSERT_EQ(g_mkdir_with_parents(folders.WebKitData().c_str(), 0700), 0);
     ASSERT_EQ(g_mkdir_with_parents(folders.WebKitCache().c_str(), 0700), 0);
     ASSERT_TRUE(g_file_set_contents(cookies.c_str(), "login", -1, nullptr));
 
     static bool answer;
     answer = dropData;
-    const std::vector<std::string> removed = shell::Uninstall(folders, [] { return answer; });
+    const std::vector<std::string> removed = linux::Uninstall(folders, [] { return answer; });
     EXPECT_NE(std::find(removed.begin(), removed.end(), folders.data + "/sljy"), removed.end());
     for (const std::string& gone :
-         {folders.applications + "/" + shell::kDesktopFileName,
-          folders.desktop + "/" + shell::kDesktopFileName, folders.autostart + "/" + shell::kDesktopFileName,
+         {folders.applications + "/" + linux::kDesktopFileName,
+          folders.desktop + "/" + linux::kDesktopFileName, folders.autostart + "/" + linux::kDesktopFileName,
           folders.data + "/sljy"})
       EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_EQ(Exists(cookies), !dropData);
@@ -148,15 +148,15 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
 // A player who moved the data folder elsewhere and left a link in its place keeps what the link
 // points at: the link goes as a link, never walked.
 TEST(Uninstall, ALinkedDataFolderGoesAsALink) {
-  const shell::Folders folders = TestFolders();
+  const linux::Folders folders = TestFolders();
   const std::string elsewhere = folders.data + ".elsewhere";
   ASSERT_EQ(g_mkdir_with_parents(elsewhere.c_str(), 0700), 0);
   ASSERT_TRUE(g_file_set_contents((elsewhere + "/keep.txt").c_str(), "not the launcher's", -1, nullptr));
-  shell::GCharPtr parent(g_path_get_dirname(folders.data.c_str()));
+  linux::GCharPtr parent(g_path_get_dirname(folders.data.c_str()));
   ASSERT_EQ(g_mkdir_with_parents(parent.get(), 0700), 0);
   ::unlink(folders.data.c_str());  // a link an earlier run in this home left
   ASSERT_EQ(::symlink(elsewhere.c_str(), folders.data.c_str()), 0);
-  shell::Uninstall(folders, [] { return true; });
+  linux::Uninstall(folders, [] { return true; });
   EXPECT_FALSE(g_file_test(folders.data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
   EXPECT_EQ(Read(elsewhere + "/keep.txt"), "not the launcher's");
 }
@@ -164,15 +164,15 @@ TEST(Uninstall, ALinkedDataFolderGoesAsALink) {
 // An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)
 // accepts them and starts the right file.
 TEST(Install, APercentInThePathKeepsTheEntriesUsable) {
-  shell::Folders folders = TestFolders();
+  linux::Folders folders = TestFolders();
   folders.data = std::string(g_get_home_dir()) + "/100%games/brindle/SLJYGame";
-  shell::InstallSelf(folders);
-  ASSERT_TRUE(shell::WriteAutostartEntry(folders));
+  linux::InstallSelf(folders);
+  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
   for (const std::string& entry :
-       {folders.applications + "/" + shell::kDesktopFileName, folders.desktop + "/" + shell::kDesktopFileName,
-        folders.autostart + "/" + shell::kDesktopFileName}) {
+       {folders.applications + "/" + linux::kDesktopFileName, folders.desktop + "/" + linux::kDesktopFileName,
+        folders.autostart + "/" + linux::kDesktopFileName}) {
     SCOPED_TRACE(entry);
-    shell::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
+    linux::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
     ASSERT_TRUE(info) << "GLib refuses the entry";
     // What it would run: the command line with its field codes expanded.
     gchar** argv = nullptr;
@@ -207,10 +207,10 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
                                   "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1,
                                   nullptr));
 
-  shell::Program program(TestFolders());
+  linux::Program program(TestFolders());
   const char* buttons[] = {"OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"};
   for (const char* button : buttons) program.Launcher().Button(button)->Click();
-  const auto& p = shell::Portal();
+  const auto& p = linux::Portal();
   const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
   EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
   EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
@@ -223,15 +223,15 @@ namespace {
 // A cookie store that cannot be written (here its file is a folder, as a full or read-only disk would
 // refuse it): the program knows, and tells the player at start instead of logging them out silently.
 TEST(Login, AStoreThatCannotBeWrittenIsNoticed) {
-  const shell::Folders folders = TestFolders();
+  const linux::Folders folders = TestFolders();
   {
-    shell::Program program(folders);
+    linux::Program program(folders);
     EXPECT_TRUE(program.LoginStorable());
   }
   const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
   ASSERT_EQ(g_remove(cookies.c_str()), 0);
   ASSERT_EQ(g_mkdir_with_parents(cookies.c_str(), 0700), 0);
-  shell::Program program(folders);
+  linux::Program program(folders);
   EXPECT_FALSE(program.LoginStorable());
 }
 

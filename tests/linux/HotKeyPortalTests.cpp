@@ -51,7 +51,7 @@ class StandInPortal {
   // `bindResponse`: what the BindShortcuts request answers (0 bound, 1 the player cancelled).
   explicit StandInPortal(guint32 bindResponse = 0) : bindResponse_(bindResponse) {
     GError* error = nullptr;
-    shell::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    linux::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (address)
       connection_.reset(g_dbus_connection_new_for_address_sync(
           address.get(),
@@ -59,7 +59,7 @@ class StandInPortal {
                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
           nullptr, nullptr, &error));
     if (!connection_) {
-      shell::GErrorPtr owned(error);
+      linux::GErrorPtr owned(error);
       ADD_FAILURE() << "no session bus: " << error->message;
       return;
     }
@@ -179,7 +179,7 @@ class StandInPortal {
   }
 
   guint32 bindResponse_;
-  shell::GObjectPtr<GDBusConnection> connection_;
+  linux::GObjectPtr<GDBusConnection> connection_;
   GDBusNodeInfo* info_ = nullptr;
   guint registration_ = 0;
   guint sessionRegistration_ = 0;
@@ -190,8 +190,8 @@ TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
   StandInTrayHost tray;
   ASSERT_TRUE(tray.Ready());
   {
-    shell::Program program(TestFolders());
-    shell::GameWindow& game = program.Game();
+    linux::Program program(TestFolders());
+    linux::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
     program.Keys().UsePortal();
@@ -206,7 +206,7 @@ TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
     portal.Activate("full-screen");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
-    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
     portal.Activate("boss-key");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());
@@ -228,7 +228,7 @@ TEST(HotKeyPortal, WithoutItTheKeysStayWindowShortcutsAndThePlayerIsTold) {
     SCOPED_TRACE(present ? "the player refused" : "no portal");
     std::unique_ptr<StandInPortal> portal;
     if (present) portal = std::make_unique<StandInPortal>(1);
-    shell::Program program(TestFolders());
+    linux::Program program(TestFolders());
     testing::internal::CaptureStderr();
     program.Keys().UsePortal();
     const bool answered = WaitFor([&] { return program.Keys().PortalAnswered(); });

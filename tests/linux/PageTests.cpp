@@ -20,7 +20,7 @@ using namespace linuxtest;
 class Pages : public testing::Test {
  protected:
   void SetUp() override {
-    program_ = std::make_unique<shell::Program>(TestFolders());
+    program_ = std::make_unique<linux::Program>(TestFolders());
     program_->SetQuitHandler([this] { quit_ = true; });
     program_->Launcher().Show();
     ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
@@ -28,12 +28,12 @@ class Pages : public testing::Test {
 
   WebKitWebView* LauncherView() { return program_->Launcher().Browser(); }
   WebKitWebView* GameView() { return program_->Game().Browser(); }
-  std::string Www() { return "http://www." + shell::Portal().domain; }
+  std::string Www() { return "http://www." + linux::Portal().domain; }
   std::string GamePage() { return Www() + "/playgame_ddd/91?server=1"; }
 
   bool LauncherShown() { return gtk_widget_get_visible(GTK_WIDGET(program_->Launcher().Window())); }
 
-  std::unique_ptr<shell::Program> program_;
+  std::unique_ptr<linux::Program> program_;
   bool quit_ = false;
 };
 
@@ -43,13 +43,13 @@ TEST_F(Pages, ThePlayLinkOpensTheGameWindowAndNeverLoadsInTheLauncher) {
   ASSERT_TRUE(WaitForPage(GameView(), "/mini/play/91"));
   EXPECT_TRUE(program_->Game().Visible());
   EXPECT_FALSE(LauncherShown());
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), shell::Portal().home);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), linux::Portal().home);
   // One request for the play page: the game window's.
   EXPECT_EQ(CountServed(PortalLog(), "/mini/play/91", before), 1u);
 }
 
 TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
-  const std::string domain = shell::Portal().domain;
+  const std::string domain = linux::Portal().domain;
   struct Case {
     std::string address;
     bool handedOff;
@@ -69,12 +69,12 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
     if (c.handedOff) {
       EXPECT_TRUE(WaitFor([&] { return program_->Game().Visible(); }));
       EXPECT_STREQ(webkit_web_view_get_uri(GameView()), c.address.c_str());
-      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), shell::Portal().home);
+      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), linux::Portal().home);
     } else {
       // The navigation goes on in the launcher, like any other.
       EXPECT_TRUE(WaitFor([&] {
         const char* uri = webkit_web_view_get_uri(LauncherView());
-        return uri && std::string(uri) != shell::Portal().home && !webkit_web_view_is_loading(LauncherView());
+        return uri && std::string(uri) != linux::Portal().home && !webkit_web_view_is_loading(LauncherView());
       }));
       EXPECT_FALSE(program_->Game().Visible());
     }
@@ -123,9 +123,9 @@ TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
       "try { window.external.hideCloseBtn(); tried.push('external'); } catch (e) {}"
       "try { webkit.messageHandlers.sljy.postMessage('hideCloseBtn'); tried.push('handler'); } catch (e) {}"
       "parent.postMessage('tried:' + tried.join(','), '*');</script>";
-  const shell::GCharPtr html(g_uri_escape_string(frameScript.c_str(), nullptr, FALSE));
+  const linux::GCharPtr html(g_uri_escape_string(frameScript.c_str(), nullptr, FALSE));
   // The community page's host: a site of its own, not the portal's.
-  const shell::GUriPtr community(g_uri_parse(shell::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const linux::GUriPtr community(g_uri_parse(linux::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
   ASSERT_TRUE(community);
   const std::string frame = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=";
   const std::string addFrame = "var f = document.createElement('iframe'); f.src = '" + frame + html.get() +
@@ -265,9 +265,9 @@ using namespace linuxtest;
 // No portal to be reached: the launcher shows the program's own short word, not the engine's English
 // error page; every window gets the program's icon.
 TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
-  shell::Program program(TestFolders());
+  linux::Program program(TestFolders());
   WebKitWebView* view = program.Launcher().Browser();
-  webkit_web_view_load_uri(view, ("http://unreachable." + shell::Portal().domain + "/").c_str());
+  webkit_web_view_load_uri(view, ("http://unreachable." + linux::Portal().domain + "/").c_str());
   EXPECT_TRUE(WaitFor([&] {
     return !webkit_web_view_is_loading(view) &&
            RunScript(view, "document.body ? document.body.innerText : ''").find("無法連線到遊戲平台") !=

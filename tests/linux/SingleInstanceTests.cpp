@@ -58,14 +58,14 @@ class Launches : public testing::Test {
 
   static bool ApplicationOnBus() {
     GError* error = nullptr;
-    shell::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    linux::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
-      shell::GErrorPtr owned(error);
+      linux::GErrorPtr owned(error);
       return false;
     }
-    shell::GVariantPtr reply(g_dbus_connection_call_sync(
+    linux::GVariantPtr reply(g_dbus_connection_call_sync(
         bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", shell::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        g_variant_new("(s)", linux::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
         nullptr, nullptr));
     gboolean owned = FALSE;
     if (reply) g_variant_get(reply.get(), "(b)", &owned);
@@ -85,7 +85,7 @@ std::vector<std::string> VisibleWindows(const char* title) {
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
                     nullptr, nullptr, nullptr))
     return windows;
-  const shell::GCharPtr owned(out);
+  const linux::GCharPtr owned(out);
   std::string text = out ? out : "";
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);

@@ -34,7 +34,7 @@ class StandInTrayHost {
     GError* error = nullptr;
     connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!connection_) {
-      shell::GErrorPtr owned(error);
+      linux::GErrorPtr owned(error);
       ADD_FAILURE() << "no session bus: " << error->message;
       return;
     }
@@ -56,12 +56,12 @@ class StandInTrayHost {
   bool Ready() const {
     return WaitFor([] {
       GError* error = nullptr;
-      shell::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+      linux::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
       if (!bus) {
-        shell::GErrorPtr owned(error);
+        linux::GErrorPtr owned(error);
         return false;
       }
-      shell::GVariantPtr reply(g_dbus_connection_call_sync(
+      linux::GVariantPtr reply(g_dbus_connection_call_sync(
           bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
           g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
@@ -76,7 +76,7 @@ class StandInTrayHost {
 
   // The registered item as the panel sees it (its properties fetched), or nothing. Asynchronous: the
   // item is served by this very process's main loop.
-  shell::GObjectPtr<GDBusProxy> Item() const {
+  linux::GObjectPtr<GDBusProxy> Item() const {
     if (itemService.empty()) return {};
     struct Result {
       bool done = false;
@@ -92,7 +92,7 @@ class StandInTrayHost {
         },
         &result);
     WaitFor([&] { return result.done; }, 10s);
-    return shell::GObjectPtr<GDBusProxy>(result.proxy);
+    return linux::GObjectPtr<GDBusProxy>(result.proxy);
   }
 
  private:
@@ -131,7 +131,7 @@ class StandInTrayHost {
   }
 
   bool hostRegistered_;
-  shell::GObjectPtr<GDBusConnection> connection_;
+  linux::GObjectPtr<GDBusConnection> connection_;
   GDBusNodeInfo* info_ = nullptr;
   guint registration_ = 0;
   guint owner_ = 0;

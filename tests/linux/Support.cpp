@@ -74,7 +74,7 @@ std::string RunScript(WebKitWebView* view, const std::string& script) {
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           if (!jsc_value_is_undefined(value)) {
-            shell::GCharPtr text(jsc_value_to_string(value));
+            linux::GCharPtr text(jsc_value_to_string(value));
             out->value = text.get();
           }
           g_object_unref(value);
@@ -90,10 +90,10 @@ std::string RunScript(WebKitWebView* view, const std::string& script) {
   return outcome.value;
 }
 
-shell::Folders TestFolders() { return shell::Folders::ForUser(); }
+linux::Folders TestFolders() { return linux::Folders::ForUser(); }
 
 std::vector<Served> PortalLog() {
-  const std::string text = shell::HttpGet("http://www." + shell::Portal().domain + "/_test/log");
+  const std::string text = linux::HttpGet("http://www." + linux::Portal().domain + "/_test/log");
   std::vector<Served> log;
   for (const auto& entry : nlohmann::json::parse(text))
     log.push_back({entry.value("host", ""), entry.value("path", ""), entry.value("cookie", ""),
@@ -123,13 +123,13 @@ void ScriptLoginReply(const LoginReplyScript& reply) {
   if (reply.stallSeconds > 0) script["stall"] = reply.stallSeconds;
   for (const auto& [name, value] : reply.headers) script["headers"][name] = value;
   const std::string json = script.dump();
-  shell::GObjectPtr<SoupSession> session(soup_session_new());
-  const std::string address = "http://www." + shell::Portal().domain + "/_test/login-reply";
-  shell::GObjectPtr<SoupMessage> message(soup_message_new("POST", address.c_str()));
-  shell::GBytesPtr request(g_bytes_new(json.data(), json.size()));
+  linux::GObjectPtr<SoupSession> session(soup_session_new());
+  const std::string address = "http://www." + linux::Portal().domain + "/_test/login-reply";
+  linux::GObjectPtr<SoupMessage> message(soup_message_new("POST", address.c_str()));
+  linux::GBytesPtr request(g_bytes_new(json.data(), json.size()));
   soup_message_set_request_body_from_bytes(message.get(), "application/json", request.get());
   GError* error = nullptr;
-  shell::GBytesPtr answer(soup_session_send_and_read(session.get(), message.get(), nullptr, &error));
+  linux::GBytesPtr answer(soup_session_send_and_read(session.get(), message.get(), nullptr, &error));
   ASSERT_TRUE(answer) << (error ? error->message : "");
   ASSERT_EQ(soup_message_get_status(message.get()), 204u);
 }
@@ -172,7 +172,7 @@ GPid StartProgramCopy(const std::string& home, const std::string& name) {
     gchar* data = nullptr;
     gsize size = 0;
     EXPECT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
-    const shell::GCharPtr owned(data);
+    const linux::GCharPtr owned(data);
     EXPECT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
                                          G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
   }

@@ -46,7 +46,7 @@ class Loads {
 std::string RunScript(WebKitWebView* view, const std::string& script);
 
 // The folders of this test process (under a temporary home made by the test's main).
-shell::Folders TestFolders();
+linux::Folders TestFolders();
 
 // What the demo portal served, in order.
 struct Served {

@@ -37,18 +37,18 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   ASSERT_TRUE(host.Connection());
   ASSERT_TRUE(host.Ready());
 
-  shell::Program program(TestFolders());
-  shell::GameWindow& game = program.Game();
+  linux::Program program(TestFolders());
+  linux::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
   WaitFor([] { return false; }, 300ms);
   EXPECT_TRUE(host.itemService.empty()) << "no icon while the game shows";
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   ASSERT_TRUE(WaitFor([&] { return !host.itemService.empty(); })) << "the item registers with the tray host";
-  shell::GObjectPtr<GDBusProxy> item;
+  linux::GObjectPtr<GDBusProxy> item;
   ASSERT_TRUE(WaitFor([&] {
     item = host.Item();
     return item && Text(item.get(), "Status") == "Active";
@@ -63,7 +63,7 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   EXPECT_FALSE(program.TrayIcon().Shown());
   // And the item leaves the bus: nothing of the program stays in the tray.
   EXPECT_TRUE(WaitFor([&] {
-    shell::GObjectPtr<GDBusProxy> gone = host.Item();
+    linux::GObjectPtr<GDBusProxy> gone = host.Item();
     return !gone || Text(gone.get(), "Status") == "<none>";
   }));
 
@@ -105,16 +105,16 @@ GtkMenuItem* MenuItem(GtkMenu* menu, const std::string& caption) {
 TEST(Tray, TheMenuShowsTheGameFirstAndQuitsLast) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Ready());
-  shell::Program program(TestFolders());
+  linux::Program program(TestFolders());
   bool quit = false;
   program.SetQuitHandler([&] { quit = true; });
-  shell::GameWindow& game = program.Game();
+  linux::GameWindow& game = program.Game();
   GtkMenu* menu = program.TrayIcon().Menu();
   const std::vector<std::string> expected{"顯示遊戲", "刷新", "清理缓存", "开机启动", "退出"};
   EXPECT_EQ(MenuCaptions(menu), expected);
 
   program.HandOff("about:blank");
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
   game.BossKey();
   ASSERT_FALSE(game.Visible());
   gtk_menu_item_activate(MenuItem(menu, "顯示遊戲"));
@@ -147,12 +147,12 @@ TEST(Tray, WithoutAHostTheBossKeyMinimisesTheGame) {
       host = std::make_unique<StandInTrayHost>(false);
       ASSERT_TRUE(host->Ready());
     }
-    shell::Program program(TestFolders());
-    shell::GameWindow& game = program.Game();
+    linux::Program program(TestFolders());
+    linux::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible() && !Iconified(game.Window()); }));
     WaitFor([] { return false; }, 300ms);  // the watcher's answer arrives
-    EXPECT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::Absent);
+    EXPECT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::Absent);
 
     game.BossKeyToggle();
     EXPECT_TRUE(game.Visible()) << "never hidden where no icon could show";
@@ -181,11 +181,11 @@ TEST(Tray, AnXEmbedTrayShowsTheIconAndAClickRestores) {
   Companion tint2({"tint2", "-c", config});
   ASSERT_TRUE(WaitForXEmbedTray());
 
-  shell::Program program(TestFolders());
-  shell::GameWindow& game = program.Game();
+  linux::Program program(TestFolders());
+  linux::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  EXPECT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::XEmbed);
+  EXPECT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::XEmbed);
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   ASSERT_TRUE(WaitFor([&] {
@@ -215,11 +215,11 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
   XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
   XSync(display, False);
 
-  shell::Program program(TestFolders());
-  shell::GameWindow& game = program.Game();
+  linux::Program program(TestFolders());
+  linux::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  ASSERT_EQ(program.TrayIcon().FindHost(), shell::TrayHost::XEmbed);
+  ASSERT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::XEmbed);
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 10s)) << "back, as nobody shows the icon";
@@ -234,8 +234,8 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
 TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Ready());
-  shell::Program program(TestFolders());
-  shell::GameWindow& game = program.Game();
+  linux::Program program(TestFolders());
+  linux::GameWindow& game = program.Game();
   WebKitWebView* view = game.Browser();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitForPage(view, "about:blank"));
@@ -249,7 +249,7 @@ TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   };
   ASSERT_TRUE(WaitFor(animating, 5s)) << "shown, the page animates";
   EXPECT_FALSE(webkit_web_view_get_is_muted(view));
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == shell::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "hidden"; }, 5s));

@@ -228,11 +228,11 @@ class WindowsShell:
         name = "sljy.exe" if key is None else f"sljy-{key}.exe"
         program = os.path.join(OUT, name)
         shutil.copyfile(os.path.join(self.build, "sljy.exe"), program)
-        self.process = subprocess.Popen(["bash", "-c", f'source tools/wine-env; exec wine "{program}"'], cwd=ROOT,
+        self.process = subprocess.Popen(["bash", "-c", f'source tools/lib/wine-env; exec wine "{program}"'], cwd=ROOT,
                                         env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def shell(self, command):
-        return run("bash", "-c", "source tools/wine-env; " + command, cwd=ROOT, env=self.env)
+        return run("bash", "-c", "source tools/lib/wine-env; " + command, cwd=ROOT, env=self.env)
 
     def wine(self, *args):
         self.shell("wine " + " ".join("'" + a.replace("'", "'\\''") + "'" for a in args) + " >/dev/null 2>&1")
@@ -240,7 +240,7 @@ class WindowsShell:
     @staticmethod
     def make_prefix():
         env = dict(os.environ, SLJY_WINEPREFIX=os.path.join(ROOT, "build", "wine", "screen-prefix"))
-        run("tools/wine-prefix", "--unmanaged", cwd=ROOT, env=env)
+        run("tools/lib/wine-prefix", "--unmanaged", cwd=ROOT, env=env)
 
     def launcher(self):
         return self.display.wait_for_window(300, CAPTION)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/artwork/gen_layout.py against small tables and pictures of its own: what it writes, and the
+"""tools/lib/artwork/gen_layout.py against small tables and pictures of its own: what it writes, and the
 tables and artwork it refuses."""
 import json
 import os
@@ -11,7 +11,7 @@ import unittest
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GENERATOR = os.path.join(ROOT, "tools", "artwork", "gen_layout.py")
+GENERATOR = os.path.join(ROOT, "tools", "lib", "artwork", "gen_layout.py")
 
 
 def png(width, height, alpha, colour=None, depth=8, trns=False):
@@ -84,7 +84,7 @@ class Generator(unittest.TestCase):
         header = self.output("header")
         self.assertIn('inline constexpr Picture BtnHL{L"BtnHL", "BtnHL", Form::game, {5, 1, 11, 7}, 10, 7, false};',
                       header)
-        self.assertIn("inline constexpr ui::ScaledBounds Page{2, 3, 4, 5};", header)
+        self.assertIn("inline constexpr core::ScaledBounds Page{2, 3, 4, 5};", header)
         self.assertIn("inline constexpr HoverPair kHoverPairs[] = {{Btn, BtnHL}};", header)
         self.assertIn("inline constexpr Size Normal{100, 70};", header)
         self.assertIn("inline constexpr Colour Bar{0, 1, 62};", header)

@@ -1,0 +1,377 @@
+// The game window's placement, title-bar layout and states, checked on real window rectangles.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "windows/game/GameView.h"
+#include "core/Placement.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "core/PortalAddresses.h"
+#include "windows/platform/Variant.h"
+#include "support/HttpServer.h"
+#include "support/ProgramWindows.h"
+
+using namespace std::chrono_literals;
+using testing_support::PumpMessagesFor;
+
+namespace {
+
+RECT WorkArea() {
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return r;
+}
+
+void ExpectRect(const RECT& r, int left, int top, int width, int height) {
+  EXPECT_EQ(r.left, left);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+}
+
+// The height a full game window takes here: Wine's taskbar window has no extent, so the work area's.
+int FullHeight() {
+  const RECT area = WorkArea();
+  return area.bottom - area.top;
+}
+
+void PressHotKey(UINT virtualKey) {
+  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, virtualKey));
+}
+
+class GameWindow : public ::testing::Test {
+ protected:
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
+};
+
+}  // namespace
+
+TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
+  const RECT area = WorkArea();
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(game::Form2->FullMode);
+  EXPECT_FALSE(game::Form2->CloseButtonHidden);
+  // Half the work area less half the window, each halved on its own.
+  EXPECT_EQ(game::Form2->NormalLeft, (area.right - area.left) / 2 - 600);
+  EXPECT_EQ(game::Form2->NormalTop, (area.bottom - area.top) / 2 - 350);
+  if (area.right - area.left == 1280 && area.bottom - area.top == 1024) {  // the tests' usual screen
+    EXPECT_EQ(game::Form2->NormalLeft, 40);
+    EXPECT_EQ(game::Form2->NormalTop, 162);
+  }
+  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1200, 700);
+  EXPECT_TRUE(game::Form2->NormalImage.Visible());
+  EXPECT_FALSE(game::Form2->NormalImageHL.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImageHL.Visible());
+  EXPECT_EQ(game::Form2->GridPanel1.Color(), 4063488u);
+  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
+  EXPECT_EQ(::GetParent(game::Form2->GridPanel1.Handle()), game::Form2->Handle());
+}
+
+// Each title-bar control shows its own picture of the artwork's layout at its place; the layout moves
+// the buttons' left edges only (below), and stretches the background along the bar.
+TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
+  struct Expected {
+    const ui::TImage& image;
+    const art::Picture& art;
+    bool visible;
+  };
+  const game::TForm2& f = *game::Form2;
+  const Expected table[] = {
+      {f.TitleBarBGImage, art::TitleBarBGImage, true},
+      {f.Image2, art::Image2, true},
+      {f.PayBtnHL, art::PayBtnHL, false},
+      {f.PayBtn, art::PayBtn, true},
+      {f.ComBtnHL, art::ComBtnHL, false},
+      {f.ComBtn, art::ComBtn, true},
+      {f.SerBtnHL, art::SerBtnHL, false},
+      {f.SerBtn, art::SerBtn, true},
+      {f.ClearBtnHL, art::ClearBtnHL, false},
+      {f.ClearBtn, art::ClearBtn, true},
+      {f.RufBtnHL, art::RufBtnHL, false},
+      {f.RufBtn, art::RufBtn, true},
+      {f.BossKeyImageHL, art::BossKeyImageHL, false},
+      {f.BossKeyImage, art::BossKeyImage, true},
+      {f.MinImageHL, art::MinImageHL, false},
+      {f.MinImage, art::MinImage, true},
+      {f.NormalImageHL, art::NormalImageHL, false},
+      {f.NmlFullImageHL, art::NmlFullImageHL, false},
+      {f.CloseImageHL, art::CloseImageHL, false},
+      {f.CloseImage, art::CloseImage, true},
+  };
+  for (const Expected& e : table) {
+    SCOPED_TRACE(e.art.file);
+    EXPECT_EQ(e.art.form, art::Form::game);
+    EXPECT_EQ(e.image.Top(), e.art.place.top);
+    EXPECT_EQ(e.image.Height(), e.art.place.height);
+    if (&e.image != &f.TitleBarBGImage) {
+      EXPECT_EQ(e.image.Width(), e.art.place.width);
+    }
+    EXPECT_EQ(e.image.Visible(), e.visible);
+    ASSERT_TRUE(e.image.Picture());
+    EXPECT_EQ(e.image.Picture()->Width(), e.art.width);
+    EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
+    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
+  }
+  EXPECT_EQ(f.Image2.Left(), art::Image2.place.left);
+  EXPECT_EQ(f.TitleLb.Top(), art::TitleLb.top);
+  EXPECT_EQ(f.VLb.Left(), art::VLb.left);
+}
+
+TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
+  // A size change from outside, as a drag of the window's edge or another program would make it.
+  ASSERT_TRUE(::MoveWindow(game::Form2->Handle(), 0, 0, 1300, 800, TRUE));
+  EXPECT_EQ(game::Form2->GridPanel1.Width(), 1300);
+  EXPECT_EQ(game::Form2->TitleBarBGImage.Width(), 1300);
+  EXPECT_EQ(game::Form2->WebBrowser1.Left(), 0);
+  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 30);
+  EXPECT_EQ(game::Form2->WebBrowser1.Width(), 1300);
+  EXPECT_EQ(game::Form2->WebBrowser1.Height(), 770);
+  const int w = 1300;
+  struct Expected {
+    const ui::TImage& picture;
+    int left;
+  };
+  const Expected table[] = {{game::Form2->CloseImage, w - 31},  {game::Form2->CloseImageHL, w - 31},
+                            {game::Form2->NormalImage, w - 61}, {game::Form2->NmlFullImageHL, w - 61},
+                            {game::Form2->MinImage, w - 92},    {game::Form2->BossKeyImage, w - 122},
+                            {game::Form2->RufBtn, w - 170},     {game::Form2->ClearBtnHL, w - 211},
+                            {game::Form2->SerBtn, w - 252},     {game::Form2->ComBtn, w - 293},
+                            {game::Form2->PayBtnHL, w - 334}};
+  for (const Expected& e : table) EXPECT_EQ(e.picture.Left(), e.left);
+
+  game::Form2->HideCloseButton();
+  EXPECT_TRUE(game::Form2->CloseButtonHidden);
+  EXPECT_FALSE(game::Form2->CloseImage.Visible());
+  EXPECT_EQ(game::Form2->NormalImage.Left(), w - 30);
+  EXPECT_EQ(game::Form2->PayBtn.Left(), w - 303);
+  game::Form2->ShowCloseButton();
+  EXPECT_EQ(game::Form2->NormalImage.Left(), w - 61);
+  EXPECT_FALSE(game::Form2->CloseImage.Visible()) << "the layout only places it; a hover reset shows it";
+}
+
+TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
+  const RECT area = WorkArea();
+  game::Form2->Show();
+  game::Form2->WorkAreaPlacement();
+  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+
+  game::Form2->NormalImageClick(nullptr);  // to normal size, at the place it had before going full
+  EXPECT_FALSE(game::Form2->FullMode);
+  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1000, 700);
+  EXPECT_TRUE(game::Form2->NmlFullImage.Visible());
+  EXPECT_FALSE(game::Form2->NormalImage.Visible());
+
+  ::SetWindowPos(game::Form2->Handle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  game::Form2->NormalImageClick(nullptr);
+  EXPECT_TRUE(game::Form2->FullMode);
+  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  EXPECT_TRUE(game::Form2->NormalImage.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+
+  game::Form2->NormalImageClick(nullptr);
+  ExpectRect(ScreenRect(game::Form2->Handle()), 200, 150, 1000, 700);
+}
+
+TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) {
+  const RECT area = WorkArea();
+  game::Form2->Show();
+  game::Form2->NormalImageClick(nullptr);
+  ASSERT_FALSE(game::Form2->FullMode);
+
+  PressHotKey(VK_F11);
+  EXPECT_TRUE(game::Form2->FullMode);
+  EXPECT_EQ(game::Form2->GridPanel1.Height(), 0);
+  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 0);
+  EXPECT_EQ(game::Form2->WebBrowser1.Height(), FullHeight());
+
+  PressHotKey(VK_F11);
+  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
+  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 30);
+  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  // The toggle keeps its face until the next hover reset.
+  EXPECT_TRUE(game::Form2->NmlFullImage.Visible());
+}
+
+TEST_F(GameWindow, OtherHotKeysChangeNothing) {
+  const RECT before = ScreenRect(game::Form2->Handle());
+  PressHotKey(VK_F9);
+  const RECT after = ScreenRect(game::Form2->Handle());
+  EXPECT_TRUE(::EqualRect(&before, &after));
+  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+}
+
+TEST_F(GameWindow, ItsOwnSurfaceIsACaptionAndItWantsArrows) {
+  game::Form2->Show();
+  const RECT r = ScreenRect(game::Form2->Handle());
+  EXPECT_EQ(::SendMessageW(game::Form2->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 5)),
+            HTCAPTION);
+  EXPECT_TRUE(::SendMessageW(game::Form2->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+}
+
+TEST_F(GameWindow, ClosingItClosesTheLauncherAndEndsTheApplication) {
+  game::Form2->Show();
+  game::Form2->Close();
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_TRUE(app_.Terminated());
+}
+
+// The portal's own host, which the tests' network namespace resolves to the local server.
+std::wstring PortalUrl(const testing_support::HttpServer& server, const std::string& target) {
+  return L"http://www." SLJY_PORTAL_DOMAIN L":" + std::to_wstring(server.Port()) +
+         std::wstring(target.begin(), target.end());
+}
+
+class HandOff : public GameWindow {
+ protected:
+  void NavigateLauncher(const std::string& target) {
+    launcher::Form1->WebBrowser1.Navigate(PortalUrl(server_, target));
+  }
+  testing_support::HttpServer server_;
+};
+
+TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
+  struct Case {
+    const char* target;
+    const char* path;
+  };
+  for (const Case c : {Case{"/mini/play/91", "/mini/play/91"}, Case{"/enter?from=playgame_ddd", "/enter"}}) {
+    SCOPED_TRACE(c.target);
+    game::Form2->Hide();
+    launcher::Form1->Show();
+    app_.ShowMainForm = true;
+    const size_t before = server_.RequestsFor(c.path).size();
+    NavigateLauncher(c.target);
+    ASSERT_TRUE(server_.WaitForRequests(c.path, before + 1, 20s));
+    PumpMessagesFor(500ms);
+    // One request only: the game window's. The launcher's own was cancelled.
+    EXPECT_EQ(server_.RequestsFor(c.path).size(), before + 1);
+    EXPECT_FALSE(app_.ShowMainForm);
+    EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(hostwindows::Form3->Handle()));
+    const RECT area = WorkArea();
+    ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  }
+}
+
+TEST_F(HandOff, TheMarkerOffThePortalIsAnOrdinaryNavigation) {
+  // Another host with the marker, reached on the local server; the others go nowhere here.
+  const std::wstring port = std::to_wstring(server_.Port());
+  const std::wstring foreign[] = {
+      server_.Url("/foreign/?playgame_ddd"),
+      server_.Url("/foreign/mini/play/91"),
+      L"http://user@www." SLJY_PORTAL_DOMAIN L":" + port + L"/userinfo/mini/play/91",
+      L"http://www." SLJY_PORTAL_DOMAIN L".evil/mini/play/91",
+      L"\\\\evil\\s\\mini/play/x.htm",
+      L"file:///C:/mini/play/x.htm",
+  };
+  for (const std::wstring& address : foreign) {
+    SCOPED_TRACE(testing::PrintToString(address));
+    launcher::Form1->WebBrowser1.Navigate(address);
+    PumpMessagesFor(300ms);
+    EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+    EXPECT_TRUE(app_.ShowMainForm);
+  }
+  EXPECT_TRUE(server_.WaitForRequests("/foreign/", 1, 20s)) << "the launcher itself loads it";
+  EXPECT_TRUE(server_.WaitForRequests("/foreign/mini/play/91", 1, 20s));
+}
+
+TEST_F(HandOff, AMarkerInAnotherLetterCaseStaysInTheLauncher) {
+  NavigateLauncher("/Mini/Play/91");
+  ASSERT_TRUE(server_.WaitForRequests("/Mini/Play/91", 1, 20s));
+  PumpMessagesFor(300ms);
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_TRUE(app_.ShowMainForm);
+}
+
+TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
+  game::Form2->Show();
+  game::Form2->NormalImageClick(nullptr);  // normal size
+  ::SetWindowPos(game::Form2->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  NavigateLauncher("/mini/play/92");
+  ASSERT_TRUE(server_.WaitForRequests("/mini/play/92", 1, 20s));
+  EXPECT_EQ(game::Form2->NormalLeft, 120);
+  EXPECT_EQ(game::Form2->NormalTop, 90);
+  EXPECT_FALSE(game::Form2->FullMode) << "the hand-off leaves FullMode as it finds it";
+  const RECT area = WorkArea();
+  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+}
+
+TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
+  testing_support::HttpServer server;
+  testing_support::ProgramWindows program(false);
+  ASSERT_EQ(game::Form2, nullptr);
+  launcher::Form1->WebBrowser1.Navigate(PortalUrl(server, "/mini/play/91"));
+  EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
+  EXPECT_TRUE(program.app.ShowMainForm);
+}
+
+namespace {
+
+bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
+  // What the control passes for a navigation's address, and for what it leaves out.
+  const auto url = platform::Variant::Text(address);
+  const platform::Variant none;
+  bool cancel = false;
+  game::Form2->WebBrowser1.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(),
+                                             none.get(), cancel);
+  return cancel;
+}
+
+}  // namespace
+
+// Wine has no HTML engine here, so no page of the game window navigates by itself: the control's
+// handler is called as the control calls it, with the control's own object for the page itself.
+TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
+  const auto own = game::Form2->WebBrowser1.Application();
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(game::Form2->WebBrowser1.IsTopLevel(own.get()));
+  struct Case {
+    const wchar_t* address;
+    bool cancelled;
+  };
+  const Case cases[] = {
+      {L"http://www.brindle.example/game/enter", false},
+      {L"https://pay.other.example/checkout", false},
+      {L"about:blank", false},
+      {L"javascript:alert(1)", true},
+      {L"vbscript:msgbox(1)", true},
+      {L"file:///C:/users/Public/x.html", true},
+      {L"\\\\host\\share\\x.html", true},
+      {L"about:<script>alert(1)</script>", true},
+      {L"about:Blank#x", true},
+      {L"mk:@MSITStore:\\\\host\\share\\x.chm::/x.htm", true},
+      {L"res://ieframe.dll/navcancl.htm", true},
+      {L"ftp://www.brindle.example/", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CancelledInGameWindow(own.get(), c.address), c.cancelled) << c.address;
+
+  // A frame's navigation is another browser object's: the page and the browser's zones judge it.
+  const auto frame = launcher::Form1->WebBrowser1.Application();
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(game::Form2->WebBrowser1.IsTopLevel(frame.get()));
+  EXPECT_FALSE(CancelledInGameWindow(frame.get(), L"javascript:alert(1)"));
+}
+
+TEST_F(GameWindow, TheRealControlLoadsWebPagesThroughTheGuard) {
+  testing_support::HttpServer server;
+  game::Form2->WebBrowser1.Navigate(PortalUrl(server, "/game/allowed"));
+  EXPECT_TRUE(server.WaitForRequests("/game/allowed", 1, 20s));
+}

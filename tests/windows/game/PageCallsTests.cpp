@@ -1,0 +1,136 @@
+// The calls whose answers the flows do not examine: a control that refuses to navigate, reload or
+// go full screen leaves every flow running to its end. And a reload of a page that has a document,
+// which on Windows every page has and Wine's control never does: the stand-in control gives it one.
+#include <winsock2.h>
+#include <windows.h>
+#include <mshtml.h>
+
+#include <gtest/gtest.h>
+
+#include "core/PortalAddresses.h"
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "support/FakeDocument.h"
+#include "support/HttpServer.h"
+#include "support/ProgramWindows.h"
+#include "support/StandInControl.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::DialogWatcher;
+using testing_support::FakeObject;
+using testing_support::PumpMessagesFor;
+using testing_support::StandInControl;
+
+namespace {
+
+constexpr HRESULT kRefused = E_ACCESSDENIED;
+
+class PageCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
+    launcher_ = standIns_.For(launcher::Form1->WebBrowser1);
+    game_ = standIns_.For(game::Form2->WebBrowser1);
+    ASSERT_TRUE(launcher_ && game_);
+    hostwindows::Form6->Show();
+    PumpMessagesFor(100ms);
+  }
+
+  void Refuse(StandInControl* control) {
+    control->navigateResult = control->refreshResult = control->fullScreenResult = kRefused;
+    control->navigations.clear();
+  }
+
+  void GiveDocument(StandInControl* control) {
+    control->document = platform::ComPtr<IDispatch>::Copy(
+        static_cast<IDispatch*>(FakeObject::Make({IID_IHTMLDocument2}).get()));
+  }
+
+  void PressF5() {
+    ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+    ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  }
+
+  testing_support::StandInControls standIns_;
+  testing_support::ProgramWindows program_;
+  StandInControl* launcher_ = nullptr;
+  StandInControl* game_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageCalls, AHandOffTheControlRefusesStillHidesTheLauncher) {
+  Refuse(game_);
+  DialogWatcher watcher(IDOK);
+  // The launcher's page asks for the play page; the interception hands it over.
+  const std::wstring play = PortalPlayUrl + L"?server=3";
+  launcher::Form1->WebBrowser1.Navigate(play);
+  testing_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(hostwindows::Form3->Handle()));
+  EXPECT_EQ(game_->navigations, std::vector<std::wstring>{play});
+  EXPECT_EQ(game_->fullScreenCalls, std::vector<bool>{true});
+  EXPECT_TRUE(watcher.Seen().empty()) << "no error box";
+}
+
+TEST_F(PageCalls, BackHomeCloseRefreshAndF5RunToTheirEndWhenRefused) {
+  Refuse(launcher_);
+  Refuse(game_);
+  GiveDocument(game_);  // the reload itself is refused, not its fallback
+  game::Form2->Show();
+  launcher::Form1->Hide();
+  DialogWatcher watcher(IDOK);
+
+  launcher::Form1->BackHomeBtnClick(nullptr);
+  EXPECT_EQ(launcher_->navigations, std::vector<std::wstring>{PortalHomeUrl});
+
+  game::Form2->MenuItem1Click(nullptr);  // refresh, after its question
+  EXPECT_EQ(game_->refreshCalls, 1);
+
+  PressF5();
+  EXPECT_EQ(game_->refreshCalls, 2);
+
+  game::Form2->CloseImageClick(nullptr);  // back to the launcher, after its question
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_EQ(game_->navigations, std::vector<std::wstring>{L"about:blank"});
+  EXPECT_EQ(launcher_->navigations, (std::vector<std::wstring>{PortalHomeUrl, PortalHomeUrl}));
+
+  PumpMessagesFor(200ms);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u) << "the two questions, no error box";
+  EXPECT_EQ(seen[0].text, L"即將重新加載游戲，是否繼續？");
+  EXPECT_EQ(seen[1].text, L"您正在游戲中，確認退出？");
+}
+
+TEST_F(PageCalls, F5WithADocumentReloadsEachVisiblePageOnce) {
+  GiveDocument(launcher_);
+  GiveDocument(game_);
+  launcher_->navigations.clear();
+  game_->navigations.clear();
+  // The control's own reload answers; nothing really loads.
+  launcher_->refreshResult = game_->refreshResult = S_OK;
+
+  // A press without its release does nothing.
+  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+  EXPECT_EQ(launcher_->refreshCalls + game_->refreshCalls, 0);
+
+  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);  // the game window is hidden
+  EXPECT_EQ(launcher_->refreshCalls, 1);
+  EXPECT_EQ(game_->refreshCalls, 0);
+
+  game::Form2->Show();
+  PressF5();
+  EXPECT_EQ(launcher_->refreshCalls, 2);
+  EXPECT_EQ(game_->refreshCalls, 1);
+
+  DialogWatcher watcher(IDOK);
+  game::Form2->MenuItem1Click(nullptr);
+  EXPECT_EQ(game_->refreshCalls, 2);
+  EXPECT_TRUE(launcher_->navigations.empty() && game_->navigations.empty())
+      << "a page with a document is reloaded, not asked for by its address";
+}

@@ -1,0 +1,362 @@
+// What the player touches while playing: the title bar, its questions and commands, start with
+// Windows, the boss key with its tray icon, and the hot keys.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/PortalAddresses.h"
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "windows/platform/Shell.h"
+#include "support/HttpServer.h"
+#include "support/Processes.h"
+#include "support/ProgramWindows.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::DialogWatcher;
+using testing_support::PumpMessagesFor;
+using testing_support::PumpMessagesUntil;
+
+namespace {
+
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void MoveOver(const ui::TControl& control) {
+  const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
+  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, at);
+}
+
+void ClickOn(const ui::TControl& control) {
+  const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
+  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+bool TrayIconPresent(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = game::TForm2::TrayIconId;
+  data.uFlags = NIF_TIP;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// What the old taskbar's end takes with it, behind the window's back.
+void ForgetTrayIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = game::TForm2::TrayIconId;
+  ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+class Playing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostwindows::Form6->Show();
+    game::Form2->Show();
+    game::Form2->WorkAreaPlacement();
+    PumpMessagesFor(100ms);
+  }
+  void TearDown() override { game::Form2->RemoveTrayIcon(game::Form2->Handle()); }
+
+  // Records the addresses a browser is sent to, and keeps it where it is.
+  static void RecordNavigations(browser::TWebBrowser& browser, std::vector<std::wstring>& into) {
+    browser.OnBeforeNavigate2 = [&into](ui::TObject*, IDispatch*, const VARIANT& url, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& cancel) {
+      into.push_back(url.vt == VT_BSTR && url.bstrVal ? url.bstrVal : L"?");
+      cancel = true;
+    };
+  }
+
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
+};
+
+}  // namespace
+
+TEST_F(Playing, HoverHighlightsAndTheBackgroundPutsEveryButtonBack) {
+  MoveOver(game::Form2->PayBtn);
+  PumpMessagesFor(50ms);
+  EXPECT_FALSE(game::Form2->PayBtn.Visible());
+  EXPECT_TRUE(game::Form2->PayBtnHL.Visible());
+  // Over the background, where no button stands.
+  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_TRUE(game::Form2->PayBtn.Visible());
+  EXPECT_FALSE(game::Form2->PayBtnHL.Visible());
+}
+
+TEST_F(Playing, TheToggleHighlightsTheFaceOfWhatAClickDoes) {
+  ASSERT_TRUE(game::Form2->FullMode);
+  MoveOver(game::Form2->NormalImage);
+  EXPECT_TRUE(game::Form2->NormalImageHL.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImageHL.Visible());
+  EXPECT_FALSE(game::Form2->NormalImage.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+  game::Form2->ResetHoverImages();
+  EXPECT_TRUE(game::Form2->NormalImage.Visible());
+  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+
+  game::Form2->NormalImageClick(nullptr);  // normal size now
+  game::Form2->ResetHoverImages();
+  MoveOver(game::Form2->NmlFullImage);
+  EXPECT_TRUE(game::Form2->NmlFullImageHL.Visible());
+  EXPECT_FALSE(game::Form2->NormalImageHL.Visible());
+}
+
+TEST_F(Playing, AHiddenCloseButtonStaysHiddenThroughResets) {
+  game::Form2->HideCloseButton();
+  game::Form2->ResetHoverImages();
+  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_FALSE(game::Form2->CloseImage.Visible());
+  EXPECT_FALSE(game::Form2->CloseImageHL.Visible());
+}
+
+TEST_F(Playing, ThePopupMenuHoldsItsFiveItemsInOrder) {
+  const auto& items = game::Form2->PopupMenu1.Items();
+  ASSERT_EQ(items.size(), 5u);
+  const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"MenuItem1", L"刷新"},
+                                                                {L"N1", L"-"},
+                                                                {L"MenuItem2", L"清理缓存"},
+                                                                {L"N2", L"-"},
+                                                                {L"MenuItem3", L"开机启动"}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].Name, expected[i].first);
+    EXPECT_EQ(items[i].Caption, expected[i].second);
+  }
+  EXPECT_EQ(::GetMenuItemCount(game::Form2->PopupMenu1.Handle()), 5);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE;
+  ASSERT_TRUE(::GetMenuItemInfoW(game::Form2->PopupMenu1.Handle(), 1, TRUE, &info));
+  EXPECT_TRUE(info.fType & MFT_SEPARATOR);
+}
+
+TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
+  std::vector<std::wstring> game, launcher;
+  RecordNavigations(game::Form2->WebBrowser1, game);
+  RecordNavigations(launcher::Form1->WebBrowser1, launcher);
+  launcher::Form1->Hide();
+  {
+    DialogWatcher watcher(IDCANCEL);
+    ClickOn(game::Form2->CloseImage);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].caption, L"提示");
+    EXPECT_EQ(watcher.Seen()[0].text, L"您正在游戲中，確認退出？");
+    EXPECT_TRUE(watcher.Seen()[0].informationIcon);
+  }
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  const RECT before = [] {
+    RECT r{};
+    ::GetWindowRect(game::Form2->Handle(), &r);
+    return r;
+  }();
+
+  DialogWatcher watcher(IDOK);
+  ClickOn(game::Form2->CloseImage);
+  PumpMessagesUntil([&] { return !game.empty() && !launcher.empty(); }, 10s);
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form3->Handle()));
+  EXPECT_EQ(game, std::vector<std::wstring>{L"about:blank"});
+  EXPECT_EQ(launcher, std::vector<std::wstring>{PortalHomeUrl});
+  RECT after{};
+  ::GetWindowRect(game::Form2->Handle(), &after);
+  EXPECT_TRUE(::EqualRect(&before, &after)) << "size and place stay for the next game";
+  EXPECT_FALSE(app_.Terminated());
+}
+
+TEST_F(Playing, RefreshAndClearCacheAskFirst) {
+  testing_support::HttpServer server;
+  game::Form2->WebBrowser1.Navigate(server.Url("/game"));
+  ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
+  {
+    DialogWatcher watcher(IDCANCEL);
+    game::Form2->MenuItem1Click(nullptr);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, L"即將重新加載游戲，是否繼續？");
+  }
+  PumpMessagesFor(300ms);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+  {
+    DialogWatcher watcher(IDOK);
+    ClickOn(game::Form2->RufBtn);
+  }
+  EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
+
+  const std::wstring url = L"http://cache.test/game-page.js";
+  wchar_t file[MAX_PATH] = {};
+  ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"js", file, 0));
+  ASSERT_TRUE(testing_support::WriteFileText(file, "var x;"));
+  FILETIME none{};
+  ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                     nullptr));
+  DialogWatcher watcher(IDOK);
+  ClickOn(game::Form2->ClearBtn);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, L"即將清理緩存，是否繼續？");
+  DWORD size = 0;
+  EXPECT_FALSE(::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Playing, MinimiseTakesTheGameAlongWithTheTaskbarHost) {
+  ClickOn(game::Form2->MinImage);
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  ::ShowWindow(hostwindows::Form6->Handle(), SW_RESTORE);
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+}
+
+TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
+  platform::UniqueRegKey key;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                              nullptr),
+            ERROR_SUCCESS);
+  // What another version, or this one from another folder, may have left there.
+  const std::wstring stale[] = {L"C:\\old\\sljy.exe",
+                                L"C:\\a much longer folder name than the test executable's\\sljy.exe"};
+  DialogWatcher watcher(IDOK);
+  for (const std::wstring& before : stale) {
+    SCOPED_TRACE(std::string(before.begin(), before.end()));
+    ASSERT_EQ(
+        ::RegSetValueExW(key.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
+                         static_cast<DWORD>((before.size() + 1) * sizeof(wchar_t))),
+        ERROR_SUCCESS);
+    game::Form2->MenuItem3Click(nullptr);
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    ASSERT_EQ(
+        ::RegQueryValueExW(key.get(), L"SLJYAutoRun", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+        ERROR_SUCCESS);
+    const std::wstring command = L"\"" + platform::ModuleFileName() + L"\"";
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, (command.size() + 1) * 2) << "the quoted path and its terminating null";
+    EXPECT_EQ(std::wstring(data), command);
+    ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
+  }
+  ::RegDeleteValueW(key.get(), L"SLJYAutoRun");
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& dialog : seen) {
+    EXPECT_EQ(dialog.text, L"打开开机启动成功");
+    EXPECT_EQ(dialog.caption, app_.Title);
+    EXPECT_FALSE(dialog.informationIcon || dialog.errorIcon);
+  }
+}
+
+// Windows splits an unquoted command at its first space: "C:\\My Games\\x.exe" would start "C:\\My.exe".
+TEST(StartWithWindows, APathWithASpaceIsQuoted) {
+  testing_support::TempFolder folder(L"autorun");
+  const std::wstring games = folder.path() + L"\\My Games";
+  ASSERT_TRUE(::CreateDirectoryW(games.c_str(), nullptr));
+  const std::wstring copy = games + L"\\play tests.exe";
+  ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), copy.c_str(), FALSE));
+  // The copy writes the value from there and checks it holds its own path in quotes.
+  testing_support::ChildProcess child(
+      copy, L"--gtest_filter=Playing.StartWithWindowsWritesThePathOverAnyValueAndSaysSo");
+  EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
+}
+
+TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
+  const std::wstring parent = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kRunKey);
+  {
+    DialogWatcher watcher(IDOK);
+    game::Form2->MenuItem3Click(nullptr);
+    PumpMessagesFor(300ms);
+    EXPECT_TRUE(watcher.Seen().empty());
+  }
+  platform::UniqueRegKey key;
+  EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, key.put()), ERROR_SUCCESS);
+  ::RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+}
+
+TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
+  RECT before{};
+  ::GetWindowRect(game::Form2->Handle(), &before);
+  ClickOn(game::Form2->BossKeyImage);  // the plain picture has no click of its own
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  MoveOver(game::Form2->BossKeyImage);  // it swaps in its twin, which takes the click
+  ClickOn(game::Form2->BossKeyImageHL);
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(hostwindows::Form6->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()) ==
+              ::IsWindowVisible(hostwindows::Form3->Handle()));
+  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
+
+  // A single click does nothing; a double click restores.
+  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+                 MAKELPARAM(WM_LBUTTONDBLCLK, 0));
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form6->Handle()));
+  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+  RECT after{};
+  ::GetWindowRect(game::Form2->Handle(), &after);
+  EXPECT_TRUE(::EqualRect(&before, &after));
+  EXPECT_TRUE(game::Form2->FullMode);
+}
+
+TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
+  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
+  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+
+  game::Form2->Hide();  // as the close command leaves it
+  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+}
+
+TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
+  HWND game = nullptr;
+  {
+    testing_support::ProgramWindows program;
+    game::Form2->Show();
+    game = game::Form2->Handle();
+    game::Form2->BossKeyImageHLClick(nullptr);
+    ASSERT_TRUE(TrayIconPresent(game));
+  }
+  EXPECT_FALSE(TrayIconPresent(game));
+  EXPECT_EQ(::GlobalFindAtomW(L"MyHotKey"), 0);
+}
+
+TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
+  // Wine has no taskbar to restart: the test plays the shell, which broadcasts the message to
+  // every top-level window once its new taskbar is up and has forgotten every icon by then.
+  const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle())) << "while playing there is no icon to bring back";
+
+  game::Form2->BossKeyImageHLClick(nullptr);
+  ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
+  ForgetTrayIcon(game::Form2->Handle());
+  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+
+  // The icon still leads back, and once back a restart adds none.
+  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+                 MAKELPARAM(WM_LBUTTONDBLCLK, 0));
+  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+}

@@ -1,0 +1,49 @@
+// The tray icon's menu. Wine opens a popup menu for a hidden window only when a window manager
+// handles its windows, so this runs as a program of its own that the test prefix lets Wine manage.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "support/ProgramWindows.h"
+
+using namespace std::chrono_literals;
+
+TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
+  testing_support::ProgramWindows program;
+  hostwindows::Form6->Show();
+  game::Form2->Show();
+  game::Form2->BossKeyImageHLClick(nullptr);
+  // Close the menu from another thread as soon as it shows.
+  std::atomic<bool> sawMenu{false};
+  std::thread closer([&] {
+    for (int i = 0; i < 250 && !sawMenu; ++i) {
+      ::EnumWindows(
+          [](HWND hwnd, LPARAM lParam) -> BOOL {
+            wchar_t name[16] = {};
+            ::GetClassNameW(hwnd, name, 16);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hwnd, &pid);
+            if (pid != ::GetCurrentProcessId() || ::lstrcmpW(name, L"#32768") != 0 ||
+                !::IsWindowVisible(hwnd))
+              return TRUE;
+            *reinterpret_cast<std::atomic<bool>*>(lParam) = true;
+            ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            ::PostMessageW(game::Form2->Handle(), WM_CANCELMODE, 0, 0);
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&sawMenu));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_RBUTTONDOWN, 0));
+  closer.join();
+  EXPECT_TRUE(sawMenu);
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle())) << "the menu leaves the state as it is";
+}

@@ -1,0 +1,438 @@
+// The launcher window with its backdrop and taskbar host, built as the program builds them and
+// driven through window messages under Wine.
+#include <winsock2.h>
+#include <windows.h>
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/PortalAddresses.h"
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "support/HttpServer.h"
+#include "support/Processes.h"
+#include "support/ProgramWindows.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::DialogWatcher;
+using testing_support::PumpMessagesFor;
+using testing_support::PumpMessagesUntil;
+
+namespace {
+
+bool Shown(HWND hwnd) { return ::IsWindowVisible(hwnd) != FALSE; }
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return r;
+}
+
+POINT CentreOf(const ui::TControl& control) {
+  return {control.Left() + control.Width() / 2, control.Top() + control.Height() / 2};
+}
+
+void Click(launcher::TForm1* form, POINT at) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  ::SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, where);
+  ::SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+  ::SendMessageW(form->Handle(), WM_LBUTTONUP, 0, where);
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostwindows::Form6->Show();
+    PumpMessagesFor(200ms);
+  }
+  testing_support::ProgramWindows program_;
+  ui::TApplication& app_ = program_.app;
+};
+
+}  // namespace
+
+// Places and pictures as the artwork's layout gives them (their design values are pinned where the
+// table is tested); which start visible is the form's own.
+TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
+  struct Expected {
+    const ui::TImage& image;
+    const art::Picture& art;
+    bool visible;
+  };
+  const launcher::TForm1& f = *launcher::Form1;
+  const Expected table[] = {
+      {f.BgImage32, art::BgImage32, false},
+      {f.OffWebSetBtnHL, art::OffWebSetBtnHL, true},
+      {f.OffWebSetBtn, art::OffWebSetBtn, true},
+      {f.CloseButtonImageHL, art::CloseButtonImageHL, false},
+      {f.CloseButtonImage, art::CloseButtonImage, true},
+      {f.MinimizeButtonImageHL, art::MinimizeButtonImageHL, false},
+      {f.MinimizeButtonImage, art::MinimizeButtonImage, true},
+      {f.PayWebButtonHL, art::PayWebButtonHL, true},
+      {f.PayWebButton, art::PayWebButton, true},
+      {f.CustCtrBtnHL, art::CustCtrBtnHL, true},
+      {f.CustCtrBtn, art::CustCtrBtn, true},
+      {f.BackHomeBtnHL, art::BackHomeBtnHL, true},
+      {f.BackHomeBtn, art::BackHomeBtn, true},
+      {f.ClearCacheBtnHL, art::ClearCacheBtnHL, true},
+      {f.ClearCacheBtn, art::ClearCacheBtn, true},
+      {f.GameWebButtonHL, art::GameWebButtonHL, true},
+      {f.GameWebBtn, art::GameWebBtn, true},
+  };
+  for (const Expected& e : table) {
+    SCOPED_TRACE(e.art.file);
+    EXPECT_EQ(e.art.form, art::Form::launcher);
+    EXPECT_EQ(e.image.Left(), e.art.place.left);
+    EXPECT_EQ(e.image.Top(), e.art.place.top);
+    EXPECT_EQ(e.image.Width(), e.art.place.width);
+    EXPECT_EQ(e.image.Height(), e.art.place.height);
+    EXPECT_EQ(e.image.Visible(), e.visible);
+    ASSERT_TRUE(e.image.Picture());
+    EXPECT_EQ(e.image.Picture()->Width(), e.art.width);
+    EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
+    EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
+  }
+  EXPECT_EQ(f.WebBrowser1.Left(), art::WebBrowser1.left);
+  EXPECT_EQ(f.WebBrowser1.Top(), art::WebBrowser1.top);
+  EXPECT_EQ(f.WebBrowser1.Width(), art::WebBrowser1.width);
+  EXPECT_EQ(f.WebBrowser1.Height(), art::WebBrowser1.height);
+  EXPECT_EQ(::GetParent(f.WebBrowser1.Handle()), f.Handle());
+}
+
+TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
+  EXPECT_EQ(launcher::Form1->HomeUrl, PortalHomeUrl);
+  EXPECT_EQ(launcher::Form1->PlayPathText, L"mini/play/");
+  EXPECT_EQ(launcher::Form1->PlayGameText, L"playgame_ddd");
+  for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
+    EXPECT_NE(launcher::TForm1::GetPermissions(feature), launcher::TForm1::DefaultEmulation) << feature;
+
+  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
+  EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
+  const RECT launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_EQ(launcher.left, (::GetSystemMetrics(SM_CXSCREEN) - 1200) / 2);
+  EXPECT_EQ(launcher.top, (::GetSystemMetrics(SM_CYSCREEN) - 700) / 2);
+  const RECT backdrop = ScreenRect(hostwindows::Form3->Handle());
+  EXPECT_TRUE(::EqualRect(&launcher, &backdrop));
+  EXPECT_TRUE(::GetWindowLongW(hostwindows::Form3->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+namespace {
+
+// What the launcher and its backdrop look like at the moment the game window is made.
+struct AtGameWindow {
+  bool seen = false;
+  bool launcherWaitsForPaint = true;
+  bool backdropHasItsShape = false;
+};
+AtGameWindow g_atGameWindow;
+
+LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+  wchar_t name[32] = {};
+  if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
+      std::wstring(name) == L"TForm2" && launcher::Form1 && hostwindows::Form3) {
+    RECT pending{};
+    g_atGameWindow.seen = true;
+    g_atGameWindow.launcherWaitsForPaint =
+        ::GetUpdateRect(launcher::Form1->Handle(), &pending, FALSE) != FALSE;
+    const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
+    g_atGameWindow.backdropHasItsShape =
+        ::GetWindowRgn(hostwindows::Form3->Handle(), region.get()) == COMPLEXREGION;
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(LauncherStart, TheLauncherIsPaintedBeforeTheGameWindowIsMade) {
+  // The skin is on the screen while the rest of the start-up runs, not only once the loop runs.
+  g_atGameWindow = {};
+  const HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, ::GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  { testing_support::ProgramWindows program; }
+  ::UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(g_atGameWindow.seen);
+  EXPECT_FALSE(g_atGameWindow.launcherWaitsForPaint);
+  EXPECT_TRUE(g_atGameWindow.backdropHasItsShape);
+}
+
+TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
+  launcher::Form1->UpdateBackdrop();
+  const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(::GetWindowRgn(hostwindows::Form3->Handle(), region.get()), ERROR);
+
+  const platform::UniqueRgn expected(::CreateRectRgn(0, 0, 1200, 700));
+  // The page and the eight plain pictures; each highlighted twin lies on its plain picture.
+  std::vector<RECT> holes;
+  for (const core::ScaledBounds& b :
+       {art::WebBrowser1, art::MinimizeButtonImage.place, art::CloseButtonImage.place,
+        art::OffWebSetBtn.place, art::PayWebButton.place, art::GameWebBtn.place, art::CustCtrBtn.place,
+        art::ClearCacheBtn.place, art::BackHomeBtn.place})
+    holes.push_back(RECT{b.left, b.top, b.left + b.width, b.top + b.height});
+  for (const RECT& hole : holes) {
+    const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
+    ::CombineRgn(expected.get(), expected.get(), cut.get(), RGN_DIFF);
+    EXPECT_FALSE(::PtInRegion(region.get(), hole.left, hole.top));
+    EXPECT_FALSE(::PtInRegion(region.get(), hole.right - 1, hole.bottom - 1));
+  }
+  EXPECT_TRUE(::EqualRgn(region.get(), expected.get()));
+  EXPECT_TRUE(::PtInRegion(region.get(), 0, 0));
+  EXPECT_TRUE(::PtInRegion(region.get(), 1199, 699));
+}
+
+TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
+  const HANDLE process = ::GetCurrentProcess();
+  for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();  // warm up any lazily made objects
+  const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
+  const unsigned mark = testing_support::GdiHandleHighWater();
+  for (int i = 0; i < 500; ++i) launcher::Form1->Refresh();
+  EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdi);
+  EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), user);
+  // One object kept per paint would raise the mark by about 500.
+  EXPECT_LT(testing_support::GdiHandleHighWater(), mark + 64);
+}
+
+TEST_F(Launcher, HidingEitherWindowHidesTheOtherAndShowingShowsBoth) {
+  launcher::Form1->Hide();
+  EXPECT_FALSE(Shown(hostwindows::Form3->Handle()));
+  launcher::Form1->Show();
+  EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
+  hostwindows::Form3->Hide();
+  EXPECT_FALSE(Shown(launcher::Form1->Handle()));
+  hostwindows::Form3->Show();
+  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
+}
+
+TEST_F(Launcher, TheBackdropIsACaptionAndTheLauncherFollowsItsMoves) {
+  for (POINT p : {POINT{5, 5}, POINT{600, 400}})
+    EXPECT_EQ(::SendMessageW(hostwindows::Form3->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCAPTION);
+
+  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 40, 30, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_EQ(launcher.left, 40);
+  EXPECT_EQ(launcher.top, 30);
+
+  // A change that is not a move leaves the launcher where it is.
+  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 90, 90, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_EQ(launcher.left, 40);
+}
+
+// Dragged across the edge of a monitor of another DPI, the launcher takes the place Windows
+// suggests, reaching over the edge as the backdrop does, and the drag goes on from there. Wine has
+// one DPI for every monitor: the crossing is played by sending WM_DPICHANGED as Windows sends it.
+TEST_F(Launcher, ADpiChangeWhileDraggedKeepsTheSuggestedPlace) {
+  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, -300, 60, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(ScreenRect(launcher::Form1->Handle()).left, -300);
+  // At 120 DPI the launcher is too large for the tests' screen and is laid out where it fits.
+  RECT suggested{-340, 60, -340 + 1500, 60 + 875};
+  ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120),
+                 reinterpret_cast<LPARAM>(&suggested));
+  PumpMessagesFor(100ms);
+  RECT launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_EQ(launcher.left, -340);
+  EXPECT_EQ(launcher.top, 60);
+  EXPECT_LT(launcher::Form1->Dpi(), 120);
+
+  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, -250, 70, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_EQ(launcher.left, -250);
+  EXPECT_EQ(launcher.top, 70);
+}
+
+TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
+  const POINT centre = CentreOf(launcher::Form1->PayWebButton);
+  POINT screen = centre;
+  ::ClientToScreen(launcher::Form1->Handle(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::SendMessageW(launcher::Form1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+  PumpMessagesFor(100ms);
+  EXPECT_FALSE(launcher::Form1->PayWebButton.Visible());
+  EXPECT_TRUE(launcher::Form1->PayWebButtonHL.Visible());
+
+  ::SetCursorPos(screen.x, screen.y + 300);
+  ::SendMessageW(launcher::Form1->Handle(), WM_MOUSELEAVE, 0, 0);
+  PumpMessagesFor(100ms);
+  EXPECT_TRUE(launcher::Form1->PayWebButton.Visible());
+  EXPECT_FALSE(launcher::Form1->PayWebButtonHL.Visible());
+}
+
+class LauncherOpens : public Launcher {
+ protected:
+  void SetUp() override {
+    Launcher::SetUp();
+    // Point the system's http handler at the recorder, as a browser would be registered.
+    const std::wstring command = L"\"" + recorder_ + L"\" \"%1\"";
+    platform::UniqueRegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0,
+                                nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::DeleteFileW(record_.c_str());
+  }
+  void TearDown() override { ::DeleteFileW(record_.c_str()); }
+
+  std::string WaitForOpened() {
+    std::string opened;
+    PumpMessagesUntil(
+        [&] {
+          opened = testing_support::ReadFileBytes(record_).value_or("");
+          return !opened.empty();
+        },
+        20s);
+    return opened;
+  }
+
+  const std::wstring recorder_ = testing_support::FromUnixPath(SLJY_OPEN_RECORDER_UNIX_PATH);
+  const std::wstring record_ = recorder_.substr(0, recorder_.find_last_of(L'\\') + 1) + L"opened.txt";
+};
+
+TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
+  struct Case {
+    ui::TImage* button;
+    ui::TImage* above;  // the plain twin, hidden when the highlighted picture takes the click
+    std::wstring address;
+  };
+  const Case cases[] = {
+      {&launcher::Form1->OffWebSetBtn, nullptr, GameSiteUrl},
+      {&launcher::Form1->PayWebButton, nullptr, PaymentUrl},
+      {&launcher::Form1->GameWebBtn, nullptr, CommunityUrl},
+      {&launcher::Form1->CustCtrBtnHL, &launcher::Form1->CustCtrBtn, ServiceUrl},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
+    ::DeleteFileW(record_.c_str());
+    if (c.above) c.above->Hide();
+    c.button->Show();
+    const POINT at = CentreOf(*c.button);
+    ::SendMessageW(launcher::Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(launcher::Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(WaitForOpened(), std::string(c.address.begin(), c.address.end()) + "\n");
+  }
+}
+
+TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
+  {
+    DialogWatcher watcher(IDCANCEL);
+    Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImage));
+    const auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"提示");
+    EXPECT_EQ(seen[0].text, L"此操作將退出游戲，是否繼續？");
+    EXPECT_TRUE(seen[0].informationIcon);
+    EXPECT_EQ(seen[0].buttons, (std::vector<int>{IDOK, IDCANCEL}));
+  }
+  EXPECT_FALSE(app_.Terminated());
+  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
+
+  DialogWatcher watcher(IDOK);
+  Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImageHL));
+  EXPECT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_TRUE(app_.Terminated());
+  EXPECT_FALSE(Shown(launcher::Form1->Handle()));
+}
+
+TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
+  game::Form2->Show();
+  Click(launcher::Form1, CentreOf(launcher::Form1->MinimizeButtonImage));
+  PumpMessagesFor(200ms);
+  EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
+  for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
+    EXPECT_FALSE(Shown(owned));
+
+  ::ShowWindow(hostwindows::Form6->Handle(), SW_RESTORE);
+  PumpMessagesFor(200ms);
+  for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
+    EXPECT_TRUE(Shown(owned));
+}
+
+TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
+  std::vector<std::wstring> navigations;
+  launcher::Form1->WebBrowser1.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
+                                                       const VARIANT&, const VARIANT&, const VARIANT&,
+                                                       const VARIANT&, bool& cancel) {
+    navigations.push_back(url.vt == VT_BSTR ? url.bstrVal : L"?");
+    cancel = true;
+  };
+  Click(launcher::Form1, CentreOf(launcher::Form1->BackHomeBtn));
+  PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
+  EXPECT_EQ(navigations, std::vector<std::wstring>{PortalHomeUrl});
+}
+
+TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
+  const std::wstring url = L"http://cache.test/launcher-page.html";
+  auto addEntry = [&] {
+    wchar_t file[MAX_PATH] = {};
+    ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"html", file, 0));
+    ASSERT_TRUE(testing_support::WriteFileText(file, "<html></html>"));
+    FILETIME none{};
+    ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
+                                       nullptr));
+  };
+  auto cached = [&] {
+    DWORD size = 0;
+    ::GetUrlCacheEntryInfoW(url.c_str(), nullptr, &size);
+    return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  };
+  addEntry();
+  ASSERT_TRUE(cached());
+  {
+    DialogWatcher watcher(IDCANCEL);
+    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtn));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].text, L"確認清除游戲快取資料嗎？");
+  }
+  EXPECT_TRUE(cached());
+
+  DialogWatcher watcher(IDOK);
+  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtnHL));
+  PumpMessagesFor(300ms);
+  EXPECT_FALSE(cached());
+  EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
+}
+
+TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
+  testing_support::HttpServer server;
+  launcher::Form1->WebBrowser1.Navigate(server.Url("/launcher"));
+  game::Form2->WebBrowser1.Navigate(server.Url("/game"));
+  ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
+  ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
+
+  // A press without its release does nothing.
+  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+  PumpMessagesFor(500ms);
+  EXPECT_EQ(server.RequestsFor("/launcher").size(), 1u);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+
+  // Hidden game window: only the launcher's page.
+  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  ASSERT_TRUE(server.WaitForRequests("/launcher", 2, 20s));
+  PumpMessagesFor(500ms);
+  EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
+
+  game::Form2->Show();
+  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  // Both pages again; the two browsers fetch on threads of their own, so the server cannot tell
+  // the order of the calls.
+  EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
+  EXPECT_TRUE(server.WaitForRequests("/launcher", 3, 20s));
+}
+
+TEST_F(Launcher, TheTaskbarHostOffersMinimiseAndRestore) {
+  const LONG style = ::GetWindowLongW(hostwindows::Form6->Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_CAPTION);
+}

@@ -1,0 +1,172 @@
+// Windows that show and hide each other: each real change raises its event once, and no handler
+// comes back into its own window. Wine drops window-procedure calls nested deeper than 64, which
+// would hide a recursion here; Windows has no such cap. So the tests count events and measure the
+// nesting of each window's messages themselves instead of waiting for a crash.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "core/PortalAddresses.h"
+#include "windows/game/GameView.h"
+#include "windows/hostwindows/Unit3.h"
+#include "windows/hostwindows/Unit6.h"
+#include "windows/launcher/LoginView.h"
+#include "support/HttpServer.h"
+#include "support/ProgramWindows.h"
+#include "support/Windows.h"
+
+using namespace std::chrono_literals;
+using testing_support::PumpMessagesFor;
+
+namespace {
+
+struct EventCounts {
+  int shows = 0;
+  int hides = 0;
+  bool operator==(const EventCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const EventCounts& c) {
+  return out << c.shows << " shows, " << c.hides << " hides";
+}
+
+// Counts a form's OnShow and OnHide around the form's own handlers.
+void Count(ui::TForm& form, EventCounts& counts) {
+  form.OnShow = [inner = form.OnShow, &counts](ui::TObject* sender) {
+    ++counts.shows;
+    if (inner) inner(sender);
+  };
+  form.OnHide = [inner = form.OnHide, &counts](ui::TObject* sender) {
+    ++counts.hides;
+    if (inner) inner(sender);
+  };
+}
+
+// The deepest nesting of one message in one window's procedure, over the recorder's lifetime,
+// seen through this thread's window-procedure hooks.
+class NestingRecorder {
+ public:
+  NestingRecorder() {
+    current_ = this;
+    before_ = ::SetWindowsHookExW(WH_CALLWNDPROC, Before, nullptr, ::GetCurrentThreadId());
+    after_ = ::SetWindowsHookExW(WH_CALLWNDPROCRET, After, nullptr, ::GetCurrentThreadId());
+  }
+  ~NestingRecorder() {
+    ::UnhookWindowsHookEx(before_);
+    ::UnhookWindowsHookEx(after_);
+    current_ = nullptr;
+  }
+  bool ok() const { return before_ && after_; }
+  int Deepest(UINT message) const {
+    int deepest = 0;
+    for (const auto& [key, depth] : deepest_)
+      if (key.second == message) deepest = std::max(deepest, depth);
+    return deepest;
+  }
+
+ private:
+  static bool Watched(UINT message) { return message == WM_SHOWWINDOW || message == WM_WINDOWPOSCHANGING; }
+  static LRESULT CALLBACK Before(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current_ && Watched(call->message)) {
+      const auto key = std::make_pair(call->hwnd, call->message);
+      const int depth = ++current_->depth_[key];
+      current_->deepest_[key] = std::max(current_->deepest_[key], depth);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK After(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && current_ && Watched(call->message))
+      --current_->depth_[{call->hwnd, call->message}];
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline NestingRecorder* current_ = nullptr;
+  HHOOK before_ = nullptr;
+  HHOOK after_ = nullptr;
+  std::map<std::pair<HWND, UINT>, int> depth_;
+  std::map<std::pair<HWND, UINT>, int> deepest_;
+};
+
+class ShowHide : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostwindows::Form6->Show();
+    PumpMessagesFor(100ms);
+    // The pages stay where they are: what is asked of them does not matter here.
+    for (browser::TWebBrowser* browser : {&launcher::Form1->WebBrowser1, &game::Form2->WebBrowser1})
+      browser->OnBeforeNavigate2 = [](ui::TObject*, IDispatch*, const VARIANT&, const VARIANT&,
+                                      const VARIANT&, const VARIANT&, const VARIANT&,
+                                      bool& cancel) { cancel = true; };
+    Count(*launcher::Form1, launcher_);
+    Count(*hostwindows::Form3, backdrop_);
+    Count(*game::Form2, game_);
+  }
+
+  void HandOffAndReturn() {
+    launcher::Form1->GameWindowHandOff(PortalPlayUrl);
+    handOff_ = {launcher_, backdrop_, game_};
+    testing_support::DialogWatcher watcher(IDOK);
+    game::Form2->CloseImageClick(nullptr);
+  }
+
+  testing_support::ProgramWindows program_;
+  EventCounts launcher_, backdrop_, game_;
+  std::tuple<EventCounts, EventCounts, EventCounts> handOff_;
+};
+
+}  // namespace
+
+TEST_F(ShowHide, AHandOffAndAReturnRaiseEachEventOnce) {
+  ASSERT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  HandOffAndReturn();
+  const auto& [launcherAtHandOff, backdropAtHandOff, gameAtHandOff] = handOff_;
+  EXPECT_EQ(launcherAtHandOff, (EventCounts{0, 1}));
+  EXPECT_EQ(backdropAtHandOff, (EventCounts{0, 1}));
+  EXPECT_EQ(gameAtHandOff, (EventCounts{1, 0}));
+  EXPECT_EQ(launcher_, (EventCounts{1, 1}));
+  EXPECT_EQ(backdrop_, (EventCounts{1, 1}));
+  EXPECT_EQ(game_, (EventCounts{1, 1}));
+  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form3->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+}
+
+TEST_F(ShowHide, ShowingAShownFormOrHidingAHiddenOneDoesNothing) {
+  launcher::Form1->Show();
+  hostwindows::Form3->Show();
+  EXPECT_EQ(launcher_, (EventCounts{0, 0}));
+  EXPECT_EQ(backdrop_, (EventCounts{0, 0}));
+  launcher::Form1->Hide();
+  launcher::Form1->Hide();
+  hostwindows::Form3->Hide();
+  EXPECT_EQ(launcher_, (EventCounts{0, 1}));
+  EXPECT_EQ(backdrop_, (EventCounts{0, 1}));
+  EXPECT_FALSE(launcher::Form1->Visible());
+  EXPECT_FALSE(hostwindows::Form3->Visible());
+}
+
+TEST_F(ShowHide, NoHandlerComesBackIntoItsOwnWindow) {
+  NestingRecorder nesting;
+  ASSERT_TRUE(nesting.ok());
+  launcher::Form1->Hide();
+  hostwindows::Form3->Show();
+  HandOffAndReturn();
+  // The boss key there and back, and a drag of the backdrop that the launcher follows.
+  game::Form2->Show();
+  game::Form2->BossKeyImageHLClick(nullptr);
+  game::Form2->RestoreFromTray();
+  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 30, 20, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  launcher::Form1->Invalidate();
+  PumpMessagesFor(200ms);
+  game::Form2->RemoveTrayIcon(game::Form2->Handle());
+  EXPECT_EQ(nesting.Deepest(WM_SHOWWINDOW), 1);
+  EXPECT_EQ(nesting.Deepest(WM_WINDOWPOSCHANGING), 1);
+}

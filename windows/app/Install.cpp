@@ -1,0 +1,119 @@
+#include "Install.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Shortcut.h"
+#include "core/PathText.h"
+#include "core/ProductNames.h"
+#include "windows/platform/Handles.h"
+#include "windows/platform/Shell.h"
+#include "windows/platform/StartupTrace.h"
+
+namespace app {
+namespace {
+
+// Rewritten unless it already says all it would say: saving costs more than reading it back. A copy
+// just replaced has its shortcut written anew, so that the link's record of the file is the new one's.
+void WriteDesktopShortcut(const std::wstring& installedCopy, bool copyReplaced) {
+  TShortcutCfg cfg;
+  cfg.Name = core::names::kProductNameW;
+  cfg.Target = installedCopy;
+  cfg.Arguments = L"/n";
+  cfg.IconIndex = 0;
+  cfg.WorkDir = core::ExtractFilePath(installedCopy);
+  cfg.ShowCmd = SW_SHOWNORMAL;
+  if (copyReplaced || !ShortcutIsCurrent(cfg, CSIDL_DESKTOP)) CreateShortcut(cfg, CSIDL_DESKTOP);
+}
+
+// True when both files hold the same bytes. The installed copy must be a plain file: a link in its
+// place is replaced, whatever it points at.
+bool SameContent(const std::wstring& source, const std::wstring& installedCopy) {
+  const platform::UniqueFileHandle a(::CreateFileW(source.c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const platform::UniqueFileHandle b(
+      ::CreateFileW(installedCopy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
+  if (!a || !b || !::GetFileInformationByHandle(a.get(), &infoA) ||
+      !::GetFileInformationByHandle(b.get(), &infoB))
+    return false;
+  if ((infoB.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      infoA.nFileSizeHigh != infoB.nFileSizeHigh || infoA.nFileSizeLow != infoB.nFileSizeLow)
+    return false;
+  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+  for (;;) {
+    DWORD readA = 0, readB = 0;
+    if (!::ReadFile(a.get(), bufferA.data(), static_cast<DWORD>(bufferA.size()), &readA, nullptr) ||
+        !::ReadFile(b.get(), bufferB.data(), static_cast<DWORD>(bufferB.size()), &readB, nullptr) ||
+        readA != readB || std::memcmp(bufferA.data(), bufferB.data(), readA) != 0)
+      return false;
+    if (readA == 0) return true;
+  }
+}
+
+// The copy is written under a name of its own beside the installed one and replaces it in one step,
+// so that the shortcut never starts a half-written file, whenever the copy is cut short. True when the
+// installed copy was replaced (or may have been).
+bool ReplaceInstalledCopy(const std::wstring& source, const std::wstring& installedCopy) {
+  // This process is the installed copy itself: nothing to do.
+  if (source.empty() || platform::SameFile(source, installedCopy)) return false;
+  // Already in place from an earlier start of the same file: reading it costs far less than
+  // writing and flushing it again.
+  if (SameContent(source, installedCopy)) return false;
+  const std::wstring partial = installedCopy + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+  if (partial.size() >= MAX_PATH) return true;
+  bool written = ::CopyFileW(source.c_str(), partial.c_str(), FALSE) != FALSE;
+  if (written) {
+    // On the disk before the name moves, or a power cut could leave the new name on empty data.
+    const platform::UniqueFileHandle file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    written = file && ::FlushFileBuffers(file.get());
+  }
+  if (!written || !::MoveFileExW(partial.c_str(), installedCopy.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ::DeleteFileW(partial.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::optional<InstallLocation> FindInstallLocation() {
+  const std::optional<std::wstring> profile = platform::SpecialFolderPath(CSIDL_PROFILE);
+  if (!profile) return std::nullopt;
+  InstallLocation where;
+  where.brandFolder = core::JoinPath(*profile, core::names::kBrandFolderW);
+  where.installFolder = core::JoinPath(where.brandFolder, core::names::kGameFolderW);
+  where.installedCopy = core::JoinPath(where.installFolder, core::names::kExecutableFile);
+  if (where.installedCopy.size() >= MAX_PATH) return std::nullopt;
+  return where;
+}
+
+std::optional<InstallLocation> InstallCopyAndShortcut() {
+  const std::optional<InstallLocation> where = FindInstallLocation();
+  if (!where) return std::nullopt;
+  const std::wstring& brandFolder = where->brandFolder;
+  const std::wstring& installFolder = where->installFolder;
+  const std::wstring& installedCopy = where->installedCopy;
+
+  // A link or junction in place of either folder could lead the copy, and the shortcut, anywhere.
+  if (platform::IsLinkOrJunction(brandFolder)) return std::nullopt;
+  if (!platform::FolderExists(installFolder)) {
+    ::CreateDirectoryW(brandFolder.c_str(), nullptr);  // fails harmlessly when it exists
+    if (!::CreateDirectoryW(installFolder.c_str(), nullptr)) return std::nullopt;
+  }
+  if (platform::IsLinkOrJunction(brandFolder) || platform::IsLinkOrJunction(installFolder))
+    return std::nullopt;
+  const bool copyReplaced = ReplaceInstalledCopy(platform::ModuleFileName(), installedCopy);
+  platform::StartupMark("self-install copy");
+  WriteDesktopShortcut(installedCopy, copyReplaced);
+  platform::StartupMark("desktop shortcut");
+  return where;
+}
+
+}  // namespace app

@@ -1,0 +1,83 @@
+// The process entry: install, create the four windows in their fixed order, run until the
+// taskbar host closes; or, with "/uninstall", remove the program instead.
+#include <windows.h>
+
+#include <optional>
+#include <thread>
+
+#include "Install.h"
+#include "SingleInstance.h"
+#include "Uninstall.h"
+#include "UninstallEntry.h"
+#include "Wiring.h"
+#include "windows/launcher/LoginView.h"
+#include "windows/platform/StartupTrace.h"
+#include "windows/ui/Application.h"
+#include "windows/ui/ErrorReport.h"
+#include "windows/ui/PictureStore.h"
+
+namespace {
+
+// DLLs loaded from here on come from System32 only, never from the program's own folder (Downloads,
+// the temporary folder) or the working folder, where anyone may have left a DLL of a system name.
+// Windows' DLLs that are not KnownDLLs are delay-loaded for the same reason: the imports the loader
+// resolves before this runs are KnownDLLs only. Looked up by name: Windows 7 has it only with
+// KB2533623; without it, the working folder at least is taken out of the search.
+void LoadDllsFromSystem32Only() noexcept {
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
+  const auto setDefault =
+      kernel32 ? reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+                     reinterpret_cast<void*>(::GetProcAddress(kernel32, "SetDefaultDllDirectories")))
+               : nullptr;
+  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) ::SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  LoadDllsFromSystem32Only();
+  platform::StartupMark("process entry");
+  ui::TApplication application;
+  // The one argument the program reads; the shortcut's "/n" means nothing.
+  if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
+    int result = 2;
+    ui::Guarded([&] { result = app::RunUninstall(*request); });
+    return result;
+  }
+  // One launcher per user session: a later start hands itself to the running one and ends, before it
+  // installs anything (the running launcher's copy is in use).
+  const app::InstanceLock lock;
+  if (!lock.First() && app::HandToRunningLauncher()) return 0;
+  // Joined before the process ends, whatever way the start-up took.
+  std::jthread uninstallEntry;
+  std::optional<app::InstallLocation> installed;
+  ui::Guarded([&] {
+    {
+      // The windows' pictures decode while the copy, the shortcut and the first windows are made,
+      // the launcher's first: its first paint waits for them.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::StartupPictureNames());
+      installed = app::InstallCopyAndShortcut();
+      ui::Application->Initialize();
+      platform::StartupMark("OLE initialisation");
+      ui::Application->MainFormOnTaskBar = true;
+      // The first form is the main form; the launcher exists before the game window, whose
+      // construction may already hand a game over to it.
+      app::CreateProgramWindows(*ui::Application);
+    }
+    // The uninstall entry follows the installed copy, refreshed with it. Nothing waits for it, so
+    // it is written beside the loop, once the launcher is on the screen.
+    try {
+      if (installed) uninstallEntry = std::jthread([where = *installed] { app::WriteUninstallEntry(where); });
+    } catch (const std::system_error&) {
+      // Written below, once the loop has ended.
+    }
+    ui::Application->Run();
+  });
+  // A start-up that ended with the error box, or had no thread for it, still refreshes the entry.
+  if (installed && !uninstallEntry.joinable()) app::WriteUninstallEntry(*installed);
+  // After the loop, and as well after a start-up that ended with the error box.
+  launcher::TForm1::RemoveKeyedPermissions();
+  if (uninstallEntry.joinable()) uninstallEntry.join();
+  return 0;
+}

@@ -1,0 +1,338 @@
+#include "GameView.h"
+
+#include "windows/browser/HtmlDocument.h"
+#include "windows/browser/PageKeys.h"
+#include "core/GameModes.h"
+#include "core/KeyRouting.h"
+#include "core/Placement.h"
+#include "core/ProductNames.h"
+#include "core/Texts.h"
+#include "windows/platform/Dpi.h"
+#include "windows/platform/Shell.h"
+#include "windows/platform/Variant.h"
+#include "windows/platform/WebAddress.h"
+#include "UrlCache.h"
+#include "windows/game/AutoRun.h"
+#include "windows/game/DocumentTakeover.h"
+#include "core/PortalAddresses.h"
+#include "windows/common/UserActions.h"
+
+namespace game {
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
+  auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
+    return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
+  };
+  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&TForm2::MenuItem1Click)},
+          {L"N1", L"-", nullptr},
+          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&TForm2::MenuItem2Click)},
+          {L"N2", L"-", nullptr},
+          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&TForm2::MenuItem3Click)}};
+}
+
+RECT WorkArea() {
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+}  // namespace
+
+TForm2::TForm2(ui::TApplication* owner, const common::WindowPeers& peers)
+    : TForm(owner, {.ClassName = L"TForm2",
+                    .ClientWidth = art::GameSize.width,
+                    .ClientHeight = art::GameSize.height,
+                    .Color = ui::clWhite,
+                    .AlphaBlend = true,  // layered, fully opaque
+                    .AlphaBlendValue = 255,
+                    .KeyPreview = true,
+                    .Visible = false}),  // shown by the launcher when a game starts
+      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = art::TitleBarColour.Bgr()}),
+      TitleBarBGImage(&GridPanel1, {.Picture = art::TitleBarBGImage, .Stretch = true}),
+      Image2(&GridPanel1, {.Picture = art::Image2}),
+      TitleLb(&GridPanel1, {.Bounds = art::TitleLb,
+                            .Caption = L"    ",
+                            .Font = {.Name = art::TitleLbFont.wideFamily,
+                                     .Height = art::TitleLbFont.height,
+                                     .Color = art::TitleLbFont.colour.Bgr()},
+                            .Transparent = true,
+                            .AutoSize = true}),
+      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = art::VLbColour.Bgr()}),
+      PayBtnHL(&GridPanel1, {.Picture = art::PayBtnHL, .Visible = false}),
+      PayBtn(&GridPanel1, {.Picture = art::PayBtn}),
+      ComBtnHL(&GridPanel1, {.Picture = art::ComBtnHL, .Visible = false}),
+      ComBtn(&GridPanel1, {.Picture = art::ComBtn}),
+      SerBtnHL(&GridPanel1, {.Picture = art::SerBtnHL, .Visible = false}),
+      SerBtn(&GridPanel1, {.Picture = art::SerBtn}),
+      ClearBtnHL(&GridPanel1, {.Picture = art::ClearBtnHL, .Visible = false}),
+      ClearBtn(&GridPanel1, {.Picture = art::ClearBtn}),
+      RufBtnHL(&GridPanel1, {.Picture = art::RufBtnHL, .Visible = false}),
+      RufBtn(&GridPanel1, {.Picture = art::RufBtn}),
+      BossKeyImageHL(&GridPanel1, {.Picture = art::BossKeyImageHL, .Visible = false}),
+      BossKeyImage(&GridPanel1, {.Picture = art::BossKeyImage}),
+      MinImageHL(&GridPanel1, {.Picture = art::MinImageHL, .Visible = false}),
+      MinImage(&GridPanel1, {.Picture = art::MinImage}),
+      NormalImageHL(&GridPanel1, {.Picture = art::NormalImageHL, .Visible = false}),
+      NormalImage(&GridPanel1, {.Picture = art::NormalImage}),
+      NmlFullImageHL(&GridPanel1, {.Picture = art::NmlFullImageHL, .Visible = false}),
+      NmlFullImage(&GridPanel1, {.Picture = art::NmlFullImage}),
+      CloseImageHL(&GridPanel1, {.Picture = art::CloseImageHL, .Visible = false}),
+      CloseImage(&GridPanel1, {.Picture = art::CloseImage}),
+      WebBrowser1(Handle(), 1, 90, 488, 321),
+      PopupMenu1(MenuItems(this)),
+      ApplicationEvents1(owner),
+      peers_(peers),
+      scriptActions_(std::make_shared<const ScriptActions>(
+          ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})),
+      titleBar_({PayBtn,        PayBtnHL,       ComBtn,         ComBtnHL,   SerBtn,
+                 SerBtnHL,      ClearBtn,       ClearBtnHL,     RufBtn,     RufBtnHL,
+                 BossKeyImage,  BossKeyImageHL, MinImage,       MinImageHL, NormalImage,
+                 NormalImageHL, NmlFullImage,   NmlFullImageHL, CloseImage, CloseImageHL}) {
+  built_ = true;
+  OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
+  OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
+  OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnResize = [this](ui::TObject* sender) { FormResize(sender); };
+  OnClose = [this](ui::TObject* sender, ui::TCloseAction& action) { FormClose(sender, action); };
+  OnKeyDown = [this](ui::TObject* sender, std::uint16_t& key, ui::TShiftState shift) {
+    FormKeyDown(sender, key, shift);
+  };
+  OnKeyPress = [this](ui::TObject* sender, wchar_t& key) { FormKeyPress(sender, key); };
+  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                         const VARIANT& headers, bool& cancel) {
+    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  };
+  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    WebBrowser1DocumentComplete(sender, disp, url);
+  };
+  OnDpiChanged = [this](ui::TObject*) { LayOutForDpi(); };
+  BindTitleBar();
+
+  FullMode = true;
+  SetWidth(Scaled(art::GameSize.width));
+  SetHeight(Scaled(art::GameSize.height));
+  const RECT area = WorkArea();
+  NormalLeft = core::CentredOffset(area.right - area.left, Scaled(art::GameSize.width));
+  NormalTop = core::CentredOffset(area.bottom - area.top, Scaled(art::GameSize.height));
+  SetLeft(NormalLeft);
+  SetTop(NormalTop);
+  CloseButtonHidden = false;
+  WebBrowser1.Navigate(L"about:blank");
+  titleBar_.ShowToggle(FullMode);
+  // May already hand a game over to this window.
+  peers_.launcher.StartGameByKey();
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+}
+
+void TForm2::FormResize(ui::TObject*) {
+  TitleBarBGImage.Show();
+  TitleBarBGImage.SetWidth(ClientWidth());
+  GridPanel1.SetBounds(0, 0, ClientWidth(), GridPanel1.Height());
+  LayoutTitleBar();
+  WebBrowser1.SetBounds(0, GridPanel1.Height(), ClientWidth(), ClientHeight() - GridPanel1.Height());
+  GridPanel1.Refresh();
+}
+
+void TForm2::LayoutTitleBar() { titleBar_.LayOut(ClientWidth(), CloseButtonHidden, Dpi()); }
+
+void TForm2::HideCloseButton() {
+  CloseButtonHidden = true;
+  LayoutTitleBar();
+}
+
+void TForm2::ShowCloseButton() {
+  CloseButtonHidden = false;
+  LayoutTitleBar();
+}
+
+void TForm2::FormShow(ui::TObject*) { Refresh(); }
+
+void TForm2::FormClose(ui::TObject*, ui::TCloseAction&) {
+  peers_.launcher.Close();
+  peers_.taskbarHost.Close();
+}
+
+void TForm2::PurgeCache() { PurgeUrlCache(); }
+
+void TForm2::BindTitleBar() {
+  auto bind = [this](void (TForm2::*handler)(ui::TObject*)) {
+    return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
+  };
+  auto reset = [this](ui::TObject*) { ResetHoverImages(); };
+  titleBar_.Bind({.payment = bind(&TForm2::PayBtnClick),
+                  .community = bind(&TForm2::ComBtnClick),
+                  .service = bind(&TForm2::SerBtnClick),
+                  .clearCache = bind(&TForm2::MenuItem2Click),
+                  .refresh = bind(&TForm2::MenuItem1Click),
+                  .bossKey = bind(&TForm2::BossKeyImageHLClick),
+                  .minimise = bind(&TForm2::MinImageClick),
+                  .toggle = bind(&TForm2::NormalImageClick),
+                  .close = bind(&TForm2::CloseImageClick),
+                  .reset = reset,
+                  .enterToggle = [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); }});
+  TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
+                                       int x,
+                                       int y) { TitleBarBGImageMouseDown(sender, button, shift, x, y); };
+  TitleBarBGImage.OnMouseMove = [this](ui::TObject*, ui::TShiftState, int, int) { ResetHoverImages(); };
+  TitleBarBGImage.OnMouseLeave = reset;
+}
+
+void TForm2::ResetHoverImages() { titleBar_.ResetHover(FullMode, CloseButtonHidden); }
+
+void TForm2::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+  // Any button on the title bar's background moves the window, as its caption would.
+  ::ReleaseCapture();
+  ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void TForm2::PayBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void TForm2::ComBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void TForm2::SerBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+
+void TForm2::MenuItem1Click(ui::TObject*) {
+  if (common::Confirmed(core::Wide(core::texts::kConfirmRefresh))) WebBrowser1.Refresh();
+}
+
+void TForm2::MenuItem2Click(ui::TObject*) {
+  if (common::Confirmed(core::Wide(core::texts::kConfirmClearCache))) PurgeUrlCache();
+}
+
+void TForm2::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
+
+void TForm2::CloseImageClick(ui::TObject*) {
+  if (!common::Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
+  Hide();
+  WebBrowser1.Navigate(L"about:blank");  // ends the game page
+  peers_.launcher.ShowWithPage(PortalHomeUrl);
+}
+
+void TForm2::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+
+void TForm2::EnableAutoRun() {
+  switch (game::WriteAutoRun(platform::ModuleFileName())) {
+    case game::AutoRunResult::NoRunKey:
+      return;
+    case game::AutoRunResult::Written:
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunOn));
+      return;
+    case game::AutoRunResult::Refused:
+      ui::Application->ShowMessage(core::Wide(core::texts::kAutoRunFailed));
+      return;
+  }
+}
+
+void TForm2::FormCreate(ui::TObject*) {
+  bossKey_.emplace(Handle(), core::names::kBossKeyAtom, VK_F10);
+  BossHotKeyId = bossKey_->Id();
+  fullScreenKey_.emplace(Handle(), core::names::kFullScreenKeyAtom, VK_F11);
+  FullScreenHotKeyId = fullScreenKey_->Id();
+}
+
+void TForm2::FormDestroy(ui::TObject*) {
+  RemoveTrayIcon(Handle());
+  bossKey_.reset();
+  fullScreenKey_.reset();
+  ApplicationEvents1.OnMessage = nullptr;
+}
+
+void TForm2::BossKeyImageHLClick(ui::TObject*) {
+  peers_.taskbarHost.Hide();
+  Hide();
+  AddTrayIcon(Handle());
+}
+
+void TForm2::AddTrayIcon(HWND window) { tray_.Add(window); }
+
+void TForm2::RemoveTrayIcon(HWND window) {
+  if (window == tray_.Window()) tray_.Remove();
+}
+
+void TForm2::RestoreFromTray() {
+  Show();
+  peers_.taskbarHost.Show();
+  RemoveTrayIcon(Handle());
+  FormResize(nullptr);
+}
+
+void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+  // The window shows the game full screen without an address bar: a local file, a share or a script
+  // address has no business there. Frames are left to the page and the browser's zones.
+  if (!WebBrowser1.IsTopLevel(pDisp)) return;
+  const std::wstring address = platform::VariantText(URL);
+  if (address == L"about:blank" || platform::IsWebAddress(address)) return;  // the close command's blank page
+  Cancel = true;
+}
+
+void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
+  // Always the top document, whichever frame completed.
+  TakeOverDocument(WebBrowser1.Document().get());
+}
+
+void TForm2::TakeOverDocument(IDispatch* document) {
+  if (const auto title = game::TakeOverDocument(document, scriptActions_)) TitleLb.SetCaption(*title);
+}
+
+void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  // The page before the game is the one-time login address or a blank page: the game page never
+  // goes back, forward or home.
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::Withheld);
+}
+
+// The routing above decides what becomes of Backspace; these handlers see keys first and leave
+// them alone.
+void TForm2::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
+void TForm2::FormKeyPress(ui::TObject*, wchar_t&) {}
+
+void TForm2::WndProc(ui::TMessage& message) {
+  TForm::WndProc(message);
+  if (!built_) return;
+  switch (message.Msg) {
+    case WM_GETDLGCODE:
+      message.Result |= DLGC_WANTARROWS;
+      break;
+    case WM_NCHITTEST:
+      // Whatever of the window's own surface no child covers is a caption.
+      message.Result = HTCAPTION;
+      break;
+    case WM_WINDOWPOSCHANGING:
+      FormResize(nullptr);
+      break;
+    case WM_HOTKEY:
+      // By the key, not the identifier.
+      if (HIWORD(message.LParam) == VK_F10) {
+        if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray) {
+          BossKeyImageHLClick(nullptr);
+        } else {
+          RestoreFromTray();
+        }
+      } else if (HIWORD(message.LParam) == VK_F11) {
+        FullScreenToggle();
+      }
+      break;
+    case TrayCallbackMessage:
+      TrayCallback(message.LParam);
+      break;
+    default:
+      tray_.OnMessage(message.Msg);
+      break;
+  }
+}
+
+void TForm2::TrayCallback(LPARAM lParam) {
+  if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
+    RestoreFromTray();
+  } else if (LOWORD(lParam) == WM_RBUTTONDOWN) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#include "Unit3.h"
+
+namespace hostwindows {
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(ui::TApplication* owner, const common::WindowPeers& peers)
+    : TForm(owner, {.ClassName = L"TForm3",
+                    .Caption = L"Form3",
+                    .ClientWidth = 488,  // the launcher's first paint sizes it to the skin
+                    .ClientHeight = 281,
+                    .Color = ui::clBtnFace,
+                    .DoubleBuffered = true,
+                    .Visible = false}),
+      peers_(peers) {
+  OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnHide = [this](ui::TObject* sender) { FormHide(sender); };
+  const LONG exStyle = ::GetWindowLongW(Handle(), GWL_EXSTYLE);
+  if (!(exStyle & WS_EX_LAYERED)) ::SetWindowLongW(Handle(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+  // Nothing of it shows until the launcher's first paint gives it content.
+  Show();
+  peers_.launcher.Show();
+  BringToFront();
+}
+
+void TForm3::FormShow(ui::TObject*) { peers_.launcher.Show(); }
+
+void TForm3::FormHide(ui::TObject*) { peers_.launcher.Hide(); }
+
+void TForm3::WndProc(ui::TMessage& message) {
+  if (message.Msg == WM_DPICHANGED) {
+    // Its size, place and content are the launcher's, which lays itself out again and repaints it.
+    message.Result = 0;
+    return;
+  }
+  TForm::WndProc(message);
+  switch (message.Msg) {
+    case WM_NCHITTEST:
+      // The whole picture is a caption: dragging it moves the backdrop, and the launcher follows.
+      message.Result = HTCAPTION;
+      break;
+    case WM_WINDOWPOSCHANGING: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (!(pos->flags & SWP_NOMOVE)) peers_.launcher.MoveTo(pos->x, pos->y);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace hostwindows

@@ -1,0 +1,334 @@
+#include "LoginView.h"
+
+#include <mshtml.h>
+#include <urlmon.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "windows/browser/FeatureControl.h"
+#include "windows/browser/HtmlDocument.h"
+#include "windows/browser/PageKeys.h"
+#include "windows/common/UserActions.h"
+#include "core/LoginKey.h"
+#include "core/LoginStart.h"
+#include "core/PathText.h"
+#include "core/PortalAddresses.h"
+#include "core/PortalRules.h"
+#include "core/Texts.h"
+#include "windows/platform/AnsiText.h"
+#include "windows/platform/CodePage.h"
+#include "windows/platform/HttpClient.h"
+#include "windows/platform/Shell.h"
+#include "windows/platform/StartupTrace.h"
+#include "windows/platform/Variant.h"
+#include "windows/platform/WebAddress.h"
+
+namespace launcher {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::WebBrowser1, dpi); }
+
+// The running executable's file name: the feature values' name, and the carrier of a login key.
+std::wstring ExecutableFileName() { return core::ExtractFileName(platform::ModuleFileName()); }
+
+// The browser is made before the form's constructor body runs: its place at the form's DPI. The
+// browser reads the feature values once a process, as its first control comes up, and a keyed start
+// has none left from the run before: they are stored first.
+browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
+  platform::StartupMark("launcher pictures");
+  browser::WriteFeatureValues(ExecutableFileName());
+  browser::SwitchOnProcessFeatures();
+  platform::StartupMark("feature-control registry");
+  const core::ScaledBounds b = BrowserBoundsAt(form.Dpi());
+  return browser::TWebBrowser(form.Handle(), b.left, b.top, b.width, b.height);
+}
+
+}  // namespace
+
+TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
+    : TForm(owner, {.ClassName = L"TForm1",
+                    .Caption = core::Wide(core::texts::kProgramName),
+                    .ClientWidth = art::LauncherSize.width,
+                    .ClientHeight = art::LauncherSize.height,
+                    .Position = ui::TPosition::poScreenCenter,
+                    // The window itself is see-through; its skin is drawn by the backdrop behind it.
+                    .Color = ui::clFuchsia,
+                    .TransparentColor = true,
+                    .TransparentColorValue = ui::clFuchsia,
+                    .DoubleBuffered = true,
+                    .Visible = true,
+                    .FitToWorkArea = true}),
+      BgImage32(
+          this,
+          {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
+      OffWebSetBtnHL(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
+      OffWebSetBtn(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
+      CloseButtonImageHL(this, {.Picture = art::CloseButtonImageHL,
+                                .Visible = false,
+                                .Stretch = true,
+                                .AutoSize = true,
+                                .Transparent = true}),
+      CloseButtonImage(
+          this, {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
+      MinimizeButtonImageHL(
+          this, {.Picture = art::MinimizeButtonImageHL, .Visible = false, .Stretch = true, .AutoSize = true}),
+      MinimizeButtonImage(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
+      PayWebButtonHL(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
+      PayWebButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
+      CustCtrBtnHL(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
+      CustCtrBtn(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
+      BackHomeBtnHL(this, {.Picture = art::BackHomeBtnHL}),
+      BackHomeBtn(this, {.Picture = art::BackHomeBtn}),
+      ClearCacheBtnHL(this, {.Picture = art::ClearCacheBtnHL}),
+      ClearCacheBtn(this, {.Picture = art::ClearCacheBtn}),
+      GameWebButtonHL(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
+      GameWebBtn(this, {.Picture = art::GameWebBtn, .Stretch = true}),
+      WebBrowser1(MakeBrowser(*this)),
+      ApplicationEvents1(owner),
+      peers_(peers) {
+  OnShow = [this](ui::TObject* sender) { FormShow(sender); };
+  OnDpiChanged = [this](ui::TObject*) {
+    const core::ScaledBounds b = BrowserBoundsAt(Dpi());
+    WebBrowser1.SetBounds(b.left, b.top, b.width, b.height);
+    WebBrowser1.ZoomToDpi(Dpi());
+    Invalidate();  // the paint gives the backdrop the skin at the new size
+  };
+  OnHide = [this](ui::TObject* sender) { FormHide(sender); };
+  OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
+  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                         const VARIANT& headers, bool& cancel) {
+    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  };
+  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    WebBrowser1DocumentComplete(sender, disp, url);
+  };
+  auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
+    return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
+  };
+  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, {.OnClick = bind(&TForm1::CloseButtonImageClick)});
+  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL,
+                    {.OnClick = bind(&TForm1::MinimizeButtonImageClick)});
+  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&TForm1::OffWebSetBtnClick)});
+  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&TForm1::PayWebButtonClick)});
+  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&TForm1::GameWebBtnClick)});
+  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&TForm1::CustCtrBtnClick)});
+  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&TForm1::BackHomeBtnClick)});
+  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&TForm1::ClearCacheBtnClick)});
+
+  platform::StartupMark("launcher browser control");
+  HomeUrl.clear();
+  PlayPathText.clear();
+  PlayGameText.clear();
+  WebBrowser1.Navigate(L"about:blank");
+  PlayPathText = PlayPathMarker;
+  PlayGameText = PlayGameMarker;
+  HomeUrl = PortalHomeUrl;
+  WebBrowser1.Navigate(HomeUrl);
+  const core::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
+  WebBrowser1.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
+  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+}
+
+void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::ToPage);
+}
+
+void TForm1::SetPermissions(const std::wstring& feature, int value) {
+  const browser::FeatureSetting setting{feature.c_str(), value};
+  browser::WriteFeatureValues(ExecutableFileName(), std::span(&setting, 1));
+}
+
+int TForm1::GetPermissions(const std::wstring& feature) {
+  return browser::ReadFeatureValue(feature, ExecutableFileName()).value_or(DefaultEmulation);
+}
+
+void TForm1::RemoveKeyedPermissions() noexcept {
+  try {
+    const std::wstring name = ExecutableFileName();
+    // The key is a credential: it must not outlive the run in the registry. Plain names keep theirs.
+    if (core::LoginKeyFromFileName(name)) browser::RemoveFeatureValues(std::span(&name, 1));
+  } catch (...) {
+    // Only memory can run out here, on the way out; there is no one left to tell.
+  }
+}
+
+void TForm1::WndProc(ui::TMessage& message) {
+  // Shown or hidden, by itself or with the taskbar host: the backdrop is given everything anew at
+  // the next update rather than trusted to have kept it.
+  if (message.Msg == WM_SHOWWINDOW) {
+    backdropContent_ = {};
+    backdropHoles_ = {};
+  }
+  TForm::WndProc(message);
+  // The session is ending (logoff, shutdown, an update's restart): Windows may end this process at
+  // any moment once the message returns, long before the loop would.
+  if (message.Msg == WM_ENDSESSION && message.WParam) RemoveKeyedPermissions();
+}
+
+void TForm1::UpdateBackdrop() {
+  const auto& skin = BgImage32.Picture();
+  const HWND backdrop = peers_.backdrop.Window();
+  if (skin && backdrop) {
+    // The picture is kept premultiplied at the window's size, so each paint only hands it to the
+    // window system, and only when the picture, place or size differ from what the backdrop shows.
+    const HBITMAP bitmap = skin->BitmapFor(Width(), Height(), Dpi());
+    const BackdropContent content{backdrop, bitmap, RECT{Left(), Top(), Left() + Width(), Top() + Height()}};
+    if (!(content == backdropContent_)) {
+      backdropContent_ = {};
+      const platform::UniqueHdc source(::CreateCompatibleDC(nullptr));
+      const platform::SelectScope selection(source.get(), bitmap);
+      POINT destination{content.bounds.left, content.bounds.top};
+      SIZE size{Width(), Height()};
+      POINT origin{0, 0};
+      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      if (::UpdateLayeredWindow(backdrop, nullptr, &destination, &size, source.get(), &origin, 0, &blend,
+                                ULW_ALPHA))
+        backdropContent_ = content;
+    }
+  }
+  BringToFront();
+  if (!backdrop) return;
+  const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
+                         WebBrowser1.Top() + WebBrowser1.Height()};
+  const BackdropHoles holes{backdrop,
+                            RECT{0, 0, ClientWidth(), ClientHeight()},
+                            {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
+                             OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
+                             CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}};
+  if (holes == backdropHoles_) return;
+  backdropHoles_ = {};
+  platform::UniqueRgn region(::CreateRectRgnIndirect(&holes.client));
+  for (const RECT& hole : holes.holes) {
+    const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
+    ::CombineRgn(region.get(), region.get(), cut.get(), RGN_XOR);
+  }
+  // The window system owns the region from here on.
+  if (::SetWindowRgn(backdrop, region.get(), TRUE)) {
+    static_cast<void>(region.release());
+    backdropHoles_ = holes;
+  }
+}
+
+bool TForm1::BackdropContent::operator==(const BackdropContent& other) const noexcept {
+  return window == other.window && skin == other.skin && ::EqualRect(&bounds, &other.bounds);
+}
+
+bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
+  return window == other.window && ::EqualRect(&client, &other.client) &&
+         std::equal(std::begin(holes), std::end(holes), std::begin(other.holes),
+                    [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; });
+}
+
+// The window buttons' rounded corners are partly transparent. Blended over the key colour they would
+// be neither key nor picture and show as a pink fringe; the backdrop has holes there, so nothing of
+// the skin lies under them either. Under those pictures this window carries the skin itself, and
+// the corners blend over it as they would over the backdrop. The skin is premultiplied: where it
+// were not opaque it would darken towards black, never towards the key.
+void TForm1::PaintBackground(HDC dc, const RECT& client) const {
+  TForm::PaintBackground(dc, client);
+  const auto& skin = BgImage32.Picture();
+  if (!skin) return;
+  const platform::UniqueHdc source(::CreateCompatibleDC(dc));
+  const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
+  for (const ui::TImage* button : {&MinimizeButtonImage, &CloseButtonImage}) {
+    const RECT r = button->BoundsRect();
+    ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.get(), r.left, r.top, SRCCOPY);
+  }
+}
+
+void TForm1::GameWindowHandOff(const std::wstring& address) {
+  ui::Application->ShowMainForm = false;
+  peers_.game.ShowOverWorkArea();
+  peers_.game.Navigate(address);
+  peers_.game.SetFullScreen();
+  Hide();
+}
+
+void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+  const std::wstring address = platform::VariantText(URL);
+  // The portal's play page never opens here: it goes to the game window. Anything else with the
+  // marker, on another host or scheme, is an ordinary navigation of this window.
+  if (!core::CarriesPlayMarker<wchar_t>(address, PlayPathText, PlayGameText)) return;
+  if (!peers_.game.Exists()) return;
+  const std::optional<std::wstring> page = platform::PortalPageAddress(address, SLJY_PORTAL_DOMAIN);
+  if (!page) return;
+  Cancel = true;
+  GameWindowHandOff(*page);
+}
+
+void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
+  // Always the top-level document, whichever frame completed.
+  TidyDocument(WebBrowser1.Document().get());
+}
+
+void TForm1::TidyDocument(IDispatch* document) {
+  const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
+  const auto body = browser::GetObjectProperty(html.get(), L"body");
+  const auto style = browser::GetObjectProperty(body.get(), L"style");
+  if (!style) return;
+  if (const auto title = browser::GetTextProperty(html.get(), L"title")) peers_.game.SetTitle(*title);
+  const platform::Variant zero = platform::Variant::Int32(0);
+  for (const wchar_t* margin : {L"marginTop", L"marginLeft", L"marginBottom", L"marginRight"})
+    browser::PutProperty(style.get(), margin, zero.get());
+}
+
+void TForm1::StartGameByKey() { StartGameByKey(ExecutableFileName()); }
+
+void TForm1::StartGameByKey(const std::wstring& executableFileName) {
+  const auto page = core::LoginAddressByKey(
+      executableFileName, LoginUrlApi,
+      [](const std::wstring& request) {
+        // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
+        return platform::UnicodeToAnsi(platform::AnsiToWide(platform::HttpGet(request)).c_str());
+      },
+      [](const std::string& url) {
+        return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
+                                           SLJY_PORTAL_DOMAIN);
+      });
+  if (page) GameWindowHandOff(*page);
+}
+
+// Runs before this window is on the screen. The backdrop gets its skin now, not at the first paint: a
+// layered window is only put on the screen at its first content, and where the window system then
+// stacks it on top (Wine maps a new window for it), a paint after this window is up would leave the
+// skin over the buttons and the page while both windows still count as in the right order.
+void TForm1::FormShow(ui::TObject*) {
+  UpdateBackdrop();
+  peers_.backdrop.Show();
+}
+
+void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
+
+void TForm1::FormPaint(ui::TObject*) {
+  UpdateBackdrop();
+  platform::StartupMark("launcher paint");  // the skin is on the screen
+}
+
+void TForm1::CloseButtonImageClick(ui::TObject*) {
+  if (!common::Confirmed(core::Wide(core::texts::kConfirmQuit))) return;
+  Close();
+  peers_.taskbarHost.Close();
+}
+
+void TForm1::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+
+void TForm1::OffWebSetBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
+void TForm1::PayWebButtonClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void TForm1::GameWebBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void TForm1::CustCtrBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+
+void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
+
+void TForm1::ClearCacheBtnClick(ui::TObject*) {
+  if (!common::Confirmed(core::Wide(core::texts::kConfirmPurge))) return;
+  peers_.game.PurgeCache();
+}
+
+}  // namespace launcher

@@ -1,0 +1,110 @@
+// The launcher window: the portal's mini home page in a skinned 1200x700 window.
+#pragma once
+
+#include <string>
+
+#include "windows/browser/WebBrowser.h"
+#include "windows/common/Peers.h"
+#include "windows/ui/Application.h"
+#include "windows/ui/Controls.h"
+
+namespace launcher {
+
+class TForm1 : public ui::TForm {
+ public:
+  TForm1(ui::TApplication* owner, const common::WindowPeers& peers);
+
+  // Controls, in the form's order: a later one lies above an earlier one.
+  ui::TImage BgImage32;  // never shown: it holds the skin picture for the backdrop
+  ui::TImage OffWebSetBtnHL;
+  ui::TImage OffWebSetBtn;
+  ui::TImage CloseButtonImageHL;
+  ui::TImage CloseButtonImage;
+  ui::TImage MinimizeButtonImageHL;
+  ui::TImage MinimizeButtonImage;
+  ui::TImage PayWebButtonHL;
+  ui::TImage PayWebButton;
+  ui::TImage CustCtrBtnHL;
+  ui::TImage CustCtrBtn;
+  ui::TImage BackHomeBtnHL;
+  ui::TImage BackHomeBtn;
+  ui::TImage ClearCacheBtnHL;
+  ui::TImage ClearCacheBtn;
+  ui::TImage GameWebButtonHL;
+  ui::TImage GameWebBtn;
+  browser::TWebBrowser WebBrowser1;
+  ui::TApplicationEvents ApplicationEvents1;  // the page's keys: Tab, Delete, Ctrl+C/V/X/A, Enter
+
+  std::wstring HomeUrl;
+  std::wstring PlayPathText;
+  std::wstring PlayGameText;
+
+  // The feature-control value of a browser feature for this executable's file name.
+  static void SetPermissions(const std::wstring& feature, int value);
+  static int GetPermissions(const std::wstring& feature);
+  static constexpr int DefaultEmulation = 7000;
+  // Removes this executable's feature-control values when its file name carries a login key.
+  static void RemoveKeyedPermissions() noexcept;
+
+  // Fills the backdrop with the skin, puts it under this window and cuts holes for the browser
+  // and the buttons. Runs on every paint.
+  void UpdateBackdrop();
+
+  // Opens the address in the game window over the work area and hides this window.
+  void GameWindowHandOff(const std::wstring& address);
+
+  // With a login key in this executable's file name, asks the portal's service for the login
+  // address and opens it in the game window. A failed request raises ui::Exception.
+  void StartGameByKey();
+  // The same for another executable file name: a later start by key handed to this launcher.
+  void StartGameByKey(const std::wstring& executableFileName);
+
+  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
+                                  const VARIANT& Flags, const VARIANT& TargetFrameName,
+                                  const VARIANT& PostData, const VARIANT& Headers, bool& Cancel);
+  void WebBrowser1DocumentComplete(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL);
+  // Takes the page body's margins away and lends the page's title to the game window.
+  void TidyDocument(IDispatch* document);
+
+  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+  void FormShow(ui::TObject* Sender);
+  void FormHide(ui::TObject* Sender);
+  void FormPaint(ui::TObject* Sender);
+
+  void CloseButtonImageClick(ui::TObject* Sender);
+  void MinimizeButtonImageClick(ui::TObject* Sender);
+  void OffWebSetBtnClick(ui::TObject* Sender);
+  void PayWebButtonClick(ui::TObject* Sender);
+  void GameWebBtnClick(ui::TObject* Sender);
+  void CustCtrBtnClick(ui::TObject* Sender);
+  void BackHomeBtnClick(ui::TObject* Sender);
+  void ClearCacheBtnClick(ui::TObject* Sender);
+
+ protected:
+  void PaintBackground(HDC dc, const RECT& client) const override;
+  void WndProc(ui::TMessage& message) override;
+
+ private:
+  // What the backdrop was last given, so that a paint that changes none of it gives it nothing again
+  // (the first paint follows the show's update at once).
+  struct BackdropContent {
+    HWND window = nullptr;
+    HBITMAP skin = nullptr;
+    RECT bounds{};  // on the screen
+    bool operator==(const BackdropContent& other) const noexcept;
+  };
+  struct BackdropHoles {
+    HWND window = nullptr;
+    RECT client{};
+    RECT holes[9]{};  // the browser's and the eight buttons'
+    bool operator==(const BackdropHoles& other) const noexcept;
+  };
+
+  const common::WindowPeers& peers_;
+  BackdropContent backdropContent_;
+  BackdropHoles backdropHoles_;
+};
+
+extern TForm1* Form1;
+
+}  // namespace launcher

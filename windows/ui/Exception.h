@@ -1,0 +1,15 @@
+// The class library's exceptions: what the start-up's top-level handler reports.
+#pragma once
+
+#include "windows/platform/Error.h"
+
+namespace ui {
+
+using Exception = platform::Error;
+
+class ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace ui
