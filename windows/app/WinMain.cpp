@@ -10,6 +10,7 @@
 #include "Uninstall.h"
 #include "UninstallEntry.h"
 #include "Wiring.h"
+#include "windows/browser/DllPreload.h"
 #include "windows/launcher/LoginView.h"
 #include "windows/platform/StartupTrace.h"
 #include "windows/ui/Application.h"
@@ -61,6 +62,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ui::Application->Initialize();
       platform::StartupMark("OLE initialisation");
       ui::Application->MainFormOnTaskBar = true;
+      // The browser control's DLLs load while the windows before the launcher's are made.
+      const browser::DllPreload browserDlls;
       // The first form is the main form; the launcher exists before the game window, whose
       // construction may already hand a game over to it.
       app::CreateProgramWindows(*ui::Application);

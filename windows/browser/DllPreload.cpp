@@ -1,0 +1,39 @@
+#include "DllPreload.h"
+
+#include <system_error>
+
+namespace browser {
+namespace {
+
+// The control's own DLL first (it loads most of the others), then the document's and the network's.
+constexpr const wchar_t* kDllNames[] = {L"ieframe.dll", L"mshtml.dll", L"urlmon.dll", L"wininet.dll"};
+
+}  // namespace
+
+DllPreload::DllPreload() noexcept {
+  try {
+    loaded_.reserve(std::size(kDllNames));
+    worker_ = std::jthread([this] {
+      for (const wchar_t* name : kDllNames) {
+        // Never from the program's folder, where anyone may have left a DLL of that name.
+        if (const HMODULE module = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+          loaded_.push_back(module);
+      }
+    });
+  } catch (const std::exception&) {
+    // No thread (or no memory for the list): nothing is preloaded.
+  }
+}
+
+DllPreload::~DllPreload() {
+  Wait();
+  for (const HMODULE module : loaded_) ::FreeLibrary(module);
+}
+
+void DllPreload::Wait() noexcept {
+  if (worker_.joinable()) worker_.join();
+}
+
+std::span<const wchar_t* const> DllPreload::DllNames() noexcept { return kDllNames; }
+
+}  // namespace browser
