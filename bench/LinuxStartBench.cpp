@@ -28,6 +28,8 @@
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
 #include "linux/Program.h"
+#include "linux/Tray.h"
+#include "tests/linux/TrayWatcher.h"
 
 namespace {
 
@@ -161,11 +163,20 @@ int Child(const std::string& mode) {
     program->Launcher().Show();
     UntilPaintedLoaded(GTK_WIDGET(program->Launcher().Window()), program->Launcher().Browser());
   } else if (mode == "tray" || mode == "shown") {
+    // A panel's tray on the bus: without one the boss key only minimises the game, and with no window
+    // manager to take it off the screen its page would go on drawing.
+    static linuxtest::TrayWatcher* tray = mode == "tray" ? new linuxtest::TrayWatcher() : nullptr;
     static linux::Program* program = new linux::Program(folders);
     // The demo's game page: an animation that must stop costing anything once hidden.
     program->HandOff("http://www." + linux::Portal().domain + "/playgame_ddd/91?server=1");
     UntilPaintedLoaded(GTK_WIDGET(program->Game().Window()), program->Game().Browser());
-    if (mode == "tray") program->Game().BossKey();
+    if (tray) {
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      while (!tray->Named() && Clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+      program->Game().BossKey();
+      if (!program->TrayIcon().Shown() || program->Game().Visible())
+        std::fprintf(stderr, "the game did not go to the tray: the figure below is not the tray's\n");
+    }
   }
   std::printf("ready\n");
   std::fflush(stdout);
