@@ -42,21 +42,7 @@ void ClickOn(const ui::TControl& control) {
 }
 
 bool TrayIconPresent(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = game::TForm2::TrayIconId;
-  data.uFlags = NIF_TIP;
-  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-// What the old taskbar's end takes with it, behind the window's back.
-void ForgetTrayIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = game::TForm2::TrayIconId;
-  ::Shell_NotifyIconW(NIM_DELETE, &data);
+  return testing_support::TrayIconPresent(window, game::TForm2::TrayIconId);
 }
 
 class Playing : public ::testing::Test {
@@ -347,7 +333,7 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
 
   game::Form2->BossKeyImageHLClick(nullptr);
   ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  ForgetTrayIcon(game::Form2->Handle());
+  testing_support::ForgetTrayIcon(game::Form2->Handle(), game::TForm2::TrayIconId);  // the old taskbar's end
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));

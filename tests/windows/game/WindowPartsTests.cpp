@@ -8,6 +8,7 @@
 
 #include "windows/game/HotKeys.h"
 #include "windows/game/TrayIcon.h"
+#include "support/Windows.h"
 #include "windows/platform/Handles.h"
 
 namespace {
@@ -20,24 +21,7 @@ platform::UniqueHwnd MakeWindow() {
                                                 nullptr, ::GetModuleHandleW(nullptr), nullptr));
 }
 
-// The shell answers a change only for an icon it holds.
-bool IconPresent(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = kIconId;
-  data.uFlags = NIF_TIP;
-  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-// What a taskbar's end takes with it, behind the owner's back.
-void ForgetIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = kIconId;
-  ::Shell_NotifyIconW(NIM_DELETE, &data);
-}
+bool IconPresent(HWND window) { return testing_support::TrayIconPresent(window, kIconId); }
 
 }  // namespace
 
@@ -72,7 +56,7 @@ TEST(TrayIcon, ARestartedTaskbarGetsItBackOnlyWhileShown) {
   EXPECT_FALSE(icon.OnMessage(WM_USER));
 
   icon.Add(window.get());
-  ForgetIcon(window.get());
+  testing_support::ForgetTrayIcon(window.get(), kIconId);  // a taskbar's end
   ASSERT_FALSE(IconPresent(window.get()));
   EXPECT_TRUE(icon.OnMessage(taskbarCreated));
   EXPECT_TRUE(IconPresent(window.get()));

@@ -46,6 +46,12 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path);
 // this is how a test sees a leak.
 unsigned GdiHandleHighWater();
 
+// Whether the shell holds the window's notification-area icon of that identifier: it answers a
+// change only for an icon it holds.
+bool TrayIconPresent(HWND window, UINT id);
+// What a taskbar's end takes with it, behind the owner's back.
+void ForgetTrayIcon(HWND window, UINT id);
+
 struct SeenDialog {
   std::wstring caption;
   std::wstring text;
