@@ -1,6 +1,7 @@
 #include "DllPreload.h"
 
-#include <system_error>
+#include <iterator>
+#include <utility>
 
 namespace browser {
 namespace {
@@ -16,18 +17,13 @@ DllPreload::DllPreload() noexcept {
     worker_ = std::jthread([this] {
       for (const wchar_t* name : kDllNames) {
         // Never from the program's folder, where anyone may have left a DLL of that name.
-        if (const HMODULE module = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
-          loaded_.push_back(module);
+        platform::UniqueModule module(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (module) loaded_.push_back(std::move(module));  // within the room reserved: no throw
       }
     });
   } catch (const std::exception&) {
     // No thread (or no memory for the list): nothing is preloaded.
   }
-}
-
-DllPreload::~DllPreload() {
-  Wait();
-  for (const HMODULE module : loaded_) ::FreeLibrary(module);
 }
 
 void DllPreload::Wait() noexcept {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "windows/platform/Handles.h"
+
 namespace browser {
 
 class DllPreload {
@@ -16,7 +18,7 @@ class DllPreload {
   // Starts the loads. Without a thread for them, the control loads its DLLs itself, as it would anyway.
   DllPreload() noexcept;
   // Waits for the loads, then lets go of them: by then the control holds what it uses.
-  ~DllPreload();
+  ~DllPreload() { Wait(); }
   DllPreload(const DllPreload&) = delete;
   DllPreload& operator=(const DllPreload&) = delete;
 
@@ -27,7 +29,7 @@ class DllPreload {
   static std::span<const wchar_t* const> DllNames() noexcept;
 
  private:
-  std::vector<HMODULE> loaded_;  // written by the thread alone until it is joined
+  std::vector<platform::UniqueModule> loaded_;  // written by the thread alone until it is joined
   std::jthread worker_;
 };
 

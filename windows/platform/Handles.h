@@ -55,6 +55,7 @@ inline void DestroyMenuHandle(HMENU h) noexcept { ::DestroyMenu(h); }
 inline void DeleteDc(HDC h) noexcept { ::DeleteDC(h); }
 inline void FreeItemIdList(LPITEMIDLIST p) noexcept { ::CoTaskMemFree(p); }
 inline void DestroyWindowHandle(HWND h) noexcept { ::DestroyWindow(h); }
+inline void FreeLibraryHandle(HMODULE h) noexcept { ::FreeLibrary(h); }
 
 using UniqueHandleValue = UniqueHandle<HANDLE, CloseHandleValue>;
 using UniqueFileHandle = UniqueHandle<HANDLE, CloseHandleValue, -1>;
@@ -68,6 +69,7 @@ using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
 using UniqueMenu = UniqueHandle<HMENU, DestroyMenuHandle>;
 using UniqueItemIdList = UniqueHandle<LPITEMIDLIST, FreeItemIdList>;
 using UniqueHwnd = UniqueHandle<HWND, DestroyWindowHandle>;
+using UniqueModule = UniqueHandle<HMODULE, FreeLibraryHandle>;
 
 // Selects a GDI object into a device context for the scope's lifetime and puts the previous one back,
 // so that the object can be deleted afterwards.
