@@ -235,20 +235,29 @@ bool WaitForWindowManager(std::chrono::milliseconds limit) {
   Display* display = XDisplay();
   if (!display) return false;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  // The root window's property: its first item; 0 items when it is not there.
+  const auto read = [&](Atom property, Atom kind, unsigned long* first) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, kind, &type, &format,
+                           &items, &after, &data) != Success)
+      return 0UL;
+    if (data && items > 0) *first = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return type == kind ? items : 0UL;
+  };
   return WaitFor(
       [&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &items, &after, &data) != Success)
-          return false;
-        Window child = 0;
-        if (data && items == 1) child = *reinterpret_cast<Window*>(data);
-        if (data) XFree(data);
-        if (!child) return false;
+        unsigned long child = 0;
+        if (read(check, XA_WINDOW, &child) != 1 || !child) return false;
+        // GDK reads the supported list once per window manager: read before the manager has written
+        // it, the desktop's work area and states stay unknown to this process for good.
+        unsigned long first = 0;
+        if (read(supported, XA_ATOM, &first) == 0) return false;
         // A window manager that has ended may leave the property behind: its window must still exist.
         GdkDisplay* gdk = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdk);
