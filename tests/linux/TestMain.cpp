@@ -48,6 +48,20 @@ GPid StartWeston(const std::string& runtime) {
   waitpid(pid, nullptr, 0);
   return 0;
 }
+
+// The virtual display's focus on weston's window, once, before any window maps on weston. Moved there
+// while a Wayland window has the seat, it can leave weston's keyboard focus with no window at all.
+bool FocusWeston() {
+  const char* argv[] = {"sh", "-c",
+                        "xdotool search --sync --limit 1 --class '^Weston Compositor$' windowfocus --sync",
+                        nullptr};
+  gint status = 0;
+  return g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                  G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
 #endif
 
 }  // namespace
@@ -68,6 +82,11 @@ int main(int argc, char** argv) {
 #ifdef SLJY_TEST_WAYLAND
   const GPid weston = StartWeston(root + "/run");
   if (!weston) return 2;
+  if (!FocusWeston()) {
+    kill(weston, SIGTERM);
+    waitpid(weston, nullptr, 0);
+    return 2;
+  }
 #endif
   if (!gtk_init_check(&argc, &argv)) return 2;
   const int status = RUN_ALL_TESTS();

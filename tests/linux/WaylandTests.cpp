@@ -60,11 +60,30 @@ bool Run(std::vector<const char*> argv) {
          g_spawn_check_wait_status(status, nullptr);
 }
 
-// A key pressed on weston's seat: into its X window, which weston passes to its focused window.
-bool PressOnWeston(const char* key) {
-  return Run({"sh", "-c",
-              "xdotool windowfocus --sync $(xdotool search --limit 1 --class '^Weston Compositor$')"}) &&
-         Run({"xdotool", "key", key});
+// A key pressed on weston's seat: into its X window, which has had the display's focus since before the
+// test began (the test's main gives it), and which weston passes to its focused window.
+bool PressOnWeston(const char* key) { return Run({"xdotool", "key", key}); }
+
+// Weston's desktop shell, still starting beside the test, can take the seat's focus from the new window
+// for a moment and give it back; a key typed then never reaches a window. It is typed again only when
+// the window has not had it within three seconds.
+bool TypeIntoWindow(GtkWidget* window, guint keyval, const char* key) {
+  struct Seen {
+    guint keyval;
+    bool pressed = false;
+  } seen{keyval};
+  // "event" comes before the window's own key handler, which ends the key's emission.
+  const gulong handler = g_signal_connect(
+      window, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Seen* seen) -> gboolean {
+        if (event->type == GDK_KEY_PRESS && event->key.keyval == seen->keyval) seen->pressed = true;
+        return FALSE;
+      }),
+      &seen);
+  bool typed = false;
+  for (int attempt = 0; attempt < 3 && !typed; ++attempt)
+    typed = PressOnWeston(key) && WaitFor([&] { return seen.pressed; }, 3s);
+  g_signal_handler_disconnect(window, handler);
+  return typed;
 }
 
 TEST(Wayland, TheDisplayIsWaylandWithNoTrayAndNoGlobalKeys) {
@@ -87,7 +106,7 @@ TEST(Wayland, F10MinimisesTheGameWhereNoTrayWouldShowItsIcon) {
       << "weston gives the new window the focus";
 
   ConsoleRecord console;
-  ASSERT_TRUE(PressOnWeston("F10"));
+  ASSERT_TRUE(TypeIntoWindow(GTK_WIDGET(game.Window()), GDK_KEY_F10, "F10"));
   ASSERT_TRUE(WaitFor([&] { return game.BossMinimised(); })) << "the window's own F10";
   EXPECT_TRUE(game.Visible()) << "never hidden where no icon could show";
   EXPECT_FALSE(program.TrayIcon().Shown());
@@ -158,14 +177,14 @@ TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
   const std::string full = size();
 
   ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); }));
-  ASSERT_TRUE(PressOnWeston("F11"));
+  ASSERT_TRUE(TypeIntoWindow(GTK_WIDGET(game.Window()), GDK_KEY_F11, "F11"));
   EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_FULLSCREEN) && size() == "1280x1000"; }))
       << described();
   EXPECT_FALSE(game.TitleBarShown());
   // As a player would, F11 again once the full screen has been drawn: weston 10 drops the way back that
   // arrives before the window has answered the way in.
   WaitFor([] { return false; }, 1s);
-  ASSERT_TRUE(PressOnWeston("F11"));
+  ASSERT_TRUE(TypeIntoWindow(GTK_WIDGET(game.Window()), GDK_KEY_F11, "F11"));
   EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_FULLSCREEN) && maximised() && size() == full; }))
       << described();
   EXPECT_TRUE(game.TitleBarShown());
