@@ -136,8 +136,9 @@ Program::~Program() {
 }
 
 void Program::HandOff(const std::string& address) {
-  game_->Show();
+  // Sized before it maps: the desktop shows it at full size from its first frame, with no resize after.
   game_->WorkAreaPlacement();
+  game_->Show();
   game_->Navigate(address);
   launcher_->Hide();
   GameStarted();

@@ -414,8 +414,17 @@ TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
     return !state(GDK_WINDOW_STATE_FULLSCREEN) && state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea;
   })) << size();
 
+  // Normal size goes where the game window was built, never shown there: its 1200x700 in the middle of
+  // the 1280x984 work area.
+  const auto place = [&] {
+    int left = 0;
+    int top = 0;
+    gtk_window_get_position(game.Window(), &left, &top);
+    return size() + " at " + std::to_string(left) + "," + std::to_string(top);
+  };
   game.ToggleNormalFull();
-  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; })) << size();
+  EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && place() == "1000x700 at 40,142"; }))
+      << place();
   game.ToggleNormalFull();
   EXPECT_TRUE(WaitFor([&] { return state(GDK_WINDOW_STATE_MAXIMIZED) && size() == workArea; })) << size();
 }
