@@ -234,38 +234,54 @@ Display* XDisplay() {
 bool WaitForWindowManager(std::chrono::milliseconds limit) {
   Display* display = XDisplay();
   if (!display) return false;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  // The root window's property: its first item; 0 items when it is not there.
-  const auto read = [&](Atom property, Atom kind, unsigned long* first) {
+  const Window root = DefaultRootWindow(display);
+  // A window's property: its first item; 0 items when it is not there.
+  const auto read = [&](Window window, const char* name, Atom kind, unsigned long* first) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, kind, &type, &format,
-                           &items, &after, &data) != Success)
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, kind, &type,
+                           &format, &items, &after, &data) != Success)
       return 0UL;
     if (data && items > 0) *first = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);
     return type == kind ? items : 0UL;
   };
-  return WaitFor(
+  const bool announced = WaitFor(
       [&] {
         unsigned long child = 0;
-        if (read(check, XA_WINDOW, &child) != 1 || !child) return false;
+        if (read(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &child) != 1 || !child) return false;
         // GDK reads the supported list once per window manager: read before the manager has written
         // it, the desktop's work area and states stay unknown to this process for good.
         unsigned long first = 0;
-        if (read(supported, XA_ATOM, &first) == 0) return false;
+        if (read(root, "_NET_SUPPORTED", XA_ATOM, &first) == 0) return false;
         // A window manager that has ended may leave the property behind: its window must still exist.
         GdkDisplay* gdk = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdk);
         XWindowAttributes attributes{};
-        const bool alive = XGetWindowAttributes(display, child, &attributes) != 0;
+        const bool alive = XGetWindowAttributes(display, static_cast<Window>(child), &attributes) != 0;
         return gdk_x11_display_error_trap_pop(gdk) == 0 && alive;
       },
       limit);
+  if (!announced) return false;
+  // Announced is not yet managing: openbox names itself before it has looked at the windows already
+  // there, and a window mapped in between is never managed (a panel's strut is then ignored). A fresh
+  // window that it takes (gives WM_STATE) shows that it manages new windows.
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    unsigned long state = 0;
+    const bool managed = WaitFor([&] { return read(probe, "WM_STATE", wmState, &state) > 0; }, 500ms);
+    XDestroyWindow(display, probe);
+    XFlush(display);
+    if (managed) return true;
+  }
+  return false;
 }
 
 bool WaitForXEmbedTray(bool present, std::chrono::milliseconds limit) {

@@ -99,8 +99,8 @@ class Companion {
   GPid pid_ = 0;
 };
 
-// Until a window manager has announced itself on the X display (_NET_SUPPORTING_WM_CHECK) and said
-// what it supports (_NET_SUPPORTED).
+// Until a window manager has announced itself on the X display (_NET_SUPPORTING_WM_CHECK), said what
+// it supports (_NET_SUPPORTED) and manages the windows mapped from now on.
 bool WaitForWindowManager(std::chrono::milliseconds limit = 15s);
 // Until an XEmbed tray manager owns the screen's tray selection, or, with `present` false, none does.
 bool WaitForXEmbedTray(bool present = true, std::chrono::milliseconds limit = 15s);
