@@ -267,6 +267,9 @@ using namespace linuxtest;
 TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
   linux::Program program(TestFolders());
   WebKitWebView* view = program.Launcher().Browser();
+  // The portal goes away once the home page is up. Started over the home page's first load, the view
+  // once answered every script after it with "Unsupported result type", and the page was never read.
+  ASSERT_TRUE(WaitForPage(view, "/mini/index/91"));
   webkit_web_view_load_uri(view, ("http://unreachable." + linux::Portal().domain + "/").c_str());
   EXPECT_TRUE(WaitFor([&] {
     return !webkit_web_view_is_loading(view) &&
