@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "windows/browser/WebBrowser.h"
 #include "windows/platform/Variant.h"
@@ -62,34 +65,48 @@ bool SameObject(IUnknown* a, IUnknown* b) {
   return first && first.get() == second.get();
 }
 
-// Every window of this process: top-level, child and message-only.
-int CountProcessWindows() {
-  int count = 0;
-  auto countChildren = [](HWND, LPARAM total) -> BOOL {
-    ++*reinterpret_cast<int*>(total);
-    return TRUE;
+// The class of every window of this process: top-level, child and message-only. Sorted, so that two
+// walks compare equal when nothing came or went, and a failure names what did.
+std::vector<std::string> ProcessWindowClasses() {
+  std::vector<std::string> classes;
+  auto add = [&classes](HWND hwnd) {
+    wchar_t name[256] = {};
+    const int length = ::GetClassNameW(hwnd, name, 256);
+    classes.emplace_back(name, name + (length > 0 ? length : 0));
   };
   struct Walk {
-    int* count;
-    WNDENUMPROC children;
-  } walk{&count, countChildren};
+    decltype(add)* add;
+  } walk{&add};
+  auto child = [](HWND hwnd, LPARAM data) -> BOOL {
+    (*reinterpret_cast<Walk*>(data)->add)(hwnd);
+    return TRUE;
+  };
   ::EnumWindows(
       [](HWND hwnd, LPARAM data) -> BOOL {
-        const Walk& w = *reinterpret_cast<Walk*>(data);
         DWORD process = 0;
         ::GetWindowThreadProcessId(hwnd, &process);
         if (process != ::GetCurrentProcessId()) return TRUE;
-        ++*w.count;
-        ::EnumChildWindows(hwnd, w.children, reinterpret_cast<LPARAM>(w.count));
+        (*reinterpret_cast<Walk*>(data)->add)(hwnd);
+        ::EnumChildWindows(hwnd, decltype(child){}, data);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&walk));
   for (HWND hwnd = nullptr; (hwnd = ::FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr));) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(hwnd, &process);
-    if (process == ::GetCurrentProcessId()) ++count;
+    if (process == ::GetCurrentProcessId()) add(hwnd);
   }
-  return count;
+  std::sort(classes.begin(), classes.end());
+  return classes;
+}
+
+// Every window but urlmon's: it keeps one hidden window per thread, shared by all the thread's downloads,
+// for as long as any is open. Wine, which has no HTML engine here, now and then leaves a download cut
+// short by its control's end open for good. Being one per thread, it cannot grow with the controls.
+std::vector<std::string> WindowClassesButUrlmons() {
+  std::vector<std::string> classes = ProcessWindowClasses();
+  std::erase(classes, "URL Moniker Notification Window");
+  return classes;
 }
 
 bool RunningUnderWine() {
@@ -575,7 +592,7 @@ TEST_F(WebBrowserTest, CreatingAndDestroyingManyControlsLeavesNoWindowsOrGuiObje
     ASSERT_TRUE(server_.WaitForRequests("/warm", 1, 10s));
   }
   PumpMessagesFor(300ms);
-  const int windowsBefore = CountProcessWindows();
+  const std::vector<std::string> windowsBefore = WindowClassesButUrlmons();
   const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
 
@@ -587,12 +604,11 @@ TEST_F(WebBrowserTest, CreatingAndDestroyingManyControlsLeavesNoWindowsOrGuiObje
     ASSERT_TRUE(server_.WaitForRequests(path, 1, 10s));
   }
   PumpMessagesFor(300ms);
-
-  const int windowsAfter = CountProcessWindows();
+  const std::vector<std::string> windowsAfter = WindowClassesButUrlmons();
   const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
-  RecordProperty("WindowsBefore", windowsBefore);
-  RecordProperty("WindowsAfter", windowsAfter);
+  RecordProperty("WindowsBefore", static_cast<int>(windowsBefore.size()));
+  RecordProperty("WindowsAfter", static_cast<int>(windowsAfter.size()));
   RecordProperty("GdiObjectsBefore", static_cast<int>(gdiBefore));
   RecordProperty("GdiObjectsAfter", static_cast<int>(gdiAfter));
   RecordProperty("UserObjectsBefore", static_cast<int>(userBefore));
@@ -604,13 +620,13 @@ TEST_F(WebBrowserTest, CreatingAndDestroyingManyControlsLeavesNoWindowsOrGuiObje
 }
 
 TEST_F(WebBrowserTest, NoParentWindowMeansNoControl) {
-  const int windowsBefore = CountProcessWindows();
+  const std::vector<std::string> windowsBefore = ProcessWindowClasses();
   HWND gone = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ::DestroyWindow(gone);
   for (const HWND parent : {static_cast<HWND>(nullptr), gone}) {
     EXPECT_THROW(TWebBrowser(parent, 0, 0, 100, 100), ui::Exception);
   }
-  EXPECT_EQ(CountProcessWindows(), windowsBefore);
+  EXPECT_EQ(ProcessWindowClasses(), windowsBefore);
 }
 
 TEST_F(WebBrowserTest, ANavigationHandlerMayDestroyTheControl) {
