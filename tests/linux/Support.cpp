@@ -231,12 +231,22 @@ Display* XDisplay() {
 
 }  // namespace
 
+bool RunQuietly(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  gint status = 0;
+  return g_spawn_sync(
+             nullptr, const_cast<gchar**>(argv.data()), nullptr,
+             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+             nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
 bool WaitForWindowManager(std::chrono::milliseconds limit) {
   Display* display = XDisplay();
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
-  // A window's property: its first item; 0 items when it is not there.
-  const auto read = [&](Window window, const char* name, Atom kind, unsigned long* first) {
+  // How many items a window's property of that type holds (0 when it is not there), and its first.
+  const auto read = [&](Window window, const char* name, Atom kind, unsigned long* first = nullptr) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
@@ -245,7 +255,7 @@ bool WaitForWindowManager(std::chrono::milliseconds limit) {
     if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, kind, &type,
                            &format, &items, &after, &data) != Success)
       return 0UL;
-    if (data && items > 0) *first = *reinterpret_cast<unsigned long*>(data);
+    if (first && data && items > 0) *first = *reinterpret_cast<unsigned long*>(data);
     if (data) XFree(data);
     return type == kind ? items : 0UL;
   };
@@ -255,13 +265,12 @@ bool WaitForWindowManager(std::chrono::milliseconds limit) {
         if (read(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &child) != 1 || !child) return false;
         // GDK reads the supported list once per window manager: read before the manager has written
         // it, the desktop's work area and states stay unknown to this process for good.
-        unsigned long first = 0;
-        if (read(root, "_NET_SUPPORTED", XA_ATOM, &first) == 0) return false;
+        if (read(root, "_NET_SUPPORTED", XA_ATOM) == 0) return false;
         // A window manager that has ended may leave the property behind: its window must still exist.
         GdkDisplay* gdk = gdk_display_get_default();
         gdk_x11_display_error_trap_push(gdk);
         XWindowAttributes attributes{};
-        const bool alive = XGetWindowAttributes(display, static_cast<Window>(child), &attributes) != 0;
+        const bool alive = XGetWindowAttributes(display, child, &attributes) != 0;
         return gdk_x11_display_error_trap_pop(gdk) == 0 && alive;
       },
       limit);
@@ -275,8 +284,7 @@ bool WaitForWindowManager(std::chrono::milliseconds limit) {
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
     XMapWindow(display, probe);
     XFlush(display);
-    unsigned long state = 0;
-    const bool managed = WaitFor([&] { return read(probe, "WM_STATE", wmState, &state) > 0; }, 500ms);
+    const bool managed = WaitFor([&] { return read(probe, "WM_STATE", wmState) > 0; }, 500ms);
     XDestroyWindow(display, probe);
     XFlush(display);
     if (managed) return true;

@@ -99,6 +99,9 @@ class Companion {
   GPid pid_ = 0;
 };
 
+// Runs a program found on PATH, its output discarded; true when it ran and exited with 0.
+bool RunQuietly(std::vector<const char*> argv);
+
 // Until a window manager has announced itself on the X display (_NET_SUPPORTING_WM_CHECK), said what
 // it supports (_NET_SUPPORTED) and manages the windows mapped from now on.
 bool WaitForWindowManager(std::chrono::milliseconds limit = 15s);

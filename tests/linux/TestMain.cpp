@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/linux/Support.h"
 #include "linux/Owners.h"
 
 namespace {
@@ -52,15 +53,8 @@ GPid StartWeston(const std::string& runtime) {
 // The virtual display's focus on weston's window, once, before any window maps on weston. Moved there
 // while a Wayland window has the seat, it can leave weston's keyboard focus with no window at all.
 bool FocusWeston() {
-  const char* argv[] = {"sh", "-c",
-                        "xdotool search --sync --limit 1 --class '^Weston Compositor$' windowfocus --sync",
-                        nullptr};
-  gint status = 0;
-  return g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                  G_SPAWN_STDERR_TO_DEV_NULL),
-                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
-         g_spawn_check_wait_status(status, nullptr);
+  return linuxtest::RunQuietly(
+      {"xdotool", "search", "--sync", "--limit", "1", "--class", "^Weston Compositor$", "windowfocus", "--sync"});
 }
 #endif
 

@@ -50,19 +50,9 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-bool Run(std::vector<const char*> argv) {
-  argv.push_back(nullptr);
-  gint status = 0;
-  return g_spawn_sync(
-             nullptr, const_cast<gchar**>(argv.data()), nullptr,
-             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-             nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
-         g_spawn_check_wait_status(status, nullptr);
-}
-
 // A key pressed on weston's seat: into its X window, which has had the display's focus since before the
 // test began (the test's main gives it), and which weston passes to its focused window.
-bool PressOnWeston(const char* key) { return Run({"xdotool", "key", key}); }
+bool PressOnWeston(const char* key) { return RunQuietly({"xdotool", "key", key}); }
 
 // Weston's desktop shell, still starting beside the test, can take the seat's focus from the new window
 // for a moment and give it back; a key typed then never reaches a window. It is typed again only when
