@@ -2,7 +2,11 @@
 // hand-off, titles, the script bridge, margins and scrolling, the cache purge and the questions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "linux/Dialogs.h"
@@ -16,6 +20,21 @@
 namespace {
 
 using namespace linuxtest;
+
+// How many of the files in WebKit's cache folder hold the address: its records of it (and of any
+// response whose body names it whole).
+std::size_t CachedRecordsOf(const std::string& address) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(TestFolders().WebKitCache(), error), end;
+       !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    std::ifstream file(it->path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.find(address) != std::string::npos) ++count;
+  }
+  return count;
+}
 
 class Pages : public testing::Test {
  protected:
@@ -184,10 +203,15 @@ TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
   std::size_t before = visitHome();
   ASSERT_EQ(CountServed(PortalLog(), "/static/portal.css", before), 0u)
       << "the style sheet comes from the cache";
+  // WebKit writes a record a while after its load, and one written after the purge outlives it: the
+  // purge comes once the style sheet's record is on the disk.
+  const std::string styleSheet = Www() + "/static/portal.css";
+  ASSERT_TRUE(WaitFor([&] { return CachedRecordsOf(styleSheet) > 0; })) << "the style sheet's record is written";
 
   bool purged = false;
   program_->Purge([&] { purged = true; });
   ASSERT_TRUE(WaitFor([&] { return purged; }));
+  EXPECT_EQ(CachedRecordsOf(styleSheet), 0u) << "the style sheet's record is gone";
 
   before = visitHome();
   const auto log = PortalLog();
