@@ -253,7 +253,8 @@ class WindowsShell:
         return bool(self.display.windows("^提示$"))
 
     def close(self):
-        self.shell("wineserver -k || true")
+        # The next case's first Wine command must not meet this server while it is still going away.
+        self.shell("wineserver -k || true; wineserver -w || true")
         self.process.wait()
 
 
