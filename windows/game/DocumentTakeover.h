@@ -11,8 +11,8 @@
 
 namespace game {
 
-// Gives document a new UI handler and external object that act through actions, and turns its
-// scroll bars off. Returns the document's title; nothing when it has none or is no HTML document.
+// Gives document a new UI handler, with an external object that acts through actions when the
+// document is a page of the portal's, and turns its scroll bars off. Returns the document's title; nothing when it has none or is no HTML document.
 std::optional<std::wstring> TakeOverDocument(IDispatch* document, std::weak_ptr<const ScriptActions> actions);
 
 }  // namespace game

@@ -51,6 +51,10 @@ HRESULT WebBrowserDispatch::GetDropTarget(IDropTarget*, IDropTarget**) { return 
 
 HRESULT WebBrowserDispatch::GetExternal(IDispatch** external) {
   if (!external) return E_POINTER;
+  if (external_ == External::Withheld) {
+    *external = nullptr;
+    return E_NOTIMPL;
+  }
   *external = platform::ComPtr<IDispatch>::Copy(this).detach();
   return S_OK;
 }

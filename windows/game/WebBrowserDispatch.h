@@ -27,9 +27,14 @@ class WebBrowserDispatch final
   static constexpr DISPID kHideCloseButton = core::kHideCloseBtnId;
   static constexpr DISPID kShowCloseButton = core::kShowCloseBtnId;
 
+  // Whether the page gets this object as its window.external: only a page of the portal's may call
+  // the window; any other page keeps the browser's own.
+  enum class External { Offered, Withheld };
+
   // Made with platform::MakeComObject. Script calls reach the actions while their window lives, and
   // do nothing afterwards.
-  explicit WebBrowserDispatch(std::weak_ptr<const ScriptActions> actions) : actions_(std::move(actions)) {
+  explicit WebBrowserDispatch(std::weak_ptr<const ScriptActions> actions, External external = External::Offered)
+      : actions_(std::move(actions)), external_(external) {
     ::InterlockedIncrement(&live_);
   }
 
@@ -41,7 +46,7 @@ class WebBrowserDispatch final
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
-  // IDocHostUIHandler: nothing of the host's own but the external object.
+  // IDocHostUIHandler: nothing of the host's own but the external object, where it is offered.
   HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* point, IUnknown* target,
                                             IDispatch* object) override;
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
@@ -67,6 +72,7 @@ class WebBrowserDispatch final
  private:
   ~WebBrowserDispatch() override { ::InterlockedDecrement(&live_); }  // only the last Release deletes
   std::weak_ptr<const ScriptActions> actions_;
+  External external_;
   static inline LONG live_ = 0;
 };
 

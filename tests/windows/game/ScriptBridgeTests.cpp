@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "PortalSettings.h"
 #include "windows/game/GameView.h"
 #include "windows/game/WebBrowserDispatch.h"
 #include "windows/hostwindows/Unit3.h"
@@ -172,6 +174,7 @@ TEST_F(ScriptBridge, HostInfoAsksThePageToScaleWithTheScreen) {
 TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
   auto body = FakeObject::Make({IID_IHTMLElement, IID_IHTMLBodyElement});
   auto document = FakeObject::Make({IID_IHTMLDocument2}, true);
+  document->Set(L"URL", std::wstring(L"http://www." SLJY_PORTAL_DOMAIN L"/playgame_ddd/91"));
   document->Set(L"title", std::wstring(L"霜林 Frost"));
   document->Set(L"body", platform::ComPtr<IDispatch>::Copy(body.get()));
 
@@ -186,6 +189,48 @@ TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
 
   external.reset();
   document.reset();  // the document lets go: the handlers die with it (checked in TearDown)
+}
+
+// The game page may go to any web page; window.external is the portal's pages' alone. A page of
+// another host still gets the handler (the host's settings), with the browser's own external object.
+TEST_F(ScriptBridge, OnlyAPageOfThePortalGetsTheExternalObject) {
+  struct Case {
+    std::optional<std::wstring> address;  // the document's URL; nothing when it has none
+    bool offered;
+  };
+  const Case cases[] = {
+      {L"http://www." SLJY_PORTAL_DOMAIN L"/playgame_ddd/91", true},
+      {L"https://" SLJY_PORTAL_DOMAIN L"/", true},
+      {L"http://game.s1." SLJY_PORTAL_DOMAIN L":8080/play", true},
+      {L"http://ads.example/banner", false},
+      {L"http://evil-" SLJY_PORTAL_DOMAIN L"/", false},
+      {L"http://" SLJY_PORTAL_DOMAIN L".evil.example/", false},
+      {L"http://www." SLJY_PORTAL_DOMAIN L"@evil.example/", false},
+      {L"http://player@www." SLJY_PORTAL_DOMAIN L"/", false},
+      {L"about:blank", false},
+      {L"file:///C:/users/public/page.html", false},
+      {L"", false},
+      {std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address ? *c.address : L"(no URL)");
+    auto document = FakeObject::Make({IID_IHTMLDocument2}, true);
+    if (c.address) document->Set(L"URL", *c.address);
+    document->Set(L"title", std::wstring(L"page"));
+    game::Form2->TakeOverDocument(document.get());
+    ASSERT_NE(document->UIHandler(), nullptr) << "every page gets the host's handler";
+    IDispatch* external = reinterpret_cast<IDispatch*>(1);
+    const HRESULT result = document->UIHandler()->GetExternal(&external);
+    if (c.offered) {
+      EXPECT_EQ(result, S_OK);
+      ASSERT_NE(external, nullptr);
+      EXPECT_EQ(IdOf(external, {L"hideCloseBtn"}), 100);
+      external->Release();
+    } else {
+      EXPECT_EQ(result, E_NOTIMPL);
+      EXPECT_EQ(external, nullptr);
+    }
+  }
 }
 
 TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) {
