@@ -9,6 +9,7 @@
 
 #include "core/ScriptBridge.h"
 #include "linux/Dialogs.h"
+#include "linux/PortalLinks.h"
 
 namespace linux {
 
@@ -59,9 +60,14 @@ GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideC
   auto bridge =
       std::make_unique<Bridge>(Bridge{BridgeToken(), std::move(hideCloseButton), std::move(showCloseButton)});
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  // Only a top page of the portal's hosts gets window.external: the game page may go to any web page,
+  // and one of another host must not reach the window. "*." also matches the domain itself.
+  const std::string web = "http://*." + Portal().domain + "/*";
+  const std::string secure = "https://*." + Portal().domain + "/*";
+  const gchar* const portalPages[] = {web.c_str(), secure.c_str(), nullptr};
   std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>> script(
       webkit_user_script_new(core::BridgeScript(bridge->token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, portalPages, nullptr));
   webkit_user_content_manager_add_script(content.get(), script.get());
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
       webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -168,6 +168,27 @@ TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
   EXPECT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
 }
 
+// The game page may go to any web page, but window.external is the portal's pages' alone: a page of
+// another host at the top of the game window cannot hide the close button.
+TEST_F(Pages, OnlyAPageOfThePortalGetsTheScriptBridge) {
+  const linux::GUriPtr community(g_uri_parse(linux::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
+  ASSERT_TRUE(community);
+  const std::string foreign = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=" +
+                              linux::GCharPtr(g_uri_escape_string("<p>elsewhere</p>", nullptr, FALSE)).get();
+  program_->HandOff(foreign);
+  ASSERT_TRUE(WaitForPage(GameView(), "/_test/page"));
+  EXPECT_EQ(RunScript(GameView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
+            "refused");
+  EXPECT_FALSE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }, 1500ms));
+
+  // Back on the portal's game page the bridge is there again.
+  Loads loads(GameView());
+  RunScript(GameView(), "location.href = '" + GamePage() + "'; 'ok'");
+  ASSERT_TRUE(loads.WaitFor("/playgame_ddd/91"));
+  RunScript(GameView(), "window.external.hideCloseBtn(); 'ok'");
+  EXPECT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
+}
+
 TEST_F(Pages, TheLauncherPageHasNoMarginsAndTheGamePageDoesNotScroll) {
   // The demo's pages set a 24 px margin and the game page is taller than the window.
   EXPECT_EQ(RunScript(LauncherView(),
