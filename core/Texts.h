@@ -54,17 +54,13 @@ inline constexpr Text kLinksRemoved = SLJY_TEXT("以下連結已移除，其指�
 inline constexpr Text kBrowserDataKept = SLJY_TEXT("游戲的瀏覽資料（其中包括登入資料）已保留。");
 
 // Every text above, for the check that both forms agree.
-inline constexpr Text kAll[] = {kProgramName,       kQuestionCaption,
-                                kRefresh,           kClearCache,
-                                kAutoRun,           kConfirmRefresh,
-                                kConfirmClearCache, kConfirmLeaveGame,
-                                kAutoRunOn,         kAutoRunFailed,
-                                kConfirmQuit,       kConfirmPurge,
-                                kConfirmUninstall,  kConfirmDropBrowserData,
-                                kStillRunning,      kUninstalled,
-                                kNothingInstalled,  kRemovedItems,
-                                kNotRemoved,        kLinksRemoved,
-                                kBrowserDataKept};
+inline constexpr Text kAll[] = {
+    kProgramName,      kQuestionCaption,        kRefresh,           kClearCache,
+    kAutoRun,          kConfirmRefresh,         kConfirmClearCache, kConfirmLeaveGame,
+    kAutoRunOn,        kAutoRunFailed,          kConfirmQuit,       kConfirmPurge,
+    kConfirmUninstall, kConfirmDropBrowserData, kStillRunning,      kUninstalled,
+    kNothingInstalled, kRemovedItems,           kNotRemoved,        kLinksRemoved,
+    kBrowserDataKept};
 
 }  // namespace texts
 

@@ -255,7 +255,8 @@ GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gbo
   if (g_strcmp0(member, "Activate") != 0 && g_strcmp0(member, "SecondaryActivate") != 0) return message;
   {
     std::lock_guard guard(shared->lock);
-    if (shared->itemPath.empty() || g_strcmp0(g_dbus_message_get_path(message), shared->itemPath.c_str()) != 0)
+    if (shared->itemPath.empty() ||
+        g_strcmp0(g_dbus_message_get_path(message), shared->itemPath.c_str()) != 0)
       return message;
   }
   // This runs on GDBus's own thread: the restore waits for the GUI thread.

@@ -114,7 +114,8 @@ class Remover {
       return false;
     }
     bool all = true;
-    for (const std::string& child : children) all = Remove(folder.get(), child, path + "/" + child, false) && all;
+    for (const std::string& child : children)
+      all = Remove(folder.get(), child, path + "/" + child, false) && all;
     if (!all) return false;  // what stays inside is reported, and keeps this folder
     return Finish(::unlinkat(dir, name.c_str(), AT_REMOVEDIR), path, listed);
   }
@@ -200,15 +201,14 @@ void AppendList(std::string& text, const char* heading, const std::vector<Item>&
   if (!text.empty()) text += "\n\n";
   text += heading;
   for (std::size_t i = 0; i < items.size() && i < kMessageLines; ++i) text += "\n" + show(items[i]);
-  if (items.size() > kMessageLines)
-    text += "\n……（+" + std::to_string(items.size() - kMessageLines) + "）";
+  if (items.size() > kMessageLines) text += "\n……（+" + std::to_string(items.size() - kMessageLines) + "）";
 }
 
 bool LauncherOnBus(GDBusConnection* bus) {
-  GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(b)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+      nullptr, nullptr));
   gboolean owned = FALSE;
   if (reply) g_variant_get(reply.get(), "(b)", &owned);
   return owned == TRUE;
@@ -216,10 +216,10 @@ bool LauncherOnBus(GDBusConnection* bus) {
 
 // The process that holds the launcher's name on the bus; 0 when none does or the bus does not say.
 pid_t LauncherProcess(GDBusConnection* bus) {
-  GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                                g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
   guint32 pid = 0;
   if (reply) g_variant_get(reply.get(), "(u)", &pid);
   return pid <= static_cast<guint32>(INT_MAX) ? static_cast<pid_t>(pid) : 0;
@@ -293,7 +293,8 @@ UninstallReport Uninstall(const Folders& folders, bool (*removeData)()) {
     if (::unlinkat(data.brand.get(), data.gameName.c_str(), AT_REMOVEDIR) == 0) {
       report.removed.push_back(folders.data);
     } else if (errno == ENOTEMPTY || errno == EEXIST) {
-      const bool dropData = removeData ? removeData() : Confirmed(core::texts::kConfirmDropBrowserData.utf8, false);
+      const bool dropData =
+          removeData ? removeData() : Confirmed(core::texts::kConfirmDropBrowserData.utf8, false);
       if (dropData)
         remover.Remove(data.brand.get(), data.gameName, folders.data, true);
       else
@@ -312,7 +313,8 @@ std::string UninstallMessage(const UninstallReport& report) {
   AppendList(text, core::texts::kRemovedItems.utf8, report.removed, Shown);
   AppendList(text, core::texts::kLinksRemoved.utf8, report.links, ShownLink);
   AppendList(text, core::texts::kNotRemoved.utf8, report.left, Shown);
-  if (report.browserDataKept) text += std::string(text.empty() ? "" : "\n\n") + core::texts::kBrowserDataKept.utf8;
+  if (report.browserDataKept)
+    text += std::string(text.empty() ? "" : "\n\n") + core::texts::kBrowserDataKept.utf8;
   return text;
 }
 

@@ -29,7 +29,9 @@ struct UninstallReport {
   std::vector<std::string> left;  // what could not be removed, not what the player chose to keep
   bool browserDataKept = false;   // the data folder stays by the player's answer (or, without a display,
                                   // because there was nobody to ask)
-  bool NothingInstalled() const { return removed.empty() && links.empty() && left.empty() && !browserDataKept; }
+  bool NothingInstalled() const {
+    return removed.empty() && links.empty() && left.empty() && !browserDataKept;
+  }
 };
 
 // Removes what the program put on the desktop and in its folders. `removeData` answers whether the

@@ -143,7 +143,8 @@ TEST_F(CommandLine, UninstallWithoutADisplayNamesALinkAndLeavesWhatIsBehindIt) {
   EXPECT_TRUE(Has(o.out, "  " + data + " → " + elsewhere + "\n")) << o.out;
   EXPECT_FALSE(Has(o.out, "browser data (with the login) was kept")) << "it was not asked about";
   EXPECT_FALSE(g_file_test(data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
-  EXPECT_TRUE(g_file_test((elsewhere + "/sljy").c_str(), G_FILE_TEST_EXISTS)) << "nothing behind it is touched";
+  EXPECT_TRUE(g_file_test((elsewhere + "/sljy").c_str(), G_FILE_TEST_EXISTS))
+      << "nothing behind it is touched";
   EXPECT_TRUE(g_file_test((elsewhere + "/webkit/cookies.sqlite").c_str(), G_FILE_TEST_EXISTS));
 }
 
@@ -213,7 +214,8 @@ TEST_F(CommandLine, TheRunningLauncherExportsNoActionThatEndsIt) {
   linux::GErrorPtr listError(error);
   ASSERT_TRUE(actions) << (error ? error->message : "");
   linux::GVariantPtr names(g_variant_get_child_value(actions.get(), 0));
-  EXPECT_EQ(g_variant_n_children(names.get()), 0u) << linux::GCharPtr(g_variant_print(actions.get(), FALSE)).get();
+  EXPECT_EQ(g_variant_n_children(names.get()), 0u)
+      << linux::GCharPtr(g_variant_print(actions.get(), FALSE)).get();
 
   GVariantBuilder parameters;
   g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));

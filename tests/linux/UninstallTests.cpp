@@ -139,14 +139,9 @@ TEST(Uninstall, ALinkInPlaceOfTheProgramsFoldersGoesAsALinkAndNothingBehindItIsT
     bool asked;        // the data folder is there to ask about
   };
   const Case cases[] = {
-      {Parent(folders.data), false},
-      {folders.data, false},
-      {folders.data + "/icons", true},
-      {folders.WebKitData(), true},
-      {folders.data + "/sljy", true},
-      {Parent(folders.cache), true},
-      {folders.cache, true},
-      {folders.WebKitCache(), true},
+      {Parent(folders.data), false}, {folders.data, false},          {folders.data + "/icons", true},
+      {folders.WebKitData(), true},  {folders.data + "/sljy", true}, {Parent(folders.cache), true},
+      {folders.cache, true},         {folders.WebKitCache(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
