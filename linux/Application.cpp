@@ -2,8 +2,8 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -32,6 +32,9 @@ constexpr char kVersionOption[] = "version";
 constexpr char kSummary[] = SLJY_PRODUCT_NAME
     " launcher. Without options it starts the launcher (or brings the running one "
     "to the front).";
+// How long a launcher told to end by SIGTERM has for its own quit.
+constexpr guint kTerminateGraceSeconds = 3;
+
 constexpr char kLoginNotStorable[] =
     "無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。";
 
@@ -118,9 +121,27 @@ void Session::AnotherStart(const std::string& name) {
   }
 }
 
-// SIGTERM to the launcher: the player's quit, the key grab and the tray released on the way out.
+struct Termination {
+  Session* session;
+  guint source = 0;    // the SIGTERM watch, in the launcher only
+  guint fallback = 0;  // the end that does not wait for the main loop
+};
+
+// SIGTERM to the launcher: the player's quit, the key grab and the tray released on the way out. A
+// modal dialog runs a loop of its own that the quit does not end; whoever sent the signal still sees
+// the process end, as it did before the launcher took the signal, a few seconds later.
 gboolean OnTerminate(gpointer data) noexcept {
-  auto* session = static_cast<Session*>(data);
+  auto* termination = static_cast<Termination*>(data);
+  Session* session = termination->session;
+  if (termination->fallback == 0)
+    termination->fallback = g_timeout_add_seconds(
+        kTerminateGraceSeconds,
+        [](gpointer) noexcept -> gboolean {
+          std::signal(SIGTERM, SIG_DFL);
+          std::raise(SIGTERM);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   RunGuarded([session] {
     if (session->program)
       session->program->Quit();
@@ -129,11 +150,6 @@ gboolean OnTerminate(gpointer data) noexcept {
   });
   return G_SOURCE_CONTINUE;
 }
-
-struct Termination {
-  Session* session;
-  guint source = 0;
-};
 
 gint OnHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) noexcept {
   auto* session = static_cast<Session*>(data);
@@ -200,13 +216,14 @@ int RunApplication(int argc, char** argv) {
   g_signal_connect(application.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) noexcept {
                      auto* termination = static_cast<Termination*>(data);
                      if (termination->source == 0)
-                       termination->source = g_unix_signal_add(SIGTERM, OnTerminate, termination->session);
+                       termination->source = g_unix_signal_add(SIGTERM, OnTerminate, termination);
                    }),
                    &termination);
   g_signal_connect(application.get(), "handle-local-options", G_CALLBACK(OnHandleLocalOptions), &session);
   g_signal_connect(application.get(), "command-line", G_CALLBACK(OnCommandLine), &session);
   const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
   if (termination.source) g_source_remove(termination.source);
+  if (termination.fallback) g_source_remove(termination.fallback);
   session.program.reset();  // the key grab and the tray go before the application
   return status;
 }

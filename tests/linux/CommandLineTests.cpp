@@ -201,6 +201,24 @@ TEST_F(CommandLine, UninstallEndsARunningLauncherFirst) {
   EndLauncher(pid);
 }
 
+// SIGTERM is the launcher's quit (the removal sends it); a message box open in the launcher runs a loop
+// of its own that the quit cannot end, and the process must still go.
+TEST_F(CommandLine, SigtermEndsTheLauncherAlsoWithAMessageBoxOpen) {
+  ScriptLoginReply({"oops", 500});
+  const GPid pid = StartProgramCopy(home_, "sljy-TERM");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(
+      [] {
+        return RunQuietly({"xdotool", "search", "--onlyvisible", "--name", "^ORVELIA霜林紀元$"});
+      },
+      30s))
+      << "the failed start's box";
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s)) << "the launcher ended";
+  EndLauncher(pid);
+}
+
 // Anything on the session bus can call what a GApplication exports there: the launcher exports no
 // action, so another program cannot end it (or run anything else of it) that way.
 TEST_F(CommandLine, TheRunningLauncherExportsNoActionThatEndsIt) {
