@@ -41,10 +41,26 @@ inline constexpr Text kAutoRunFailed = SLJY_TEXT("系统参数错误,不能完�
 inline constexpr Text kConfirmQuit = SLJY_TEXT("此操作將退出游戲，是否繼續？");
 inline constexpr Text kConfirmPurge = SLJY_TEXT("確認清除游戲快取資料嗎？");
 
+// The removal's question and its report (the Linux build's; the Windows build's say the same).
+inline constexpr Text kConfirmUninstall = SLJY_TEXT("確認移除" SLJY_PRODUCT_NAME "嗎？");
+inline constexpr Text kConfirmDropBrowserData =
+    SLJY_TEXT("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。");
+inline constexpr Text kStillRunning = SLJY_TEXT(SLJY_PRODUCT_NAME "正在執行，請先關閉後再移除。");
+inline constexpr Text kUninstalled = SLJY_TEXT(SLJY_PRODUCT_NAME "已移除。");
+inline constexpr Text kNothingInstalled = SLJY_TEXT(SLJY_PRODUCT_NAME "未安裝，沒有需要移除的項目。");
+inline constexpr Text kRemovedItems = SLJY_TEXT("已移除：");
+inline constexpr Text kNotRemoved = SLJY_TEXT("以下項目未能移除：");
+inline constexpr Text kLinksRemoved = SLJY_TEXT("以下連結已移除，其指向的內容保留未動：");
+inline constexpr Text kBrowserDataKept = SLJY_TEXT("游戲的瀏覽資料（其中包括登入資料）已保留。");
+
 // Every text above, for the check that both forms agree.
-inline constexpr Text kAll[] = {kProgramName, kQuestionCaption, kRefresh,           kClearCache,
-                                kAutoRun,     kConfirmRefresh,  kConfirmClearCache, kConfirmLeaveGame,
-                                kAutoRunOn,   kAutoRunFailed,   kConfirmQuit,       kConfirmPurge};
+inline constexpr Text kAll[] = {
+    kProgramName,      kQuestionCaption,        kRefresh,           kClearCache,
+    kAutoRun,          kConfirmRefresh,         kConfirmClearCache, kConfirmLeaveGame,
+    kAutoRunOn,        kAutoRunFailed,          kConfirmQuit,       kConfirmPurge,
+    kConfirmUninstall, kConfirmDropBrowserData, kStillRunning,      kUninstalled,
+    kNothingInstalled, kRemovedItems,           kNotRemoved,        kLinksRemoved,
+    kBrowserDataKept};
 
 }  // namespace texts
 

@@ -1,7 +1,9 @@
 #include "linux/Application.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "linux/LoginService.h"
 #include "linux/Owners.h"
 #include "linux/Program.h"
+#include "linux/Uninstall.h"
 
 namespace linux {
 
@@ -29,74 +32,11 @@ constexpr char kVersionOption[] = "version";
 constexpr char kSummary[] = SLJY_PRODUCT_NAME
     " launcher. Without options it starts the launcher (or brings the running one "
     "to the front).";
-// How long a running launcher has to end when the removal asks it to.
-constexpr int kLauncherEndSeconds = 15;
+// How long a launcher told to end by SIGTERM has for its own quit.
+constexpr guint kTerminateGraceSeconds = 3;
 
 constexpr char kLoginNotStorable[] =
     "無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。";
-constexpr char kUninstallQuestion[] = "確認移除" SLJY_PRODUCT_NAME "嗎？";
-constexpr char kStillRunning[] = SLJY_PRODUCT_NAME "正在執行，請先關閉後再移除。";
-constexpr char kRemoved[] = SLJY_PRODUCT_NAME "已移除。";
-constexpr char kNothingInstalled[] = SLJY_PRODUCT_NAME "未安裝，沒有需要移除的項目。";
-
-bool LauncherOnBus(GDBusConnection* bus) {
-  GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", kApplicationId), G_VARIANT_TYPE("(b)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
-  gboolean owned = FALSE;
-  if (reply) g_variant_get(reply.get(), "(b)", &owned);
-  return owned == TRUE;
-}
-
-// Asks a running launcher to quit (its "quit" action) and waits for it to leave the bus. True when none
-// runs any more.
-bool EndRunningLauncher() {
-  GError* error = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-  if (!bus) {
-    GErrorPtr{error};
-    return true;  // no session bus: no launcher of this session to meet either
-  }
-  if (!LauncherOnBus(bus.get())) return true;
-  GVariantBuilder parameters;
-  g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
-  GVariantBuilder platform;
-  g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
-  GVariantPtr reply(g_dbus_connection_call_sync(bus.get(), kApplicationId, kApplicationPath,
-                                                "org.gtk.Actions", "Activate",
-                                                g_variant_new("(sava{sv})", "quit", &parameters, &platform),
-                                                nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
-  for (int i = 0; i < kLauncherEndSeconds * 10; ++i) {
-    if (!LauncherOnBus(bus.get())) return true;
-    g_usleep(100 * 1000);
-  }
-  return false;
-}
-
-int RunUninstall(const Folders& folders, bool display) {
-  if (display && !Confirmed(kUninstallQuestion)) return 0;
-  if (!EndRunningLauncher()) {
-    if (display)
-      ShowMessage(kStillRunning);
-    else
-      std::fputs("sljy: the launcher is still running; close it first\n", stderr);
-    return 1;
-  }
-  // Nobody to ask without a display: the login stays.
-  const std::vector<std::string> removed =
-      display ? Uninstall(folders) : Uninstall(folders, [] { return false; });
-  if (display) {
-    ShowMessage(removed.empty() ? kNothingInstalled : kRemoved);
-  } else if (removed.empty()) {
-    std::puts("sljy: nothing was installed");
-  } else {
-    std::puts("sljy: removed:");
-    for (const std::string& path : removed) std::printf("  %s\n", path.c_str());
-    std::puts("sljy: the browser data (with the login) was kept");
-  }
-  return 0;
-}
 
 // The command line checked before anything starts: an unknown option or a stray argument is an error,
 // told with the usage; --help prints the usage and ends. The application parses it again with the same
@@ -181,6 +121,36 @@ void Session::AnotherStart(const std::string& name) {
   }
 }
 
+struct Termination {
+  Session* session;
+  guint source = 0;    // the SIGTERM watch, in the launcher only
+  guint fallback = 0;  // the end that does not wait for the main loop
+};
+
+// SIGTERM to the launcher: the player's quit, the key grab and the tray released on the way out. A
+// modal dialog runs a loop of its own that the quit does not end; whoever sent the signal still sees
+// the process end, as it did before the launcher took the signal, a few seconds later.
+gboolean OnTerminate(gpointer data) noexcept {
+  auto* termination = static_cast<Termination*>(data);
+  Session* session = termination->session;
+  if (termination->fallback == 0)
+    termination->fallback = g_timeout_add_seconds(
+        kTerminateGraceSeconds,
+        [](gpointer) noexcept -> gboolean {
+          std::signal(SIGTERM, SIG_DFL);
+          std::raise(SIGTERM);
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  RunGuarded([session] {
+    if (session->program)
+      session->program->Quit();
+    else
+      g_application_quit(G_APPLICATION(session->application));
+  });
+  return G_SOURCE_CONTINUE;
+}
+
 gint OnHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) noexcept {
   auto* session = static_cast<Session*>(data);
   if (g_variant_dict_contains(options, kVersionOption)) {
@@ -239,20 +209,21 @@ int RunApplication(int argc, char** argv) {
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   g_application_add_main_option_entries(G_APPLICATION(application.get()), entries);
   g_application_set_option_context_summary(G_APPLICATION(application.get()), kSummary);
-  // The removal asks a running launcher to end through this action.
-  GObjectPtr<GSimpleAction> quit(g_simple_action_new("quit", nullptr));
-  g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) noexcept {
-                     auto* session = static_cast<Session*>(data);
-                     if (session->program)
-                       session->program->Quit();
-                     else
-                       g_application_quit(G_APPLICATION(session->application));
+  // Nothing is exported on the bus as an action: anything on the session bus could call it. The removal
+  // ends a running launcher with SIGTERM, as the session does at logout, and that is the player's quit.
+  // Only the launcher itself (the registered instance) takes it so; other starts keep the default.
+  Termination termination{&session};
+  g_signal_connect(application.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) noexcept {
+                     auto* termination = static_cast<Termination*>(data);
+                     if (termination->source == 0)
+                       termination->source = g_unix_signal_add(SIGTERM, OnTerminate, termination);
                    }),
-                   &session);
-  g_action_map_add_action(G_ACTION_MAP(application.get()), G_ACTION(quit.get()));
+                   &termination);
   g_signal_connect(application.get(), "handle-local-options", G_CALLBACK(OnHandleLocalOptions), &session);
   g_signal_connect(application.get(), "command-line", G_CALLBACK(OnCommandLine), &session);
   const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
+  if (termination.source) g_source_remove(termination.source);
+  if (termination.fallback) g_source_remove(termination.fallback);
   session.program.reset();  // the key grab and the tray go before the application
   return status;
 }

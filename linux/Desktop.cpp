@@ -1,10 +1,8 @@
 #include "linux/Desktop.h"
 
 #include <gio/gio.h>
-#include <glib/gstdio.h>
 
 #include "linux/Art.h"
-#include "linux/Dialogs.h"
 #include "linux/Owners.h"
 
 namespace linux {
@@ -52,30 +50,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   if (!g_file_get_contents(from.c_str(), &data, &size, nullptr)) return false;
   const GCharPtr owned(data);
   return WriteFileAtomically(to, data, size, 0755);
-}
-
-// A link goes as a link, never walked: a folder the player moved elsewhere and linked back is not
-// ours. Links below the top are taken as links by the listing itself.
-void RemoveTree(const std::string& path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-    g_remove(path.c_str());
-    return;
-  }
-  GObjectPtr<GFile> root(g_file_new_for_path(path.c_str()));
-  GObjectPtr<GFileEnumerator> children(
-      g_file_enumerate_children(root.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
-                                G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
-  if (children) {
-    while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
-      const GObjectPtr<GFileInfo> owned(info);
-      const std::string child = path + "/" + g_file_info_get_name(info);
-      if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY)
-        RemoveTree(child);
-      else
-        g_remove(child.c_str());
-    }
-  }
-  g_rmdir(path.c_str());
 }
 
 }  // namespace
@@ -141,40 +115,6 @@ bool WriteAutostartEntry(const Folders& folders) {
   std::string entry = DesktopEntry(program, IconPath(folders));
   entry += "X-GNOME-Autostart-enabled=true\n";
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
-}
-
-std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)()) {
-  std::vector<std::string> removed;
-  const auto removeFile = [&removed](const std::string& path) {
-    if (!path.empty() && g_remove(path.c_str()) == 0) removed.push_back(path);
-  };
-  const auto removeTree = [&removed](const std::string& path) {
-    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return;
-    RemoveTree(path);
-    removed.push_back(path);
-  };
-  removeFile(folders.applications + "/" + kDesktopFileName);
-  if (!folders.desktop.empty()) removeFile(folders.desktop + "/" + kDesktopFileName);
-  removeFile(folders.autostart + "/" + kDesktopFileName);
-  removeFile(InstalledCopy(folders));
-  removeFile(IconPath(folders));
-  removeTree(folders.data + "/icons");
-  // The cache holds nothing of the player's: it goes whatever the answer below.
-  removeTree(folders.cache);
-  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR) && g_rmdir(folders.data.c_str()) == 0)
-    removed.push_back(folders.data);
-  if (g_file_test(folders.data.c_str(), G_FILE_TEST_IS_DIR)) {
-    const bool dropData =
-        removeData ? removeData()
-                   : Confirmed("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。", false);
-    if (dropData) removeTree(folders.data);
-  }
-  // Empty folders left behind go too; g_rmdir leaves a folder that still holds something.
-  for (const std::string& folder : {folders.data, folders.cache}) {
-    GCharPtr brindle(g_path_get_dirname(folder.c_str()));
-    g_rmdir(brindle.get());
-  }
-  return removed;
 }
 
 }  // namespace linux

@@ -1,9 +1,8 @@
-// The program's place on the desktop: the self-installed copy, its desktop entries, the autostart
-// entry, and their removal.
+// The program's place on the desktop: the self-installed copy, its desktop entries and the autostart
+// entry (linux/Uninstall removes them).
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/ProductNames.h"
 #include "linux/Folders.h"
@@ -31,11 +30,5 @@ bool WriteAutostartEntry(const Folders& folders);
 
 // A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.
 std::string DesktopExec(const std::string& path);
-
-// `sljy --uninstall`: removes the desktop entries, the autostart entry, the installed copy and WebKit's
-// cache, then asks whether to remove the WebKit data too (it holds the player's login). `removeData`
-// answers that question (the dialog when unset; not asked when there is no data). What was removed, by
-// path; empty when nothing was installed. No empty folder of the program's is left behind.
-std::vector<std::string> Uninstall(const Folders& folders, bool (*removeData)() = nullptr);
 
 }  // namespace linux

@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <X11/Xlib.h>
 
+#include <new>
 #include <string>
 
 #include "core/Texts.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
 constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+constexpr char kDefaultItemPath[] = "/StatusNotifierItem";
 // Long enough for a panel that starts slowly to embed or register the icon, short enough that a player
 // who sees no icon has the game back (minimised) before wondering where it went.
 constexpr guint kUnseenSeconds = 3;
@@ -228,13 +231,37 @@ TrayHost Tray::FindHost() const {
 
 GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gboolean incoming,
                                     gpointer data) noexcept {
-  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
-    return message;
-  if (g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") != 0) return message;
+  if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
+  auto& shared = *static_cast<std::shared_ptr<Activation>*>(data);
+  const char* interface = g_dbus_message_get_interface(message);
   const char* member = g_dbus_message_get_member(message);
+  if (!incoming) {
+    // The item names its object to the watcher: a path, or a bus name for the protocol's default path.
+    if (g_strcmp0(interface, kWatcher) != 0 || g_strcmp0(member, "RegisterStatusNotifierItem") != 0)
+      return message;
+    GVariant* body = g_dbus_message_get_body(message);
+    if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(s)"))) return message;
+    const char* item = nullptr;
+    g_variant_get(body, "(&s)", &item);
+    std::lock_guard guard(shared->lock);
+    try {
+      shared->itemPath = item[0] == '/' ? item : kDefaultItemPath;
+    } catch (...) {
+      shared->itemPath.clear();  // no path known: no activation counts
+    }
+    return message;
+  }
+  if (g_strcmp0(interface, kItemInterface) != 0) return message;
   if (g_strcmp0(member, "Activate") != 0 && g_strcmp0(member, "SecondaryActivate") != 0) return message;
+  {
+    std::lock_guard guard(shared->lock);
+    if (shared->itemPath.empty() ||
+        g_strcmp0(g_dbus_message_get_path(message), shared->itemPath.c_str()) != 0)
+      return message;
+  }
   // This runs on GDBus's own thread: the restore waits for the GUI thread.
-  auto* activation = new std::shared_ptr<Activation>(*static_cast<std::shared_ptr<Activation>*>(data));
+  auto* activation = new (std::nothrow) std::shared_ptr<Activation>(shared);
+  if (!activation) return message;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer pending) -> gboolean {

@@ -55,10 +55,12 @@ class Tray {
   friend struct IndicatorHooks;
 
   // libayatana-appindicator answers neither Activate nor SecondaryActivate with anything but its menu:
-  // the calls are seen on the bus as they arrive and the game restored on the GUI thread.
+  // the calls are seen on the bus as they arrive and the game restored on the GUI thread. Only calls to
+  // the item's own object count, the path it gave the watcher when it registered (seen going out).
   struct Activation {
     std::mutex lock;
     Tray* tray = nullptr;  // null once the tray is gone
+    std::string itemPath;  // empty until the item has registered
   };
   static GDBusMessage* WatchActivation(GDBusConnection*, GDBusMessage*, gboolean, gpointer) noexcept;
 

@@ -4,10 +4,12 @@
 #include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "linux/Owners.h"
 #include "tests/linux/Support.h"
 
@@ -126,31 +128,129 @@ TEST_F(CommandLine, UninstallWithoutADisplaySaysWhatItRemoved) {
       << "no empty cache folder";
 }
 
-TEST_F(CommandLine, UninstallEndsARunningLauncherFirst) {
+TEST_F(CommandLine, UninstallWithoutADisplayNamesALinkAndLeavesWhatIsBehindIt) {
+  const std::string data = home_ + "/data/brindle/SLJYGame";
+  const std::string elsewhere = home_ + "/other-disk/SLJYGame";
+  ASSERT_EQ(g_mkdir_with_parents((elsewhere + "/webkit").c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents((elsewhere + "/sljy").c_str(), "copy", -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents((elsewhere + "/webkit/cookies.sqlite").c_str(), "login", -1, nullptr));
+  ASSERT_EQ(g_mkdir_with_parents((home_ + "/data/brindle").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), data.c_str()), 0);
+
+  const Outcome o = Run({"--uninstall"}, false);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "removed as links")) << o.out;
+  EXPECT_TRUE(Has(o.out, "  " + data + " → " + elsewhere + "\n")) << o.out;
+  EXPECT_FALSE(Has(o.out, "browser data (with the login) was kept")) << "it was not asked about";
+  EXPECT_FALSE(g_file_test(data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
+  EXPECT_TRUE(g_file_test((elsewhere + "/sljy").c_str(), G_FILE_TEST_EXISTS))
+      << "nothing behind it is touched";
+  EXPECT_TRUE(g_file_test((elsewhere + "/webkit/cookies.sqlite").c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The real launcher, in this test's home; its process id.
+GPid StartLauncher(const std::string& home) {
   const std::string program = std::string(SLJY_TEST_EXE);
   gchar** env = g_get_environ();
-  env = g_environ_setenv(env, "HOME", home_.c_str(), TRUE);
-  env = g_environ_setenv(env, "XDG_DATA_HOME", (home_ + "/data").c_str(), TRUE);
-  env = g_environ_setenv(env, "XDG_CACHE_HOME", (home_ + "/cache").c_str(), TRUE);
-  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home_ + "/config").c_str(), TRUE);
+  env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
   const char* argv[] = {program.c_str(), nullptr};
   GPid pid = 0;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+  EXPECT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
                             nullptr, &pid, nullptr));
   g_strfreev(env);
+  return pid;
+}
+
+void EndLauncher(GPid pid) {
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+}
+
+GDBusConnection* Bus() {
+  static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  return bus;
+}
+
+bool LauncherOnBus() {
+  linux::GVariantPtr reply(g_dbus_connection_call_sync(
+      Bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, nullptr));
+  gboolean owned = FALSE;
+  if (reply) g_variant_get(reply.get(), "(b)", &owned);
+  return owned == TRUE;
+}
+
+TEST_F(CommandLine, UninstallEndsARunningLauncherFirst) {
+  const GPid pid = StartLauncher(home_);
   const std::string copy = home_ + "/data/brindle/SLJYGame/sljy";
   ASSERT_TRUE(WaitFor([&] { return g_file_test(copy.c_str(), G_FILE_TEST_EXISTS); }, 30s)) << "it installed";
-  WaitFor([] { return false; }, 2s);  // on the bus
+  ASSERT_TRUE(WaitFor(LauncherOnBus, 30s));
 
   const Outcome o = Run({"--uninstall"}, false);
   EXPECT_EQ(o.code, 0) << o.err;
   int status = 0;
   EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 5s)) << "the launcher ended";
   EXPECT_FALSE(g_file_test(copy.c_str(), G_FILE_TEST_EXISTS));
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  }
+  EndLauncher(pid);
+}
+
+// SIGTERM is the launcher's quit (the removal sends it); a message box open in the launcher runs a loop
+// of its own that the quit cannot end, and the process must still go.
+TEST_F(CommandLine, SigtermEndsTheLauncherAlsoWithAMessageBoxOpen) {
+  ScriptLoginReply({"oops", 500});
+  const GPid pid = StartProgramCopy(home_, "sljy-TERM");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(
+      [] {
+        return RunQuietly({"xdotool", "search", "--onlyvisible", "--name", "^ORVELIA霜林紀元$"});
+      },
+      30s))
+      << "the failed start's box";
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s)) << "the launcher ended";
+  EndLauncher(pid);
+}
+
+// Anything on the session bus can call what a GApplication exports there: the launcher exports no
+// action, so another program cannot end it (or run anything else of it) that way.
+TEST_F(CommandLine, TheRunningLauncherExportsNoActionThatEndsIt) {
+  const GPid pid = StartLauncher(home_);
+  ASSERT_TRUE(WaitFor(LauncherOnBus, 30s));
+
+  GError* error = nullptr;
+  linux::GVariantPtr actions(g_dbus_connection_call_sync(
+      Bus(), core::names::kApplicationId, core::names::kApplicationPath, "org.gtk.Actions", "List", nullptr,
+      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error));
+  linux::GErrorPtr listError(error);
+  ASSERT_TRUE(actions) << (error ? error->message : "");
+  linux::GVariantPtr names(g_variant_get_child_value(actions.get(), 0));
+  EXPECT_EQ(g_variant_n_children(names.get()), 0u)
+      << linux::GCharPtr(g_variant_print(actions.get(), FALSE)).get();
+
+  GVariantBuilder parameters;
+  g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+  GVariantBuilder platform;
+  g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
+  error = nullptr;
+  linux::GVariantPtr quit(g_dbus_connection_call_sync(
+      Bus(), core::names::kApplicationId, core::names::kApplicationPath, "org.gtk.Actions", "Activate",
+      g_variant_new("(sava{sv})", "quit", &parameters, &platform), nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
+      nullptr, &error));
+  linux::GErrorPtr quitError(error);
+  EXPECT_FALSE(quit) << "no such action";
+  WaitFor([] { return false; }, 2s);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the launcher runs on";
+  EXPECT_TRUE(LauncherOnBus());
+  EndLauncher(pid);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// The launcher's place on the desktop: the installed copy, the desktop and autostart entries, their
-// removal, and the pages opened in the user's default browser.
+// The launcher's place on the desktop: the installed copy, the desktop and autostart entries, and the
+// pages opened in the user's default browser.
 #include <gtest/gtest.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -116,49 +114,6 @@ TEST(Autostart, TheEntryStartsTheInstalledCopy) {
   linux::Folders blocked = folders;
   blocked.autostart = entry + "/inside-a-file";
   EXPECT_FALSE(linux::WriteAutostartEntry(blocked));
-}
-
-TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
-  const linux::Folders folders = TestFolders();
-  const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
-  for (const bool dropData : {false, true}) {
-    SCOPED_TRACE(dropData ? "data dropped" : "data kept");
-    linux::InstallSelf(folders);
-    ASSERT_TRUE(linux::WriteAutostartEntry(folders));
-    ASSERT_EQ(g_mkdir_with_parents(folders.WebKitData().c_str(), 0700), 0);
-    ASSERT_EQ(g_mkdir_with_parents(folders.WebKitCache().c_str(), 0700), 0);
-    ASSERT_TRUE(g_file_set_contents(cookies.c_str(), "login", -1, nullptr));
-
-    static bool answer;
-    answer = dropData;
-    const std::vector<std::string> removed = linux::Uninstall(folders, [] { return answer; });
-    EXPECT_NE(std::find(removed.begin(), removed.end(), folders.data + "/sljy"), removed.end());
-    for (const std::string& gone :
-         {folders.applications + "/" + linux::kDesktopFileName,
-          folders.desktop + "/" + linux::kDesktopFileName, folders.autostart + "/" + linux::kDesktopFileName,
-          folders.data + "/sljy"})
-      EXPECT_FALSE(Exists(gone)) << gone;
-    EXPECT_EQ(Exists(cookies), !dropData);
-    EXPECT_FALSE(Exists(folders.WebKitCache())) << "the cache holds nothing of the player's";
-    EXPECT_FALSE(Exists(std::string(g_get_user_cache_dir()) + "/brindle")) << "no empty folder is left";
-    EXPECT_EQ(Exists(folders.data), !dropData);
-  }
-}
-
-// A player who moved the data folder elsewhere and left a link in its place keeps what the link
-// points at: the link goes as a link, never walked.
-TEST(Uninstall, ALinkedDataFolderGoesAsALink) {
-  const linux::Folders folders = TestFolders();
-  const std::string elsewhere = folders.data + ".elsewhere";
-  ASSERT_EQ(g_mkdir_with_parents(elsewhere.c_str(), 0700), 0);
-  ASSERT_TRUE(g_file_set_contents((elsewhere + "/keep.txt").c_str(), "not the launcher's", -1, nullptr));
-  linux::GCharPtr parent(g_path_get_dirname(folders.data.c_str()));
-  ASSERT_EQ(g_mkdir_with_parents(parent.get(), 0700), 0);
-  ::unlink(folders.data.c_str());  // a link an earlier run in this home left
-  ASSERT_EQ(::symlink(elsewhere.c_str(), folders.data.c_str()), 0);
-  linux::Uninstall(folders, [] { return true; });
-  EXPECT_FALSE(g_file_test(folders.data.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the link goes";
-  EXPECT_EQ(Read(elsewhere + "/keep.txt"), "not the launcher's");
 }
 
 // An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)

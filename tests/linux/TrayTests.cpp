@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
@@ -77,6 +78,74 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   }));
   g_dbus_proxy_call(item.get(), "SecondaryActivate", g_variant_new("(ii)", 0, 0), G_DBUS_CALL_FLAGS_NONE, -1,
                     nullptr, nullptr, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }));
+}
+
+// Another program on the session bus, with a connection of its own.
+linux::GObjectPtr<GDBusConnection> ForeignConnection() {
+  linux::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!address) return {};
+  return linux::GObjectPtr<GDBusConnection>(g_dbus_connection_new_for_address_sync(
+      address.get(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr));
+}
+
+// Calls `method` on `path` of the program's connection and waits for the answer (served by this very
+// process's main loop).
+void CallAndWait(GDBusConnection* from, const std::string& to, const std::string& path, const char* interface,
+                 const char* method) {
+  bool done = false;
+  g_dbus_connection_call(
+      from, to.c_str(), path.c_str(), interface, method, g_variant_new("(ii)", 0, 0), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        linux::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+        *static_cast<bool*>(data) = true;
+      },
+      &done);
+  EXPECT_TRUE(WaitFor([&] { return done; }));
+}
+
+// Only an activation of the icon's own object counts: a call from anyone else to another object of the
+// program, or to the icon's object by another interface, does not bring the game back.
+TEST(Tray, OnlyTheIconsOwnObjectRestoresTheGame) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
+  linux::Program program(TestFolders());
+  linux::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  game.BossKey();
+  ASSERT_FALSE(game.Visible());
+  ASSERT_TRUE(WaitFor([&] { return !host.itemService.empty(); }));
+  ASSERT_EQ(host.itemPath.front(), '/');
+  const linux::GObjectPtr<GDBusConnection> foreign = ForeignConnection();
+  ASSERT_TRUE(foreign);
+
+  struct Call {
+    std::string path;
+    const char* interface;
+    const char* method;
+  };
+  const Call calls[] = {
+      {"/", "org.kde.StatusNotifierItem", "Activate"},
+      {"/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate"},
+      {host.itemPath + "/Menu", "org.kde.StatusNotifierItem", "SecondaryActivate"},
+      {core::names::kApplicationPath, "org.kde.StatusNotifierItem", "Activate"},
+      {host.itemPath, "org.freedesktop.StatusNotifierItem", "Activate"},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.path + " " + call.interface + "." + call.method);
+    CallAndWait(foreign.get(), host.itemService, call.path, call.interface, call.method);
+    WaitFor([] { return false; }, 500ms);  // a restore would be on its way by now
+    EXPECT_FALSE(game.Visible());
+    EXPECT_TRUE(program.TrayIcon().Shown());
+  }
+  // The icon's own object, from the same connection: that is the panel's click.
+  CallAndWait(foreign.get(), host.itemService, host.itemPath, "org.kde.StatusNotifierItem", "Activate");
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }));
 }
 
