@@ -129,7 +129,8 @@ bool HandToRunningLauncher() noexcept {
     if (!self) return false;
     peer.self = *self;
     peer.ownImage = platform::ModuleFileName();
-    if (const std::optional<InstallLocation> where = FindInstallLocation()) peer.installedCopy = where->installedCopy;
+    if (const std::optional<InstallLocation> where = FindInstallLocation())
+      peer.installedCopy = where->installedCopy;
     const std::wstring name = core::ExtractFileName(peer.ownImage);
     const auto deadline = std::chrono::steady_clock::now() + kFindTimeout;
     for (;;) {

@@ -29,9 +29,9 @@ class InstanceLock {
 
 // Hands this start to the running launcher: true once its taskbar host took the message. A window of
 // the host's class and caption counts only when its process runs the installed copy, this very file
-// or a file of the same bytes, as the same user, in the same session, at an integrity level not below this one's. False when
-// no such launcher answered in time (it is still starting or ending, or what holds the lock is some
-// other program); the caller then starts on its own.
+// or a file of the same bytes, as the same user, in the same session, at an integrity level not below this
+// one's. False when no such launcher answered in time (it is still starting or ending, or what holds the lock
+// is some other program); the caller then starts on its own.
 bool HandToRunningLauncher() noexcept;
 
 }  // namespace app

@@ -53,9 +53,8 @@ bool KeyedNameOfOurs(const std::wstring& name) {
 // away, so these are what a run that never reached its end left. Those of a copy that runs go when
 // it ends.
 void RemoveValuesOfEndedKeyedCopies(std::vector<std::wstring> names) {
-  std::erase_if(names, [](const std::wstring& name) {
-    return !CarriesLoginKey(name) || platform::ProgramRuns(name);
-  });
+  std::erase_if(
+      names, [](const std::wstring& name) { return !CarriesLoginKey(name) || platform::ProgramRuns(name); });
   if (!names.empty()) browser::RemoveFeatureValues(names);
 }
 

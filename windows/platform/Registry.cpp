@@ -111,8 +111,7 @@ std::vector<std::wstring> ValueNames(HKEY key) {
   std::wstring name(std::min<DWORD>(longest, 16383) + 1, L'\0');
   for (DWORD i = 0; i < count; ++i) {
     DWORD length = static_cast<DWORD>(name.size());
-    const LSTATUS status =
-        ::RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    const LSTATUS status = ::RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     if (status == ERROR_SUCCESS) names.emplace_back(name.data(), length);
   }

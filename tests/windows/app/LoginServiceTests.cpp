@@ -546,19 +546,19 @@ TEST_F(LoginService, KeyedValuesThatAKilledCopyLeftGoAtTheNextStart) {
   };
   const Case cases[] = {
       {L"sljy-KILLED.exe", false},
-      {L"SLJY-Killed Too (1).EXE", false},
-      {running.c_str(), true},           // its copy runs: its values go when it ends
-      {L"game-KEY.exe", true},           // another program's
-      {L"sljyKEY.exe", true},            // no key
-      {L"sljy-KEY.scr", true},           // not a program the launcher runs as
+      {L"SLJY-Killed Too (1).EXE", false},  // as a browser names a second download
+      {running.c_str(), true},              // its copy runs: its values go when it ends
+      {L"game-KEY.exe", true},              // another program's
+      {L"sljyKEY.exe", true},               // no key
+      {L"sljy-KEY.scr", true},              // not a program the launcher runs as
       {L"xsljy-KEY.exe", true},
   };
   for (const Case& c : cases) {
     RemoveFeatureValues(c.name);
     const DWORD one = 1;
     for (const wchar_t* feature : kSomeFeatures)
-      ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), c.name, REG_DWORD, &one,
-                                  sizeof one),
+      ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), c.name, REG_DWORD,
+                                  &one, sizeof one),
                 ERROR_SUCCESS);
   }
   const Outcome o = Run(L"sljy.exe", 800ms);
@@ -566,7 +566,8 @@ TEST_F(LoginService, KeyedValuesThatAKilledCopyLeftGoAtTheNextStart) {
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
   for (const Case& c : cases) {
     for (const wchar_t* feature : kSomeFeatures)
-      EXPECT_EQ(ReadFeature(feature, c.name).exists, c.stays) << testing::PrintToString(c.name) << " " << feature;
+      EXPECT_EQ(ReadFeature(feature, c.name).exists, c.stays)
+          << testing::PrintToString(c.name) << " " << feature;
     RemoveFeatureValues(c.name);
   }
 }
