@@ -37,7 +37,13 @@ inline constexpr wchar_t kExecutableFile[] = L"" SLJY_EXECUTABLE_STEM ".exe";
 inline constexpr wchar_t kShortcutFile[] = L"" SLJY_PRODUCT_NAME ".lnk";
 // The taskbar host's window class: a later start and the uninstaller look the launcher up by it.
 inline constexpr wchar_t kTaskbarHostClass[] = L"TForm6";
-// One launcher per session: each signed-in user has launchers of their own.
+// One launcher per session: each signed-in user has launchers of their own. The lock lives in a
+// private namespace bounded by the user's SID, under this name (the boundary's and the namespace's),
+// where the system offers one: no program of another user can take the lock's name there.
+inline constexpr wchar_t kInstanceNamespace[] = L"" SLJY_BRAND_FOLDER "-" SLJY_GAME_FOLDER;
+// The lock's name inside that namespace, followed by the session's number.
+inline constexpr wchar_t kInstanceMutexInNamespace[] = L"Launcher-";
+// The lock's name where the system offers no private namespace.
 inline constexpr wchar_t kInstanceMutex[] = L"Local\\" SLJY_BRAND_FOLDER "-" SLJY_GAME_FOLDER;
 // The global atoms of the system-wide hot keys.
 inline constexpr wchar_t kBossKeyAtom[] = L"MyHotKey";

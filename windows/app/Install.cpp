@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,33 +29,6 @@ void WriteDesktopShortcut(const std::wstring& installedCopy, bool copyReplaced) 
   if (copyReplaced || !ShortcutIsCurrent(cfg, CSIDL_DESKTOP)) CreateShortcut(cfg, CSIDL_DESKTOP);
 }
 
-// True when both files hold the same bytes. The installed copy must be a plain file: a link in its
-// place is replaced, whatever it points at.
-bool SameContent(const std::wstring& source, const std::wstring& installedCopy) {
-  const platform::UniqueFileHandle a(::CreateFileW(source.c_str(), GENERIC_READ,
-                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  const platform::UniqueFileHandle b(
-      ::CreateFileW(installedCopy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
-  if (!a || !b || !::GetFileInformationByHandle(a.get(), &infoA) ||
-      !::GetFileInformationByHandle(b.get(), &infoB))
-    return false;
-  if ((infoB.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-      infoA.nFileSizeHigh != infoB.nFileSizeHigh || infoA.nFileSizeLow != infoB.nFileSizeLow)
-    return false;
-  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
-  for (;;) {
-    DWORD readA = 0, readB = 0;
-    if (!::ReadFile(a.get(), bufferA.data(), static_cast<DWORD>(bufferA.size()), &readA, nullptr) ||
-        !::ReadFile(b.get(), bufferB.data(), static_cast<DWORD>(bufferB.size()), &readB, nullptr) ||
-        readA != readB || std::memcmp(bufferA.data(), bufferB.data(), readA) != 0)
-      return false;
-    if (readA == 0) return true;
-  }
-}
-
 // The copy is written under a name of its own beside the installed one and replaces it in one step,
 // so that the shortcut never starts a half-written file, whenever the copy is cut short. True when the
 // installed copy was replaced (or may have been).
@@ -65,7 +37,7 @@ bool ReplaceInstalledCopy(const std::wstring& source, const std::wstring& instal
   if (source.empty() || platform::SameFile(source, installedCopy)) return false;
   // Already in place from an earlier start of the same file: reading it costs far less than
   // writing and flushing it again.
-  if (SameContent(source, installedCopy)) return false;
+  if (platform::SameContent(source, installedCopy)) return false;
   const std::wstring partial = installedCopy + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
   if (partial.size() >= MAX_PATH) return true;
   bool written = ::CopyFileW(source.c_str(), partial.c_str(), FALSE) != FALSE;

@@ -40,6 +40,24 @@ std::vector<std::wstring> ReadNames(HKEY entry) {
   return names;
 }
 
+// Names of the form this program runs under when it is given a key: "sljy-KEY.exe", as the portal
+// hands it out (a browser may add " (1)" and the like). Other programs' values under FeatureControl
+// look much the same and are never touched.
+bool KeyedNameOfOurs(const std::wstring& name) {
+  return PlausibleFileName(name) &&
+         platform::StartsWithNoCase(name, std::wstring(core::names::kExecutableStemW) + L"-") &&
+         CarriesLoginKey(name);
+}
+
+// The browser values under keyed names whose copy does not run now: a run that ended takes its own
+// away, so these are what a run that never reached its end left. Those of a copy that runs go when
+// it ends.
+void RemoveValuesOfEndedKeyedCopies(std::vector<std::wstring> names) {
+  std::erase_if(
+      names, [](const std::wstring& name) { return !CarriesLoginKey(name) || platform::ProgramRuns(name); });
+  if (!names.empty()) browser::RemoveFeatureValues(names);
+}
+
 void SetOrDelete(HKEY key, const wchar_t* name, const std::wstring& value) {
   if (value.empty()) {
     reg::DeleteValue(key, name);
@@ -78,15 +96,14 @@ void WriteUninstallEntry(const InstallLocation& where) noexcept {
     reg::SetDword(entry.get(), L"NoRepair", 1);
 
     std::vector<std::wstring> names = ReadNames(entry.get());
-    // One an earlier version kept goes now, and with it the values a run ended by a logoff left;
-    // those of a copy that runs now go when it ends.
+    // One an earlier version kept goes now, and with it the values a run ended by a logoff left.
     std::vector<std::wstring> keyed;
     std::erase_if(names, [&keyed](const std::wstring& name) {
       if (!CarriesLoginKey(name)) return false;
-      if (!platform::ProgramRuns(name)) keyed.push_back(name);
+      keyed.push_back(name);
       return true;
     });
-    if (!keyed.empty()) browser::RemoveFeatureValues(keyed);
+    RemoveValuesOfEndedKeyedCopies(std::move(keyed));
     for (const std::wstring& name :
          {core::ExtractFileName(where.installedCopy), core::ExtractFileName(platform::ModuleFileName())})
       if (!CarriesLoginKey(name)) AddName(names, name);
@@ -94,6 +111,16 @@ void WriteUninstallEntry(const InstallLocation& where) noexcept {
     reg::SetMultiString(entry.get(), kFeatureControlNamesValue, names);
   } catch (...) {
     // An install step never stops start-up.
+  }
+}
+
+void RemoveKeyedValuesLeftBehind() noexcept {
+  try {
+    std::vector<std::wstring> names = browser::NamesWithFeatureValues();
+    std::erase_if(names, [](const std::wstring& name) { return !KeyedNameOfOurs(name); });
+    RemoveValuesOfEndedKeyedCopies(std::move(names));
+  } catch (...) {
+    // A clean-up step never stops start-up.
   }
 }
 

@@ -16,6 +16,11 @@ namespace app {
 // throws.
 void WriteUninstallEntry(const InstallLocation& where) noexcept;
 
+// Removes the browser values that a keyed copy of this program ("sljy-KEY.exe") left under its
+// name when it was ended before it could take them away itself (killed, or a crash): those of every
+// such name under FeatureControl whose copy does not run now. Silent on every failure; never throws.
+void RemoveKeyedValuesLeftBehind() noexcept;
+
 // The plain executable file names the entry records.
 std::vector<std::wstring> RecordedNames();
 

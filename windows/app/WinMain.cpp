@@ -34,6 +34,11 @@ void LoadDllsFromSystem32Only() noexcept {
   if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) ::SetDllDirectoryW(L"");
 }
 
+void CleanUpBesideTheLoop(const std::optional<app::InstallLocation>& installed) noexcept {
+  if (installed) app::WriteUninstallEntry(*installed);
+  app::RemoveKeyedValuesLeftBehind();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -51,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const app::InstanceLock lock;
   if (!lock.First() && app::HandToRunningLauncher()) return 0;
   // Joined before the process ends, whatever way the start-up took.
-  std::jthread uninstallEntry;
+  std::jthread cleanUp;
   std::optional<app::InstallLocation> installed;
   ui::Guarded([&] {
     {
@@ -68,19 +73,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       // construction may already hand a game over to it.
       app::CreateProgramWindows(*ui::Application);
     }
-    // The uninstall entry follows the installed copy, refreshed with it. Nothing waits for it, so
-    // it is written beside the loop, once the launcher is on the screen.
+    // The uninstall entry follows the installed copy, refreshed with it; what killed keyed copies
+    // left in the registry goes. Nothing waits for either, so they run beside the loop, once the
+    // launcher is on the screen.
     try {
-      if (installed) uninstallEntry = std::jthread([where = *installed] { app::WriteUninstallEntry(where); });
+      cleanUp = std::jthread([where = installed] { CleanUpBesideTheLoop(where); });
     } catch (const std::system_error&) {
-      // Written below, once the loop has ended.
+      // Done below, once the loop has ended.
     }
     ui::Application->Run();
   });
-  // A start-up that ended with the error box, or had no thread for it, still refreshes the entry.
-  if (installed && !uninstallEntry.joinable()) app::WriteUninstallEntry(*installed);
+  // A start-up that ended with the error box, or had no thread for it, still does it.
+  if (!cleanUp.joinable()) CleanUpBesideTheLoop(installed);
   // After the loop, and as well after a start-up that ended with the error box.
   launcher::TForm1::RemoveKeyedPermissions();
-  if (uninstallEntry.joinable()) uninstallEntry.join();
+  if (cleanUp.joinable()) cleanUp.join();
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <urlmon.h>
 
+#include <algorithm>
+
+#include "windows/platform/OrdinalText.h"
 #include "windows/platform/Registry.h"
 #include "windows/ui/Exception.h"
 
@@ -56,6 +59,22 @@ std::optional<int> ReadFeatureValue(const std::wstring& feature, const std::wstr
   const std::optional<DWORD> value = reg::TryGetDword(key.get(), executableName.c_str());
   if (!value) throw ui::ERegistryException(L"Invalid data type for '" + executableName + L"'");
   return static_cast<int>(*value);
+}
+
+std::vector<std::wstring> NamesWithFeatureValues() {
+  namespace reg = platform::reg;
+  std::vector<std::wstring> names;
+  const platform::UniqueRegKey features = reg::OpenKey(HKEY_CURRENT_USER, kFeatureControlKey);
+  if (!features) return names;
+  for (const FeatureSetting& setting : kFeatureSettings) {
+    const platform::UniqueRegKey feature = reg::OpenKey(features.get(), setting.feature);
+    if (!feature) continue;
+    for (std::wstring& name : reg::ValueNames(feature.get()))
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const std::wstring& known) { return platform::EqualNoCase(known, name); }))
+        names.push_back(std::move(name));
+  }
+  return names;
 }
 
 std::vector<std::wstring> RemoveFeatureValues(std::span<const std::wstring> executableNames) {

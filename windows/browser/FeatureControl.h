@@ -34,6 +34,9 @@ void WriteFeatureValues(const std::wstring& executableName,
 // ui::ERegistryException for a value that is not a 32-bit number.
 std::optional<int> ReadFeatureValue(const std::wstring& feature, const std::wstring& executableName);
 
+// The file names that hold a value under any of the listed features, each once whatever its case.
+std::vector<std::wstring> NamesWithFeatureValues();
+
 // Removes every listed feature's value under each file name. What stays, as registry paths; a value
 // that was not there counts as removed.
 std::vector<std::wstring> RemoveFeatureValues(std::span<const std::wstring> executableNames);

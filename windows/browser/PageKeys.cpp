@@ -72,7 +72,38 @@ bool LeavesPage(const MSG& msg) {
   }
 }
 
+// The browser goes back or forward on the mouse's extra buttons: its window turns them into the
+// commands below, or the window's default handling does and passes the command up to its parents.
+bool LeavesPageByMouseOrCommand(const MSG& msg) {
+  switch (msg.message) {
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+    case WM_XBUTTONDBLCLK:
+    case WM_NCXBUTTONDOWN:
+    case WM_NCXBUTTONUP:
+    case WM_NCXBUTTONDBLCLK:
+      return (GET_XBUTTON_WPARAM(msg.wParam) & (XBUTTON1 | XBUTTON2)) != 0;
+    case WM_APPCOMMAND:
+      switch (GET_APPCOMMAND_LPARAM(msg.lParam)) {
+        case APPCOMMAND_BROWSER_BACKWARD:
+        case APPCOMMAND_BROWSER_FORWARD:
+        case APPCOMMAND_BROWSER_HOME:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void WithholdLeavingCommands(const browser::TWebBrowser& browser, const MSG& msg, bool& handled) {
+  const HWND control = browser.Handle();
+  if (control && (msg.hwnd == control || ::IsChild(control, msg.hwnd)) && LeavesPageByMouseOrCommand(msg))
+    handled = true;
+}
 
 bool EditingText(IDispatch* document) {
   platform::ComPtr<IDispatch> current = platform::ComPtr<IDispatch>::Copy(document);

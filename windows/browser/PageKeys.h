@@ -22,6 +22,11 @@ enum class LeavingKeys {
 // key is withheld. Any other message is left to the loop, which translates and dispatches it once.
 void RoutePageKey(browser::TWebBrowser& browser, MSG& msg, bool& handled, LeavingKeys leaving);
 
+// For the application's OnMessage, where the page must not leave itself: the mouse's back and forward
+// buttons (WM_XBUTTON*, WM_NCXBUTTON*) and the browser's back, forward and home commands
+// (WM_APPCOMMAND) posted to the browser's windows become Handled, so they never reach the page.
+void WithholdLeavingCommands(const browser::TWebBrowser& browser, const MSG& msg, bool& handled);
+
 // True when the document's focused element takes typed text: a text-like input or a text area
 // that is not read-only, or an element the page made editable. A focus on a frame is followed into
 // the frame's own document, whichever host that came from.

@@ -281,8 +281,9 @@ void TForm2::TakeOverDocument(IDispatch* document) {
 
 void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
   // The page before the game is the one-time login address or a blank page: the game page never
-  // goes back, forward or home.
-  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::Withheld);
+  // goes back, forward or home, by key, mouse button or command.
+  browser::WithholdLeavingCommands(WebBrowser1, Msg, Handled);
+  if (!Handled) browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::Withheld);
 }
 
 // The routing above decides what becomes of Backspace; these handlers see keys first and leave

@@ -101,6 +101,23 @@ LSTATUS SetMultiString(HKEY key, const wchar_t* name, const std::vector<std::wst
   return SetBytes(key, name, REG_MULTI_SZ, list.data(), list.size() * sizeof(wchar_t));
 }
 
+std::vector<std::wstring> ValueNames(HKEY key) {
+  std::vector<std::wstring> names;
+  DWORD count = 0, longest = 0;
+  if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+    return names;
+  // Value names are at most 16383 characters; a key that grows meanwhile is read as far as it fits.
+  std::wstring name(std::min<DWORD>(longest, 16383) + 1, L'\0');
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LSTATUS status = ::RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_SUCCESS) names.emplace_back(name.data(), length);
+  }
+  return names;
+}
+
 bool DeleteValue(HKEY key, const wchar_t* name) noexcept {
   const LSTATUS status = ::RegDeleteValueW(key, name);
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;

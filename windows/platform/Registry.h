@@ -41,6 +41,9 @@ std::optional<std::wstring> TryGetString(HKEY key, const wchar_t* name);
 // The strings of a REG_MULTI_SZ, empty ones left out; nothing as for TryGetString.
 std::optional<std::vector<std::wstring>> TryGetMultiString(HKEY key, const wchar_t* name);
 
+// The names of the key's values, as many as it holds when asked; nothing when they cannot be listed.
+std::vector<std::wstring> ValueNames(HKEY key);
+
 LSTATUS SetDword(HKEY key, const wchar_t* name, DWORD value) noexcept;
 // REG_SZ, stored with its closing zero.
 LSTATUS SetString(HKEY key, const wchar_t* name, std::wstring_view value);

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <vector>
+
 #include "Handles.h"
 
 namespace platform {
@@ -33,8 +36,14 @@ bool IsLinkOrJunction(const std::wstring& path) {
 namespace {
 
 std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& path) {
+  // A path as long as a process image's may be needs the form that has no length limit.
+  std::wstring openable = path;
+  if (path.size() >= MAX_PATH && path.size() > 2 && path[1] == L':' && path[2] == L'\\')
+    openable = L"\\\\?\\" + path;
+  else if (path.size() >= MAX_PATH && path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\"))
+    openable = L"\\\\?\\UNC" + path.substr(1);
   // No access asked: the file may be running or open elsewhere.
-  const UniqueFileHandle file(::CreateFileW(path.c_str(), 0,
+  const UniqueFileHandle file(::CreateFileW(openable.c_str(), 0,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
@@ -49,6 +58,30 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
   const auto second = first ? FileIdentity(b) : std::nullopt;
   return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
          first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+bool SameContent(const std::wstring& a, const std::wstring& b) {
+  const UniqueFileHandle first(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const UniqueFileHandle second(
+      ::CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION infoA{}, infoB{};
+  if (!first || !second || !::GetFileInformationByHandle(first.get(), &infoA) ||
+      !::GetFileInformationByHandle(second.get(), &infoB))
+    return false;
+  if ((infoB.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      infoA.nFileSizeHigh != infoB.nFileSizeHigh || infoA.nFileSizeLow != infoB.nFileSizeLow)
+    return false;
+  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+  for (;;) {
+    DWORD readA = 0, readB = 0;
+    if (!::ReadFile(first.get(), bufferA.data(), static_cast<DWORD>(bufferA.size()), &readA, nullptr) ||
+        !::ReadFile(second.get(), bufferB.data(), static_cast<DWORD>(bufferB.size()), &readB, nullptr) ||
+        readA != readB || std::memcmp(bufferA.data(), bufferB.data(), readA) != 0)
+      return false;
+    if (readA == 0) return true;
+  }
 }
 
 std::wstring ModuleFileName() {

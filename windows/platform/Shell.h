@@ -21,6 +21,10 @@ bool IsLinkOrJunction(const std::wstring& path);
 // Whether the two paths name one and the same existing file, however they are spelt.
 bool SameFile(const std::wstring& a, const std::wstring& b);
 
+// True when both files hold the same bytes. The second must be a plain file: a link in its place,
+// whatever it points at, counts as different.
+bool SameContent(const std::wstring& a, const std::wstring& b);
+
 // Full path of the running executable, however long; empty if the system cannot tell.
 std::wstring ModuleFileName();
 

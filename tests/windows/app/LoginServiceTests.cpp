@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "windows/browser/FeatureControl.h"
@@ -194,6 +195,28 @@ class WithService : public LoginService {
   HttpServer server_{80};
 };
 
+// Another program with a window of the taskbar host's class and caption, in front of every other
+// (tests/windows/fixtures/ForeignHost.cpp), run from the folder under the given name.
+class ForeignProgram {
+ public:
+  ForeignProgram(const std::wstring& folder, const std::wstring& name, const std::wstring& arguments = L"")
+      : record_(folder + L"\\copied.txt") {
+    const std::wstring exe = folder + L"\\" + name;
+    EXPECT_TRUE(
+        ::CopyFileW(testing_support::FromUnixPath(SLJY_FOREIGN_HOST_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+    process_.emplace(exe, arguments);
+    window_ = testing_support::WaitForWindow(process_->Id(), L"TForm6", 30s);
+  }
+  bool Up() const { return window_ != nullptr; }
+  // Every WM_COPYDATA it was sent, one line each.
+  std::string Copied() const { return testing_support::ReadFileBytes(record_).value_or(""); }
+
+ private:
+  std::wstring record_;
+  std::optional<ChildProcess> process_;
+  HWND window_ = nullptr;
+};
+
 }  // namespace
 
 TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
@@ -240,6 +263,50 @@ TEST_F(WithService, ASecondStartByKeyHandsItsKeyToTheRunningLauncher) {
   EXPECT_TRUE(opened) << "the running launcher's game window loads the login address";
   EXPECT_FALSE(o.gameShown) << "nothing was shown before the hand-over";
   EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+// A program that took the launcher's lock first and shows a window of the taskbar host's class and
+// caption is not the launcher: the start keeps its key and comes up by itself.
+TEST_F(WithService, AForeignProgramHoldingTheLockGetsNoKeyAndTheStartGoesOn) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=5"})"));
+  const ForeignProgram foreign(folder_.path(), L"other.exe", L"mutex");
+  ASSERT_TRUE(foreign.Up());
+  const Outcome o = Run(L"sljy-SECRETKEY.exe");
+  EXPECT_EQ(foreign.Copied(), "");
+  const auto asked = server_.RequestsFor(kServicePath);
+  ASSERT_EQ(asked.size(), 1u) << "the start asks the service itself";
+  EXPECT_EQ(asked[0].target, kServicePath + "?key=SECRETKEY");
+  EXPECT_TRUE(o.gameShown);
+  EXPECT_TRUE(o.dialogs.empty());
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+// With the launcher running, a window of the same class and caption in front of it is passed over:
+// the key goes to the launcher.
+TEST_F(WithService, ASecondStartByKeyPassesOverAForeignWindowToTheRunningLauncher) {
+  server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=8"})"));
+  const std::wstring keyed = folder_.path() + L"\\sljy-SECRET2.exe";
+  ASSERT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
+  std::optional<DWORD> secondExit;
+  bool foreignUp = false;
+  bool opened = false;
+  std::string copied;
+  const Outcome o = Run(L"sljy.exe", 500ms, [&](ChildProcess&) {
+    const ForeignProgram foreign(folder_.path(), L"other.exe");
+    foreignUp = foreign.Up();
+    ChildProcess second(keyed);
+    secondExit = second.WaitForExit(60s);
+    opened = server_.WaitForRequests("/game/enter", 1, 20s);
+    copied = foreign.Copied();
+  });
+  EXPECT_TRUE(foreignUp);
+  EXPECT_EQ(copied, "");
+  EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the keyed start ends by itself";
+  const auto asked = server_.RequestsFor(kServicePath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].target, kServicePath + "?key=SECRET2");
+  EXPECT_TRUE(opened) << "the running launcher's game window loads the login address";
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
 }
 
@@ -465,6 +532,44 @@ TEST_F(LoginService, APlainNameKeepsItsFeatureValues) {
   EXPECT_TRUE(o.launcherShown);
   for (const wchar_t* feature : kSomeFeatures) EXPECT_TRUE(ReadFeature(feature, name).exists) << feature;
   RemoveFeatureValues(name);
+}
+
+// A keyed copy that was killed never took its values away. The next start removes those of the
+// program's own keyed names whose copy does not run, and leaves every other program's.
+TEST_F(LoginService, KeyedValuesThatAKilledCopyLeftGoAtTheNextStart) {
+  const std::wstring running = L"sljy-RUNS.exe";
+  const ForeignProgram copy(folder_.path(), running);  // any program, under the keyed name
+  ASSERT_TRUE(copy.Up());
+  struct Case {
+    const wchar_t* name;
+    bool stays;
+  };
+  const Case cases[] = {
+      {L"sljy-KILLED.exe", false},
+      {L"SLJY-Killed Too (1).EXE", false},  // as a browser names a second download
+      {running.c_str(), true},              // its copy runs: its values go when it ends
+      {L"game-KEY.exe", true},              // another program's
+      {L"sljyKEY.exe", true},               // no key
+      {L"sljy-KEY.scr", true},              // not a program the launcher runs as
+      {L"xsljy-KEY.exe", true},
+  };
+  for (const Case& c : cases) {
+    RemoveFeatureValues(c.name);
+    const DWORD one = 1;
+    for (const wchar_t* feature : kSomeFeatures)
+      ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + feature).c_str(), c.name, REG_DWORD,
+                                  &one, sizeof one),
+                ERROR_SUCCESS);
+  }
+  const Outcome o = Run(L"sljy.exe", 800ms);
+  EXPECT_TRUE(o.launcherShown);
+  EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+  for (const Case& c : cases) {
+    for (const wchar_t* feature : kSomeFeatures)
+      EXPECT_EQ(ReadFeature(feature, c.name).exists, c.stays)
+          << testing::PrintToString(c.name) << " " << feature;
+    RemoveFeatureValues(c.name);
+  }
 }
 
 TEST_F(LoginService, AFeatureValueOfAnotherTypeIsReplacedAndStartUpGoesOn) {

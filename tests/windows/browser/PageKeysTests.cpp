@@ -62,7 +62,8 @@ class RecordingActiveObject final
   ~RecordingActiveObject() override = default;
 };
 
-// The page's window inside the control: counts the key messages dispatched to it.
+// The page's window inside the control: counts the key, mouse button and command messages
+// dispatched to it.
 class PageWindow {
  public:
   explicit PageWindow(HWND control) {
@@ -78,12 +79,14 @@ class PageWindow {
   ~PageWindow() { ::DestroyWindow(hwnd_); }
   HWND hwnd() const { return hwnd_; }
   int Count(UINT message) const { return static_cast<int>(std::count(keys.begin(), keys.end(), message)); }
-  std::vector<UINT> keys;  // the key messages dispatched to it, WM_CHAR among them
+  std::vector<UINT> keys;  // the messages dispatched to it, WM_CHAR among them
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto* self = reinterpret_cast<PageWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-      if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) self->keys.push_back(msg);
+      if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+          (msg >= WM_NCXBUTTONDOWN && msg <= WM_NCXBUTTONDBLCLK) || msg == WM_APPCOMMAND)
+        self->keys.push_back(msg);
     }
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   }
@@ -316,6 +319,45 @@ TEST_F(PageKeys, KeysThatLeaveThePageNeverReachTheGamePage) {
   };
   for (const KeyCase& c : cases) Check(game::Form2->WebBrowser1, c);
   control->document.reset();
+}
+
+// The mouse's back and forward buttons and the browser's commands would take the game page away as
+// those keys would. The launcher's page keeps them.
+TEST_F(PageKeys, MouseButtonsAndCommandsThatLeaveThePageNeverReachTheGamePage) {
+  const auto command = [](int which) { return MAKELPARAM(0, FAPPCOMMAND_MOUSE | which); };
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool reachesTheGame;
+  };
+  const Case cases[] = {
+      {"back button pressed", WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(5, 5), false},
+      {"back button released", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(5, 5), false},
+      {"forward button released", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), MAKELPARAM(5, 5), false},
+      {"back button double-clicked", WM_XBUTTONDBLCLK, MAKEWPARAM(0, XBUTTON1), MAKELPARAM(5, 5), false},
+      {"forward button on the border", WM_NCXBUTTONUP, MAKEWPARAM(HTBORDER, XBUTTON2), MAKELPARAM(5, 5),
+       false},
+      {"browser back command", WM_APPCOMMAND, 0, command(APPCOMMAND_BROWSER_BACKWARD), false},
+      {"browser forward command", WM_APPCOMMAND, 0, command(APPCOMMAND_BROWSER_FORWARD), false},
+      {"browser home command", WM_APPCOMMAND, 0, command(APPCOMMAND_BROWSER_HOME), false},
+      // What stays in the page.
+      {"volume command", WM_APPCOMMAND, 0, command(APPCOMMAND_VOLUME_UP), true},
+      {"browser refresh command", WM_APPCOMMAND, 0, command(APPCOMMAND_BROWSER_REFRESH), true},
+      {"left button released", WM_LBUTTONUP, 0, MAKELPARAM(5, 5), true},
+  };
+  for (browser::TWebBrowser* browser : {&game::Form2->WebBrowser1, &launcher::Form1->WebBrowser1}) {
+    const bool game = browser == &game::Form2->WebBrowser1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(game ? "game: " : "launcher: ") + c.what);
+      PageWindow page(browser->Handle());
+      ASSERT_TRUE(::IsChild(browser->Handle(), page.hwnd()));
+      ::PostMessageW(page.hwnd(), c.message, c.wParam, c.lParam);
+      program_.app.ProcessMessages();
+      EXPECT_EQ(page.Count(c.message), game && !c.reachesTheGame ? 0 : 1);
+    }
+  }
 }
 
 TEST_F(PageKeys, TheLauncherPageGetsTheSameRouting) {
