@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,14 +134,19 @@ bool HandToRunningLauncher() noexcept {
       peer.installedCopy = where->installedCopy;
     const std::wstring name = core::ExtractFileName(peer.ownImage);
     const auto deadline = std::chrono::steady_clock::now() + kFindTimeout;
+    // A window found to be another program's is not looked at again: comparing its file with ours
+    // reads both, and the search goes on for a while.
+    std::set<HWND> others;
     for (;;) {
       for (HWND host : CandidateHosts()) {
+        if (others.count(host)) continue;
         switch (HandTo(host, peer, name)) {
           case Handed::Yes:
             return true;
           case Handed::Failed:
             return false;  // our launcher, hung or ending: this start goes on by itself
           case Handed::No:
+            others.insert(host);
             break;
         }
       }
