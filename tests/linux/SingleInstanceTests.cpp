@@ -188,11 +188,13 @@ TEST_F(Launches, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   const auto earlierAsked = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitFor(ApplicationOnBus));
 
+  const auto started = std::chrono::steady_clock::now();
   const std::size_t second = Start("sljy-LATER");
   int code = -1;
   EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay))
       << "the later start hands its key over and ends";
   EXPECT_EQ(code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
   EXPECT_TRUE(WaitFor(
       [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=LATER", before) == 1; }, 30s))
       << "the game opens the later key's address";

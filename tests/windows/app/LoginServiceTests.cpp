@@ -401,9 +401,11 @@ TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   Started first(folder_.path(), L"sljy-EARLIER.exe");
   ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
   const auto earlierAsked = std::chrono::steady_clock::now();
+  const auto started = std::chrono::steady_clock::now();
   Started second(folder_.path(), L"sljy-LATER.exe");
   EXPECT_EQ(second.Process().WaitForExit(kServiceDelay), std::optional<DWORD>(0))
       << "the later start hands its key over and ends";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
   EXPECT_TRUE(server_.WaitForRequests("/game/later", 1, 30s)) << "the game opens the later key's address";
   const auto asked = server_.RequestsFor(kServicePath);
   ASSERT_EQ(asked.size(), 2u);
