@@ -421,6 +421,22 @@ TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   EXPECT_EQ(first.Process().WaitForExit(30s), std::optional<DWORD>(0));
 }
 
+// The player closes the program while the service says nothing: the end waits for no request.
+TEST_F(WithService, ClosingWhileTheServiceIsSilentEndsAtOnce) {
+  HttpResponse stall;
+  stall.behaviour = HttpResponse::Behaviour::Stall;
+  server_.Set(kServicePath, stall);
+  Started started(folder_.path(), L"sljy-SILENT.exe");
+  ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
+  HWND host = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (host = started.Window(L"TForm6")) != nullptr; }, 10s));
+  const auto closed = std::chrono::steady_clock::now();
+  ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(started.Process().WaitForExit(60s), std::optional<DWORD>(0));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 8s) << "well within the request's time-outs (15 s)";
+  EXPECT_TRUE(started.Dialogs().empty());
+}
+
 TEST_F(WithService, ANameWithoutAHyphenSendsNothing) {
   const Outcome o = Run(L"sljy.launcher.exe");
   EXPECT_TRUE(server_.RequestsFor(kServicePath).empty());
