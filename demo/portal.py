@@ -197,6 +197,13 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(float(scripted["stall"]))
                 return
             headers = list(scripted.get("headers", {}).items())
+            if scripted.get("delay"):
+                time.sleep(float(scripted["delay"]))  # a slow service that answers all the same
+                try:
+                    return self.send(scripted.get("status", 200), scripted.get("body", "").encode("latin-1"),
+                                     "application/json", headers=headers)
+                except (BrokenPipeError, ConnectionResetError):
+                    return  # the launcher gave the request up meanwhile
             return self.send(scripted.get("status", 200), scripted.get("body", "").encode("latin-1"),
                              "application/json", headers=headers)
         key = (query.get("key") or [""])[0]

@@ -81,6 +81,7 @@ struct Session {
   std::string self;  // the running executable's path, or argv[0]
   GtkApplication* application = nullptr;
   std::unique_ptr<Program> program;
+  std::unique_ptr<KeyedStarts> logins;
 
   void FirstStart(const std::string& name);
   void AnotherStart(const std::string& name);
@@ -92,17 +93,14 @@ void Session::FirstStart(const std::string& name) {
     program = std::make_unique<Program>(folders);
     GApplication* app = G_APPLICATION(application);
     program->SetQuitHandler([app] { g_application_quit(app); });
-    // A failed request ends the start, as the Windows build does; the player gets a short word, the
-    // reason goes to standard error.
-    try {
-      StartGameByKey(*program, name);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "sljy: %s\n", e.what());
-      ShowError(kLoginFailedMessage);
-      return;
-    }
-    // After a game start by key the game window is what the player sees, not the launcher.
-    if (!program->Game().Visible()) program->Launcher().Show();
+    Program* shown = program.get();
+    // A failed request of the start's own ends the program, as the Windows build does.
+    logins = std::make_unique<KeyedStarts>(LoginOutcomes{
+        [shown](const std::string& address) { shown->HandOff(address); },
+        [shown] { shown->Launcher().Show(); }, [shown] { shown->Quit(); }});
+    // A start by key shows the game window, not the launcher, once the service has answered; the
+    // launcher shows only when the answer has no login address. The main loop runs meanwhile.
+    if (!logins->BeginForStart(name)) program->Launcher().Show();
     program->GrabHotKeys();
     if (!program->LoginStorable()) ShowMessage(kLoginNotStorable);
     g_application_hold(app);  // until the player quits: the launcher has no window to count on
@@ -112,13 +110,13 @@ void Session::FirstStart(const std::string& name) {
 }
 
 void Session::AnotherStart(const std::string& name) {
-  if (!CarriesLoginKey(name)) return program->BringToFront();
-  try {
-    StartGameByKey(*program, name);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sljy: %s\n", e.what());
-    ShowError(kLoginFailedMessage);
+  if (CarriesLoginKey(name)) {
+    if (logins) logins->Begin(name);
+    return;
   }
+  program->BringToFront();
+  // Nothing but a start's answer held the launcher back; now the player has it.
+  if (logins) logins->LauncherShown();
 }
 
 struct Termination {
@@ -224,6 +222,7 @@ int RunApplication(int argc, char** argv) {
   const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
   if (termination.source) g_source_remove(termination.source);
   if (termination.fallback) g_source_remove(termination.fallback);
+  session.logins.reset();   // a request in flight is cancelled; its answer finds nobody
   session.program.reset();  // the key grab and the tray go before the application
   return status;
 }

@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/Application.h"
 #include "linux/Owners.h"
+#include "linux/PortalLinks.h"
 #include "tests/linux/Support.h"
 
 namespace {
@@ -137,6 +140,67 @@ TEST_F(Launches, ASecondStartByKeyHandsTheKeyToTheRunningLauncher) {
   EXPECT_EQ(CountServed(PortalLog(), "/outapi/game_get_login_url/?key=HAND", before), 1u);
   EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }))
       << "the game window, in the launcher's place";
+  EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
+}
+
+// The service takes its time: the main loop runs meanwhile, no launcher shows before the game, and a
+// plain second start is answered at once and brings the launcher; the answer still opens the game.
+TEST_F(Launches, ASlowServiceLeavesTheLauncherAnsweringAndTheSecondStartIsAnsweredAtOnce) {
+  constexpr auto kServiceDelay = 12s;  // within the request's own time-outs (15 s)
+  const std::string www = "http://www." + linux::Portal().domain;
+  LoginReplyScript slow(R"({"code":1,"url":")" + www + R"(/playgame_ddd/91?server=1&key=SLOWANSWER"})");
+  slow.delaySeconds = std::chrono::duration<double>(kServiceDelay).count();
+  ScriptLoginReply(slow);
+  const std::size_t before = PortalLog().size();
+  const std::size_t first = Start("sljy-SLOW");
+  ASSERT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/outapi/game_get_login_url/?key=SLOW", before) == 1; }, 30s));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor(ApplicationOnBus));
+  EXPECT_TRUE(VisibleWindows(kTitle).empty()) << "no launcher before the game";
+
+  const auto started = std::chrono::steady_clock::now();
+  const std::size_t second = Start("sljy");
+  int code = -1;
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay)) << "the second start ends";
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the second start does not wait for the service";
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kServiceDelay) << "measured while the service delayed";
+  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; })) << "a plain second start brings the launcher";
+
+  EXPECT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "key=SLOWANSWER", before) == 1; }, kServiceDelay + 30s))
+      << "the answer still opens the game";
+  EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
+}
+
+// A later start by key while an earlier one waits for its answer: the game opens the later key's
+// address, never the earlier one's.
+TEST_F(Launches, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
+  constexpr auto kServiceDelay = 12s;
+  const std::string www = "http://www." + linux::Portal().domain;
+  LoginReplyScript slow(R"({"code":1,"url":")" + www + R"(/playgame_ddd/91?server=1&key=EARLIERANSWER"})");
+  slow.delaySeconds = std::chrono::duration<double>(kServiceDelay).count();
+  ScriptLoginReply(slow);
+  const std::size_t before = PortalLog().size();
+  const std::size_t first = Start("sljy-EARLIER");
+  ASSERT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/outapi/game_get_login_url/?key=EARLIER", before) == 1; }, 30s));
+  const auto earlierAsked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor(ApplicationOnBus));
+
+  const auto started = std::chrono::steady_clock::now();
+  const std::size_t second = Start("sljy-LATER");
+  int code = -1;
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay))
+      << "the later start hands its key over and ends";
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=LATER", before) == 1; }, 30s))
+      << "the game opens the later key's address";
+  // Past the earlier answer, with time for it to be acted on.
+  std::this_thread::sleep_for(kServiceDelay + 5s - (std::chrono::steady_clock::now() - earlierAsked));
+  EXPECT_EQ(CountServed(PortalLog(), "key=EARLIERANSWER", before), 0u) << "the earlier answer is dropped";
   EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
 }
 

@@ -121,6 +121,7 @@ void ScriptLoginReply(const LoginReplyScript& reply) {
   }
   nlohmann::json script{{"body", body}, {"status", reply.status}};
   if (reply.stallSeconds > 0) script["stall"] = reply.stallSeconds;
+  if (reply.delaySeconds > 0) script["delay"] = reply.delaySeconds;
   for (const auto& [name, value] : reply.headers) script["headers"][name] = value;
   const std::string json = script.dump();
   linux::GObjectPtr<SoupSession> session(soup_session_new());

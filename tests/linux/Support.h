@@ -60,7 +60,7 @@ std::vector<Served> PortalLog();
 std::size_t CountServed(const std::vector<Served>& log, const std::string& pathPart, std::size_t from = 0);
 
 // The login-address service's next answer: these body bytes with this status and these headers, or
-// no answer at all for `stallSeconds`.
+// no answer at all for `stallSeconds`; the answer comes after `delaySeconds`.
 struct LoginReplyScript {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   LoginReplyScript(std::string body, int status = 200, Headers headers = {}, double stallSeconds = 0)
@@ -69,6 +69,7 @@ struct LoginReplyScript {
   int status;
   Headers headers;
   double stallSeconds;
+  double delaySeconds = 0;
 };
 void ScriptLoginReply(const LoginReplyScript& reply);
 

@@ -70,7 +70,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       // The browser control's DLLs load while the windows before the launcher's are made.
       const browser::DllPreload browserDlls;
       // The first form is the main form; the launcher exists before the game window, whose
-      // construction may already hand a game over to it.
+      // construction starts a start by key's request, answered to the launcher.
       app::CreateProgramWindows(*ui::Application);
     }
     // The uninstall entry follows the installed copy, refreshed with it; what killed keyed copies

@@ -19,7 +19,7 @@ class LauncherPeer {
   virtual void Close() = 0;
   // Top first, then left: the backdrop's drag moves the launcher with it.
   virtual void MoveTo(int left, int top) = 0;
-  // The game start through the login-address service.
+  // The game start through the login-address service; the request runs off the window thread.
   virtual void StartGameByKey() = 0;
   // Another start of the program by the player, under this executable file name: a name with a key
   // starts that game; any other brings the window the player was using to the front.

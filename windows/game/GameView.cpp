@@ -124,7 +124,7 @@ TForm2::TForm2(ui::TApplication* owner, const common::WindowPeers& peers)
   CloseButtonHidden = false;
   WebBrowser1.Navigate(L"about:blank");
   titleBar_.ShowToggle(FullMode);
-  // May already hand a game over to this window.
+  // A start by key asks for its game now; the answer hands it over to this window later.
   peers_.launcher.StartGameByKey();
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }

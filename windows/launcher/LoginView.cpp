@@ -4,7 +4,9 @@
 #include <urlmon.h>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
+#include <optional>
 
 #include "windows/browser/FeatureControl.h"
 #include "windows/browser/HtmlDocument.h"
@@ -29,6 +31,9 @@ namespace launcher {
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// Posted by a login request's thread when it has ended; WPARAM is its ticket.
+constexpr UINT kLoginAnswered = WM_APP + 0x20;
 
 core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::WebBrowser1, dpi); }
 
@@ -60,7 +65,9 @@ TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
                     .TransparentColor = true,
                     .TransparentColorValue = ui::clFuchsia,
                     .DoubleBuffered = true,
-                    .Visible = true,
+                    // A start by key shows the game, or this window only once the service has
+                    // answered without a login address.
+                    .Visible = !core::LoginKeyFromFileName(ExecutableFileName()),
                     .FitToWorkArea = true}),
       BgImage32(
           this,
@@ -165,6 +172,10 @@ void TForm1::WndProc(ui::TMessage& message) {
     backdropHoles_ = {};
   }
   TForm::WndProc(message);
+  if (message.Msg == kLoginAnswered) {
+    ui::Guarded([&] { LoginAnswered(message.WParam); });
+    return;
+  }
   // The session is ending (logoff, shutdown, an update's restart): Windows may end this process at
   // any moment once the message returns, long before the loop would.
   if (message.Msg == WM_ENDSESSION && message.WParam) RemoveKeyedPermissions();
@@ -279,20 +290,58 @@ void TForm1::TidyDocument(IDispatch* document) {
     browser::PutProperty(style.get(), margin, zero.get());
 }
 
-void TForm1::StartGameByKey() { StartGameByKey(ExecutableFileName()); }
+void TForm1::StartGameByKey() { AskLoginAddress(ExecutableFileName(), true); }
 
 void TForm1::StartGameByKey(const std::wstring& executableFileName) {
-  const auto page = core::LoginAddressByKey(
-      executableFileName, LoginUrlApi,
-      [](const std::wstring& request) {
-        // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
-        return platform::UnicodeToAnsi(platform::AnsiToWide(platform::HttpGet(request)).c_str());
-      },
-      [](const std::string& url) {
-        return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
-                                           SLJY_PORTAL_DOMAIN);
-      });
-  if (page) GameWindowHandOff(*page);
+  AskLoginAddress(executableFileName, false);
+}
+
+void TForm1::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
+  const std::optional<std::wstring> key = core::LoginKeyFromFileName(executableFileName);
+  if (!key) return;
+  const std::wstring request = core::LoginRequestAddress(LoginUrlApi, *key);
+  const auto start = [&](core::LoginRequests<platform::BackgroundHttpGet>::Ticket ticket) {
+    return platform::BackgroundHttpGet::Start(request, Handle(), kLoginAnswered, static_cast<WPARAM>(ticket));
+  };
+  if (forStart)
+    logins_.BeginForStart(start);
+  else
+    logins_.Begin(start);
+}
+
+void TForm1::LoginAnswered(WPARAM ticket) {
+  const std::optional<platform::BackgroundHttpGet> request = logins_.Take(ticket);
+  if (!request) return;  // a later start took its place
+  std::optional<std::wstring> page;
+  std::exception_ptr failure;
+  try {
+    // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
+    page = core::LoginAddressFromReply(
+        platform::UnicodeToAnsi(platform::AnsiToWide(request->Result()).c_str()), [](const std::string& url) {
+          return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
+                                             SLJY_PORTAL_DOMAIN);
+        });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const core::LoginAnswer answer = failure ? core::LoginAnswer::Failed
+                                   : page  ? core::LoginAnswer::Address
+                                           : core::LoginAnswer::NoAddress;
+  switch (logins_.Answered(answer)) {
+    case core::LoginStep::OpenGame:
+      return GameWindowHandOff(*page);
+    case core::LoginStep::ShowLauncher:
+      return Show();
+    case core::LoginStep::Nothing:
+      return;
+    case core::LoginStep::Report:
+      std::rethrow_exception(failure);
+    case core::LoginStep::ReportAndEnd:
+      // The start waited for this answer alone: as a start-up that failed, it ends after the box.
+      ui::Guarded([&] { std::rethrow_exception(failure); });
+      ui::Application->Terminate();
+      return;
+  }
 }
 
 // Runs before this window is on the screen. The backdrop gets its skin now, not at the first paint: a
@@ -300,6 +349,7 @@ void TForm1::StartGameByKey(const std::wstring& executableFileName) {
 // stacks it on top (Wine maps a new window for it), a paint after this window is up would leave the
 // skin over the buttons and the page while both windows still count as in the right order.
 void TForm1::FormShow(ui::TObject*) {
+  logins_.LauncherShown();
   UpdateBackdrop();
   peers_.backdrop.Show();
 }

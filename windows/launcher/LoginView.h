@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "core/LoginStart.h"
 #include "windows/browser/WebBrowser.h"
 #include "windows/common/Peers.h"
+#include "windows/platform/HttpClient.h"
 #include "windows/ui/Application.h"
 #include "windows/ui/Controls.h"
 
@@ -54,9 +56,12 @@ class TForm1 : public ui::TForm {
   void GameWindowHandOff(const std::wstring& address);
 
   // With a login key in this executable's file name, asks the portal's service for the login
-  // address and opens it in the game window. A failed request raises ui::Exception.
+  // address, off this thread, and opens it in the game window when the answer comes. This window
+  // stays hidden until then and shows only when the answer has no address; a failed request
+  // shows the error box and ends the program.
   void StartGameByKey();
-  // The same for another executable file name: a later start by key handed to this launcher.
+  // The same for another executable file name: a later start by key handed to this launcher, which
+  // takes the place of a request that has not answered. A failed request shows the error box.
   void StartGameByKey(const std::wstring& executableFileName);
 
   void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
@@ -100,7 +105,13 @@ class TForm1 : public ui::TForm {
     bool operator==(const BackdropHoles& other) const noexcept;
   };
 
+  // Starts the request for the file name's key, if it has one.
+  void AskLoginAddress(const std::wstring& executableFileName, bool forStart);
+  // A request's end, told by its thread under its ticket.
+  void LoginAnswered(WPARAM ticket);
+
   const common::WindowPeers& peers_;
+  core::LoginRequests<platform::BackgroundHttpGet> logins_;
   BackdropContent backdropContent_;
   BackdropHoles backdropHoles_;
 };

@@ -4,8 +4,12 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "windows/platform/Handles.h"
 #include "windows/platform/Error.h"
@@ -123,6 +127,69 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
     if (read > kHttpMaxBody - body.size()) throw platform::Error(L"reply too large (more than 1 MiB)");
     body.append(buffer, read);
   }
+}
+
+struct BackgroundHttpGet::State {
+  std::wstring url;
+  HttpGetOptions options;
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM tag = 0;
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
+  bool ended = false;
+  std::string body;
+  std::optional<std::wstring> error;
+
+  void Run() {
+    std::string reply;
+    std::optional<std::wstring> failure;
+    try {
+      reply = HttpGet(url, options);
+    } catch (const platform::Error& e) {
+      failure = e.Message();
+    } catch (const std::exception&) {
+      failure = L"the request failed";
+    }
+    {
+      const std::lock_guard lock(mutex);
+      body = std::move(reply);
+      error = std::move(failure);
+      ended = true;
+    }
+    // Fails harmlessly when the window is gone.
+    if (!cancelled.load()) ::PostMessageW(window, message, tag, 0);
+  }
+};
+
+BackgroundHttpGet BackgroundHttpGet::Start(std::wstring url, HWND window, UINT message, WPARAM tag,
+                                           const HttpGetOptions& options) {
+  auto state = std::make_shared<State>();
+  state->url = std::move(url);
+  state->options = options;
+  state->window = window;
+  state->message = message;
+  state->tag = tag;
+  // The thread holds the state as long as it runs; nothing leaves it but the message.
+  std::thread([state]() noexcept {
+    try {
+      state->Run();
+    } catch (...) {
+      // Out of memory even for the error's text: no answer to hand over.
+    }
+  }).detach();
+  return BackgroundHttpGet(std::move(state));
+}
+
+void BackgroundHttpGet::Cancel() noexcept {
+  if (state_) state_->cancelled.store(true);
+}
+
+std::string BackgroundHttpGet::Result() const {
+  const std::lock_guard lock(state_->mutex);
+  if (!state_->ended) throw platform::Error(L"the request has not ended");
+  if (state_->error) throw platform::Error(*state_->error);
+  return state_->body;
 }
 
 }  // namespace platform

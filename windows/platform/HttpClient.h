@@ -2,7 +2,10 @@
 // services at start-up.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -23,5 +26,26 @@ inline constexpr std::size_t kHttpMaxBody = 1024 * 1024;
 // went wrong: the status line of any other answer, a redirect included ("HTTP/1.1 404 Not Found"),
 // or the failure with its WinHTTP error number.
 std::string HttpGet(const std::wstring& url, const HttpGetOptions& options = {});
+
+// HttpGet on a thread of its own, so that the window thread never waits for the network. When the
+// request has ended, `message` is posted to the window with `tag` as its WPARAM; the answer stays
+// with this object, shared with the thread, so a message that never arrives (the window is gone)
+// loses nothing and leaks nothing. Nothing waits for the thread: the process may end while a
+// request hangs, which then ends with the process (at the latest at HttpGet's time-outs).
+class BackgroundHttpGet {
+ public:
+  // Throws std::system_error when no thread can be started.
+  static BackgroundHttpGet Start(std::wstring url, HWND window, UINT message, WPARAM tag,
+                                 const HttpGetOptions& options = {});
+  // The request's message is no longer posted; its answer, should it end anyway, is dropped.
+  void Cancel() noexcept;
+  // Once its message has arrived: the reply's body, or platform::Error as HttpGet throws it.
+  std::string Result() const;
+
+ private:
+  struct State;
+  explicit BackgroundHttpGet(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
 
 }  // namespace platform

@@ -163,15 +163,16 @@ class LoginService : public ::testing::Test {
     ChildProcess process(exe);
     DialogWatcher watcher(IDOK, process.Id());
     Outcome o;
-    // Up when its loop runs (the taskbar host shows) or the game has been handed over; a failed
-    // start ends the process instead.
+    // Up when the player has a window: the launcher, or the game it was handed over to once the
+    // service answered; a failed start ends the process instead.
     HWND host = nullptr;
     HWND game = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!process.HasExited() && std::chrono::steady_clock::now() < deadline) {
       host = testing_support::WaitForWindow(process.Id(), L"TForm6", 0ms);
       game = testing_support::WaitForWindow(process.Id(), L"TForm2", 0ms);
-      if (host && game && (::IsWindowVisible(host) || ::IsWindowVisible(game))) break;
+      const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      if (host && game && (::IsWindowVisible(game) || (launcher && ::IsWindowVisible(launcher)))) break;
       std::this_thread::sleep_for(50ms);
     }
     if (!process.HasExited() && host && game) {
@@ -371,6 +372,136 @@ TEST_F(WithService, AStalledServiceEndsStartUpWithinTheTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
   ASSERT_EQ(o.dialogs.size(), 1u);
   EXPECT_EQ(o.exitCode, std::optional<DWORD>(0));
+}
+
+namespace {
+
+// A copy of the built launcher under its own name in the test's folder, started.
+class Started {
+ public:
+  Started(const std::wstring& folder, const std::wstring& name)
+      : path_(Copy(folder, name)), process_(path_), watcher_(IDOK, process_.Id()) {}
+  ChildProcess& Process() { return process_; }
+  std::vector<testing_support::SeenDialog> Dialogs() { return watcher_.Seen(); }
+  HWND Window(const wchar_t* className) const {
+    return testing_support::WaitForWindow(process_.Id(), className, 0ms);
+  }
+  bool Shows(const wchar_t* className) const {
+    const HWND window = Window(className);
+    return window && ::IsWindowVisible(window);
+  }
+
+ private:
+  static std::wstring Copy(const std::wstring& folder, const std::wstring& name) {
+    const std::wstring exe = folder + L"\\" + name;
+    EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+    return exe;
+  }
+  std::wstring path_;
+  ChildProcess process_;
+  DialogWatcher watcher_;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// Answers a window of the program within this time, or counts as hung.
+bool Answers(HWND window, std::chrono::milliseconds within) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                               static_cast<UINT>(within.count()), &result) != 0;
+}
+
+}  // namespace
+
+// The service takes its time: the program keeps answering its messages meanwhile, shows the player
+// no launcher before the game, and a second start is answered at once.
+TEST_F(WithService, ASlowServiceLeavesTheProgramAnsweringAndTheSecondStartIsAnsweredAtOnce) {
+  constexpr auto kServiceDelay = 12s;  // within the request's own time-outs (15 s)
+  HttpResponse slow = Json(R"({"code":1,"url":"http://www.brindle.example/game/slow"})");
+  slow.delay = kServiceDelay;
+  server_.Set(kServicePath, slow);
+  Started first(folder_.path(), L"sljy-SLOW.exe");
+  ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
+  const auto asked = std::chrono::steady_clock::now();
+  HWND host = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (host = first.Window(L"TForm6")) != nullptr; }, 10s));
+  EXPECT_TRUE(Answers(host, 5s)) << "the taskbar host answers while the request runs";
+  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm6"); }, 5s))
+      << "the program has its taskbar button while it waits";
+  EXPECT_FALSE(first.Shows(L"TForm1")) << "no launcher before the game";
+  EXPECT_FALSE(first.Shows(L"TForm2"));
+
+  // The player starts the program again, plainly, while the service has not answered.
+  const auto before = std::chrono::steady_clock::now();
+  Started second(folder_.path(), L"sljy.exe");
+  const std::optional<DWORD> secondExit = second.Process().WaitForExit(kServiceDelay);
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the second start ends by itself";
+  EXPECT_LT(took, 8s) << "the second start does not wait for the service";
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kServiceDelay) << "measured while the service delayed";
+  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm1"); }, 5s))
+      << "a plain second start brings the launcher";
+
+  // The answer still comes, and opens the game in the launcher's place.
+  EXPECT_TRUE(server_.WaitForRequests("/game/slow", 1, kServiceDelay + 30s));
+  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm2") && !first.Shows(L"TForm1"); }, 10s));
+  for (const auto& dialog : first.Dialogs()) ADD_FAILURE() << "a message: " << testing::PrintToString(dialog.text);
+  ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.Process().WaitForExit(30s), std::optional<DWORD>(0));
+}
+
+// A later start by key while an earlier one waits for its answer: the game opens the later key's
+// address, and the earlier answer, when it comes, opens nothing.
+TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
+  constexpr auto kServiceDelay = 12s;
+  HttpResponse slow = Json(R"({"code":1,"url":"http://www.brindle.example/game/earlier"})");
+  slow.delay = kServiceDelay;
+  server_.Set(kServicePath + "?key=EARLIER", slow);
+  server_.Set(kServicePath + "?key=LATER", Json(R"({"code":1,"url":"http://www.brindle.example/game/later"})"));
+  Started first(folder_.path(), L"sljy-EARLIER.exe");
+  ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
+  const auto earlierAsked = std::chrono::steady_clock::now();
+  const auto started = std::chrono::steady_clock::now();
+  Started second(folder_.path(), L"sljy-LATER.exe");
+  EXPECT_EQ(second.Process().WaitForExit(kServiceDelay), std::optional<DWORD>(0))
+      << "the later start hands its key over and ends";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
+  EXPECT_TRUE(server_.WaitForRequests("/game/later", 1, 30s)) << "the game opens the later key's address";
+  const auto asked = server_.RequestsFor(kServicePath);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].target, kServicePath + "?key=EARLIER");
+  EXPECT_EQ(asked[1].target, kServicePath + "?key=LATER");
+  // Past the earlier answer, with time for it to be acted on.
+  std::this_thread::sleep_for(kServiceDelay + 5s - (std::chrono::steady_clock::now() - earlierAsked));
+  EXPECT_TRUE(server_.RequestsFor("/game/earlier").empty()) << "the earlier answer is dropped";
+  EXPECT_TRUE(first.Shows(L"TForm2"));
+  EXPECT_FALSE(first.Shows(L"TForm1"));
+  EXPECT_TRUE(first.Dialogs().empty());
+  if (const HWND host = first.Window(L"TForm6")) ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.Process().WaitForExit(30s), std::optional<DWORD>(0));
+}
+
+// The player closes the program while the service says nothing: the end waits for no request.
+TEST_F(WithService, ClosingWhileTheServiceIsSilentEndsAtOnce) {
+  HttpResponse stall;
+  stall.behaviour = HttpResponse::Behaviour::Stall;
+  server_.Set(kServicePath, stall);
+  Started started(folder_.path(), L"sljy-SILENT.exe");
+  ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
+  HWND host = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (host = started.Window(L"TForm6")) != nullptr; }, 10s));
+  const auto closed = std::chrono::steady_clock::now();
+  ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(started.Process().WaitForExit(60s), std::optional<DWORD>(0));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 8s) << "well within the request's time-outs (15 s)";
+  EXPECT_TRUE(started.Dialogs().empty());
 }
 
 TEST_F(WithService, ANameWithoutAHyphenSendsNothing) {

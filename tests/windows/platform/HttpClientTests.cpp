@@ -244,3 +244,85 @@ TEST(HttpGet, OnlyHttpAndHttpsAddressesAreAsked) {
   }
   EXPECT_TRUE(server.Requests().empty());
 }
+
+namespace {
+
+// A message-only window that records the tags of the answers posted to it.
+class AnswerWindow {
+ public:
+  static constexpr UINT kAnswered = WM_APP + 1;
+  AnswerWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &AnswerWindow::Procedure;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"AnswerWindow";
+    ::RegisterClassW(&wc);
+    window_ = ::CreateWindowW(L"AnswerWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  AnswerWindow(const AnswerWindow&) = delete;
+  AnswerWindow& operator=(const AnswerWindow&) = delete;
+  ~AnswerWindow() { Destroy(); }
+  void Destroy() {
+    if (window_) ::DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  HWND Handle() const { return window_; }
+  std::vector<WPARAM> tags;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    auto* self = reinterpret_cast<AnswerWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == kAnswered) self->tags.push_back(wParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST(BackgroundHttpGet, TheAnswerComesBackToTheWindowUnderItsTag) {
+  HttpServer server;
+  server.Set("/ok", Answer(200, "OK", "the body"));
+  server.Set("/missing", Answer(404, "Not Found"));
+  AnswerWindow window;
+  auto ok = platform::BackgroundHttpGet::Start(server.Url("/ok"), window.Handle(), AnswerWindow::kAnswered, 7);
+  auto missing =
+      platform::BackgroundHttpGet::Start(server.Url("/missing"), window.Handle(), AnswerWindow::kAnswered, 8);
+  ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return window.tags.size() == 2; }, 30s));
+  std::sort(window.tags.begin(), window.tags.end());
+  EXPECT_EQ(window.tags, (std::vector<WPARAM>{7, 8}));
+  EXPECT_EQ(ok.Result(), "the body");
+  try {
+    missing.Result();
+    ADD_FAILURE() << "a 404 counts as a failure";
+  } catch (const ui::Exception& e) {
+    EXPECT_TRUE(Contains(e.Message(), L"404 Not Found")) << testing::PrintToString(e.Message());
+  }
+}
+
+// The thread that waits for the network holds the window thread nowhere, and an answer nobody wants
+// any more (cancelled, or its window gone) is never posted.
+TEST(BackgroundHttpGet, AnAnswerNobodyWantsIsNotPosted) {
+  HttpServer server;
+  HttpResponse slow = Answer(200, "OK", "late");
+  slow.delay = 2s;
+  server.Set("/slow", slow);
+  AnswerWindow window;
+  AnswerWindow gone;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    auto cancelled =
+        platform::BackgroundHttpGet::Start(server.Url("/slow"), window.Handle(), AnswerWindow::kAnswered, 1);
+    cancelled.Cancel();
+  }  // dropped at once: the thread keeps what it needs
+  auto wanted = platform::BackgroundHttpGet::Start(server.Url("/slow"), window.Handle(), AnswerWindow::kAnswered, 2);
+  platform::BackgroundHttpGet::Start(server.Url("/slow"), gone.Handle(), AnswerWindow::kAnswered, 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "starting does not wait for the answer";
+  gone.Destroy();
+  ASSERT_TRUE(server.WaitForRequests("/slow", 3, 30s));
+  ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return !window.tags.empty(); }, 30s));
+  testing_support::PumpMessagesFor(1s);  // the others have ended too, and had their chance
+  EXPECT_EQ(window.tags, std::vector<WPARAM>{2});
+  EXPECT_EQ(wanted.Result(), "late");
+}

@@ -207,7 +207,7 @@ class HttpServer::Impl {
  private:
   void AcceptLoop();
   void Serve(UniqueSocket client);
-  HttpResponse ResponseFor(const std::string& path) const;
+  HttpResponse ResponseFor(const HttpRequest& request) const;
   void Record(const HttpRequest& request);
 
   WinsockSession winsock_;
@@ -244,9 +244,10 @@ HttpServer::Impl::~Impl() {
   for (std::thread& connection : connections_) connection.join();
 }
 
-HttpResponse HttpServer::Impl::ResponseFor(const std::string& path) const {
+HttpResponse HttpServer::Impl::ResponseFor(const HttpRequest& request) const {
   std::lock_guard lock(mutex);
-  const auto found = responses.find(path);
+  auto found = responses.find(request.target);
+  if (found == responses.end()) found = responses.find(request.Path());
   return found == responses.end() ? HttpResponse() : found->second;
 }
 
@@ -276,7 +277,7 @@ void HttpServer::Impl::Serve(UniqueSocket client) {
   HttpRequest request;
   while (connection && connection.Read(request)) {
     Record(request);
-    const HttpResponse response = ResponseFor(request.Path());
+    const HttpResponse response = ResponseFor(request);
     switch (response.behaviour) {
       case HttpResponse::Behaviour::Stall:
         ::WaitForSingleObject(stop_.get(), INFINITE);

@@ -56,7 +56,8 @@ class HttpServer {
   // "http://127.0.0.1:<port>" followed by the target, which starts with "/".
   std::wstring Url(const std::string& target) const;
 
-  // What a request for this path (the target without its query) gets; others get the default.
+  // What a request for this path (the target without its query) gets; others get the default. A
+  // target with its query given here is answered before its path.
   void Set(const std::string& path, HttpResponse response);
 
   std::vector<HttpRequest> Requests() const;
