@@ -37,11 +37,22 @@ inline constexpr Text kConfirmLeaveGame = SLJY_TEXT("您正在游戲中，確認
 inline constexpr Text kAutoRunOn = SLJY_TEXT("打开开机启动成功");
 inline constexpr Text kAutoRunFailed = SLJY_TEXT("系统参数错误,不能完成开机启动设置");
 
+// The tray's menu (Linux): the first and the last item.
+inline constexpr Text kShowGame = SLJY_TEXT("顯示遊戲");
+inline constexpr Text kQuit = SLJY_TEXT("退出");
+
+// The Linux build's own messages: the cookie store cannot be written, a start by key got no login
+// address, a page could not be loaded.
+inline constexpr Text kLoginNotStorable =
+    SLJY_TEXT("無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。");
+inline constexpr Text kLoginFailed = SLJY_TEXT("無法取得遊戲的登入位址，請檢查網路連線後再試。");
+inline constexpr Text kPortalUnreachable = SLJY_TEXT("無法連線到遊戲平台，請檢查網路連線後再試。");
+
 // The launcher's questions.
 inline constexpr Text kConfirmQuit = SLJY_TEXT("此操作將退出游戲，是否繼續？");
 inline constexpr Text kConfirmPurge = SLJY_TEXT("確認清除游戲快取資料嗎？");
 
-// The removal's question and its report (the Linux build's; the Windows build's say the same).
+// The removal's question and its report, on both builds.
 inline constexpr Text kConfirmUninstall = SLJY_TEXT("確認移除" SLJY_PRODUCT_NAME "嗎？");
 inline constexpr Text kConfirmDropBrowserData =
     SLJY_TEXT("是否同時清除游戲的瀏覽資料？其中包括登入資料，清除後需要重新登入。");
@@ -52,15 +63,40 @@ inline constexpr Text kRemovedItems = SLJY_TEXT("已移除：");
 inline constexpr Text kNotRemoved = SLJY_TEXT("以下項目未能移除：");
 inline constexpr Text kLinksRemoved = SLJY_TEXT("以下連結已移除，其指向的內容保留未動：");
 inline constexpr Text kBrowserDataKept = SLJY_TEXT("游戲的瀏覽資料（其中包括登入資料）已保留。");
+// The Windows build's report only: what Windows removes at its next start, and the uninstall entry
+// kept so that the removal can be run again.
+inline constexpr Text kRemovedAtRestart = SLJY_TEXT("以下項目將於下次啟動Windows時移除：");
+inline constexpr Text kUninstallEntryKept = SLJY_TEXT("（保留於已安裝的應用程式中，以便稍後再次移除）");
 
 // Every text above, for the check that both forms agree.
-inline constexpr Text kAll[] = {
-    kProgramName,      kQuestionCaption,        kRefresh,           kClearCache,
-    kAutoRun,          kConfirmRefresh,         kConfirmClearCache, kConfirmLeaveGame,
-    kAutoRunOn,        kAutoRunFailed,          kConfirmQuit,       kConfirmPurge,
-    kConfirmUninstall, kConfirmDropBrowserData, kStillRunning,      kUninstalled,
-    kNothingInstalled, kRemovedItems,           kNotRemoved,        kLinksRemoved,
-    kBrowserDataKept};
+inline constexpr Text kAll[] = {kProgramName,
+                                kQuestionCaption,
+                                kRefresh,
+                                kClearCache,
+                                kAutoRun,
+                                kConfirmRefresh,
+                                kConfirmClearCache,
+                                kConfirmLeaveGame,
+                                kAutoRunOn,
+                                kAutoRunFailed,
+                                kConfirmQuit,
+                                kConfirmPurge,
+                                kConfirmUninstall,
+                                kConfirmDropBrowserData,
+                                kStillRunning,
+                                kUninstalled,
+                                kNothingInstalled,
+                                kRemovedItems,
+                                kNotRemoved,
+                                kLinksRemoved,
+                                kBrowserDataKept,
+                                kRemovedAtRestart,
+                                kUninstallEntryKept,
+                                kShowGame,
+                                kQuit,
+                                kLoginNotStorable,
+                                kLoginFailed,
+                                kPortalUnreachable};
 
 }  // namespace texts
 

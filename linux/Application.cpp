@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "core/Texts.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
@@ -34,9 +35,6 @@ constexpr char kSummary[] = SLJY_PRODUCT_NAME
     "to the front).";
 // How long a launcher told to end by SIGTERM has for its own quit.
 constexpr guint kTerminateGraceSeconds = 3;
-
-constexpr char kLoginNotStorable[] =
-    "無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。";
 
 // The command line checked before anything starts: an unknown option or a stray argument is an error,
 // told with the usage; --help prints the usage and ends. The application parses it again with the same
@@ -95,14 +93,14 @@ void Session::FirstStart(const std::string& name) {
     program->SetQuitHandler([app] { g_application_quit(app); });
     Program* shown = program.get();
     // A failed request of the start's own ends the program, as the Windows build does.
-    logins = std::make_unique<KeyedStarts>(LoginOutcomes{
-        [shown](const std::string& address) { shown->HandOff(address); },
-        [shown] { shown->Launcher().Show(); }, [shown] { shown->Quit(); }});
+    logins = std::make_unique<KeyedStarts>(
+        LoginOutcomes{[shown](const std::string& address) { shown->HandOff(address); },
+                      [shown] { shown->Launcher().Show(); }, [shown] { shown->Quit(); }});
     // A start by key shows the game window, not the launcher, once the service has answered; the
     // launcher shows only when the answer has no login address. The main loop runs meanwhile.
     if (!logins->BeginForStart(name)) program->Launcher().Show();
     program->GrabHotKeys();
-    if (!program->LoginStorable()) ShowMessage(kLoginNotStorable);
+    if (!program->LoginStorable()) ShowMessage(core::texts::kLoginNotStorable.utf8);
     g_application_hold(app);  // until the player quits: the launcher has no window to count on
   } catch (const std::exception& e) {
     ShowError(e.what());

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "core/LoginKey.h"
+#include "core/LoginRequest.h"
 #include "core/LoginStart.h"
+#include "core/Texts.h"
 #include "linux/Dialogs.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
@@ -18,10 +20,7 @@ namespace linux {
 
 namespace {
 
-constexpr guint kTimeoutSeconds = 15;
-constexpr std::size_t kMaxBody = 1024 * 1024;
-constexpr char kAccept[] = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
+constexpr guint kTimeoutSeconds = static_cast<guint>(core::kLoginTimeout.count());
 
 [[noreturn]] void Fail(GError* error) {
   const GErrorPtr owned(error);
@@ -31,13 +30,14 @@ constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 }  // namespace
 
 std::string HttpGet(const std::string& address, GCancellable* cancellable) {
-  GObjectPtr<SoupSession> session(soup_session_new_with_options(
-      "timeout", kTimeoutSeconds, "idle-timeout", kTimeoutSeconds, "user-agent", kUserAgent, nullptr));
+  GObjectPtr<SoupSession> session(soup_session_new_with_options("timeout", kTimeoutSeconds, "idle-timeout",
+                                                                kTimeoutSeconds, "user-agent",
+                                                                core::kLoginUserAgent, nullptr));
   soup_session_set_proxy_resolver(session.get(), nullptr);  // straight to the portal, as on Windows
   GObjectPtr<SoupMessage> message(soup_message_new("GET", address.c_str()));
   if (!message) throw std::runtime_error("not an http:// or https:// address: " + address);
   soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
-  soup_message_headers_replace(soup_message_get_request_headers(message.get()), "Accept", kAccept);
+  soup_message_headers_replace(soup_message_get_request_headers(message.get()), "Accept", core::kLoginAccept);
   GError* error = nullptr;
   GObjectPtr<GInputStream> body(soup_session_send(session.get(), message.get(), cancellable, &error));
   if (!body) Fail(error);
@@ -55,7 +55,7 @@ std::string HttpGet(const std::string& address, GCancellable* cancellable) {
     const gssize read = g_input_stream_read(body.get(), buffer, sizeof buffer, cancellable, &error);
     if (read < 0) Fail(error);
     if (read == 0) break;
-    if (static_cast<std::size_t>(read) > kMaxBody - text.size())
+    if (static_cast<std::size_t>(read) > core::kLoginMaxBody - text.size())
       throw std::runtime_error("reply too large (more than 1 MiB)");
     text.append(buffer, static_cast<std::size_t>(read));
     if (std::chrono::steady_clock::now() > deadline)
@@ -81,8 +81,7 @@ bool CarriesLoginKey(const std::string& executableFileName) {
   return core::LoginKeyFromFileName(KeyedName(executableFileName)).has_value();
 }
 
-std::optional<std::string> AskLoginAddress(const std::string& executableFileName,
-                                           GCancellable* cancellable) {
+std::optional<std::string> AskLoginAddress(const std::string& executableFileName, GCancellable* cancellable) {
   return core::LoginAddressByKey(
       KeyedName(executableFileName), FromUtf8(Portal().loginApi),
       [cancellable](const std::wstring& request) { return HttpGet(ToUtf8(request), cancellable); },
@@ -187,7 +186,7 @@ void KeyedStarts::Settle(Requests::Ticket ticket, const Answer* answer) {
       // The player gets a short word, the reason goes to standard error.
       std::fprintf(stderr, "sljy: %s\n",
                    answer && !answer->reason.empty() ? answer->reason.c_str() : "the request failed");
-      ShowError(kLoginFailedMessage);
+      ShowError(core::texts::kLoginFailed.utf8);  // the reason goes to standard error
       if (step == core::LoginStep::ReportAndEnd) outcomes_.end();
       return;
   }

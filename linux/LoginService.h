@@ -26,10 +26,6 @@ std::string HttpGet(const std::string& address, GCancellable* cancellable = null
 std::optional<std::string> AskLoginAddress(const std::string& executableFileName,
                                            GCancellable* cancellable = nullptr);
 
-// What the player is told when a start by key cannot get its login address (the reason goes to
-// standard error).
-inline constexpr char kLoginFailedMessage[] = "無法取得遊戲的登入位址，請檢查網路連線後再試。";
-
 // Whether the executable's file name carries a login key (then the start asks the service).
 bool CarriesLoginKey(const std::string& executableFileName);
 

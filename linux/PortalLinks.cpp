@@ -2,8 +2,11 @@
 
 #include <gio/gio.h>
 
+#include <string>
+
 #include "core/PortalAddresses.h"
 #include "core/PortalRules.h"
+#include "core/Texts.h"
 #include "linux/Owners.h"
 #include "linux/Text.h"
 
@@ -48,13 +51,18 @@ gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, G
       g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return FALSE;
-  static constexpr char kPage[] =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title></title></head>"
-      "<body style=\"margin:0;display:flex;align-items:center;justify-content:center;height:100vh;"
-      "font:16px sans-serif;color:#333;background:#fff\"><p>無法連線到遊戲平台，請檢查網路連線後再試。</p>"
-      "</body></html>";
-  webkit_web_view_load_alternate_html(view, kPage, address, nullptr);
-  return TRUE;
+  try {
+    static const std::string page =
+        std::string(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title></title></head>"
+            "<body style=\"margin:0;display:flex;align-items:center;justify-content:center;"
+            "height:100vh;font:16px sans-serif;color:#333;background:#fff\"><p>") +
+        core::texts::kPortalUnreachable.utf8 + "</p></body></html>";
+    webkit_web_view_load_alternate_html(view, page.c_str(), address, nullptr);
+    return TRUE;
+  } catch (...) {
+    return FALSE;  // no memory for our page: the engine's own shows instead
+  }
 }
 
 }  // namespace linux

@@ -108,7 +108,7 @@ void sljy_indicator_class_init(SljyIndicatorClass* type) {
 
 Tray::Tray(const ShellPeers& peers) : peers_(peers), menu_(gtk_menu_new()) {
   g_object_ref_sink(menu_);
-  AddItem(menu_, "顯示遊戲", [this] { peers_.game.RestoreFromTray(); });
+  AddItem(menu_, core::texts::kShowGame.utf8, [this] { peers_.game.RestoreFromTray(); });
   AddSeparator(menu_);
   AddItem(menu_, core::texts::kRefresh.utf8, [this] { peers_.game.Refresh(); });
   AddSeparator(menu_);
@@ -116,7 +116,7 @@ Tray::Tray(const ShellPeers& peers) : peers_(peers), menu_(gtk_menu_new()) {
   AddSeparator(menu_);
   AddItem(menu_, core::texts::kAutoRun.utf8, [this] { peers_.game.EnableAutoRun(); });
   AddSeparator(menu_);
-  AddItem(menu_, "退出", [this] { peers_.launcher.QuitCommand(); });
+  AddItem(menu_, core::texts::kQuit.utf8, [this] { peers_.launcher.QuitCommand(); });
   gtk_widget_show_all(menu_);
   iconFolder_ = peers_.program.Paths().data + "/icons";
   GError* error = nullptr;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/ProductNames.h"
+#include "core/Removal.h"
 #include "core/Texts.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
@@ -25,8 +26,6 @@ namespace {
 
 using DirPtr = std::unique_ptr<DIR, Releaser<closedir>>;
 
-// How long a running launcher has to end when the removal asks it to.
-constexpr int kLauncherEndSeconds = 15;
 // Lines of one list in the closing message; the rest are counted.
 constexpr std::size_t kMessageLines = 12;
 
@@ -201,7 +200,7 @@ void AppendList(std::string& text, const char* heading, const std::vector<Item>&
   if (!text.empty()) text += "\n\n";
   text += heading;
   for (std::size_t i = 0; i < items.size() && i < kMessageLines; ++i) text += "\n" + show(items[i]);
-  if (items.size() > kMessageLines) text += "\n……（+" + std::to_string(items.size() - kMessageLines) + "）";
+  if (items.size() > kMessageLines) text += "\n… (+" + std::to_string(items.size() - kMessageLines) + ")";
 }
 
 bool LauncherOnBus(GDBusConnection* bus) {
@@ -253,7 +252,7 @@ bool EndRunningLauncher() {
   }
   if (!LauncherOnBus(bus.get())) return true;
   AskLauncherToEnd(bus.get());
-  for (int i = 0; i < kLauncherEndSeconds * 10; ++i) {
+  for (int i = 0; i < core::kLauncherEndWait.count() * 10; ++i) {
     if (!LauncherOnBus(bus.get())) return true;
     g_usleep(100 * 1000);
   }

@@ -18,6 +18,8 @@
 #include "windows/common/UserActions.h"
 #include "core/PathText.h"
 #include "core/ProductNames.h"
+#include "core/Removal.h"
+#include "core/Texts.h"
 #include "windows/game/AutoRun.h"
 #include "windows/platform/CodePage.h"
 #include "windows/platform/OrdinalText.h"
@@ -29,16 +31,8 @@ namespace {
 
 namespace names = core::names;
 
-constexpr wchar_t kQuestion[] = L"確認移除" SLJY_PRODUCT_NAME "嗎？";
-constexpr wchar_t kStillRunning[] = L"" SLJY_PRODUCT_NAME "正在執行，請先關閉後再移除。";
-constexpr wchar_t kRemoved[] = L"" SLJY_PRODUCT_NAME "已移除。";
-constexpr wchar_t kNotRemoved[] = L"以下項目未能移除：";
-constexpr wchar_t kAtRestart[] = L"以下項目將於下次啟動Windows時移除：";
-constexpr wchar_t kEntryKept[] = L"（保留於已安裝的應用程式中，以便稍後再次移除）";
-
-// How long a running launcher has to end after it was asked to, and the installed copy's process
-// after it started the copy that finishes the removal.
-constexpr std::chrono::milliseconds kLauncherEndTimeout{15000};
+// How long the installed copy's process has to end after it started the copy that finishes the
+// removal.
 constexpr std::chrono::milliseconds kFirstProcessEndTimeout{30000};
 
 std::wstring HkcuPath(std::wstring_view key) { return L"HKEY_CURRENT_USER\\" + std::wstring(key); }
@@ -99,7 +93,7 @@ void RemoveInstallation(const std::optional<InstallLocation>& where, Leftovers& 
     copyStays = out.Stays(where->installedCopy) || installFolder == Removal::Stays;
   }
   if (copyStays) {
-    out.stay.push_back(HkcuPath(names::kUninstallKey) + kEntryKept);
+    out.stay.push_back(HkcuPath(names::kUninstallKey) + core::Wide(core::texts::kUninstallEntryKept));
   } else if (!RemoveUninstallEntry()) {
     out.stay.push_back(HkcuPath(names::kUninstallKey));
   }
@@ -108,7 +102,7 @@ void RemoveInstallation(const std::optional<InstallLocation>& where, Leftovers& 
 // 0 when nothing stays, 2 otherwise.
 int Report(const Leftovers& out) {
   if (out.stay.empty() && out.atRestart.empty()) {
-    ui::Application->ShowMessage(kRemoved);
+    ui::Application->ShowMessage(core::Wide(core::texts::kUninstalled));
     return 0;
   }
   std::wstring report;
@@ -118,8 +112,8 @@ int Report(const Leftovers& out) {
     report += heading;
     for (const std::wstring& item : items) report += L"\r\n" + item;
   };
-  list(kNotRemoved, out.stay);
-  list(kAtRestart, out.atRestart);
+  list(core::Wide(core::texts::kNotRemoved), out.stay);
+  list(core::Wide(core::texts::kRemovedAtRestart), out.atRestart);
   ui::Application->ShowMessage(report);
   return out.stay.empty() ? 0 : 2;
 }
@@ -148,9 +142,9 @@ int RunUninstall(const UninstallRequest& request) {
     return result;
   }
 
-  if (!common::Confirmed(kQuestion)) return 1;
-  if (!EndRunningLaunchers(kLauncherEndTimeout)) {
-    ui::Application->ShowMessage(kStillRunning);
+  if (!common::Confirmed(core::Wide(core::texts::kConfirmUninstall))) return 1;
+  if (!EndRunningLaunchers(core::kLauncherEndWait)) {
+    ui::Application->ShowMessage(core::Wide(core::texts::kStillRunning));
     return 2;
   }
   const std::wstring self = platform::ModuleFileName();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "windows/platform/Handles.h"
@@ -21,9 +22,8 @@ namespace {
 inline void CloseInternetHandle(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
 using UniqueInternet = UniqueHandle<HINTERNET, CloseInternetHandle>;
 
-constexpr wchar_t kUserAgent[] = L"Mozilla/3.0 (compatible; Indy Library)";
-constexpr wchar_t kAcceptHeader[] =
-    L"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+// The headers are ASCII: widened character by character.
+std::wstring Widened(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 const wchar_t* Describe(DWORD error) {
   switch (error) {
@@ -80,7 +80,8 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
   target.resize(std::min(target.size(), target.find(L'#')));
   if (target.empty()) target = L"/";
 
-  const UniqueInternet session(::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+  const UniqueInternet session(::WinHttpOpen(Widened(core::kLoginUserAgent).c_str(),
+                                             WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                              WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session || !::WinHttpSetTimeouts(session.get(), options.resolveTimeout, options.connectTimeout,
                                         options.sendTimeout, options.receiveTimeout))
@@ -101,8 +102,8 @@ std::string HttpGet(const std::wstring& url, const HttpGetOptions& options) {
                           sizeof headTimeout))
     ThrowLastError();
 
-  if (!::WinHttpSendRequest(request.get(), kAcceptHeader, static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
-                            0, 0) ||
+  if (!::WinHttpSendRequest(request.get(), (L"Accept: " + Widened(core::kLoginAccept)).c_str(),
+                            static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !::WinHttpReceiveResponse(request.get(), nullptr))
     ThrowLastError();
 

@@ -4,22 +4,26 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+
+#include "core/LoginRequest.h"
 
 namespace platform {
 
 struct HttpGetOptions {
   // Milliseconds for each step; every one is bounded so that a silent server cannot hold start-up.
-  int resolveTimeout = 15000;
-  int connectTimeout = 15000;
-  int sendTimeout = 15000;
-  int receiveTimeout = 15000;  // for the answer's head, and again for every read of the body
+  static constexpr int kStep = static_cast<int>(std::chrono::milliseconds(core::kLoginTimeout).count());
+  int resolveTimeout = kStep;
+  int connectTimeout = kStep;
+  int sendTimeout = kStep;
+  int receiveTimeout = kStep;  // for the answer's head, and again for every read of the body
 };
 
 // A reply body longer than this is a failed request.
-inline constexpr std::size_t kHttpMaxBody = 1024 * 1024;
+inline constexpr std::size_t kHttpMaxBody = core::kLoginMaxBody;
 
 // Sends GET (HTTP/1.1, no proxy, no cookies, no credentials, redirects not followed) to an http:// or
 // https:// address and returns the body of a 2xx answer as it came. Throws platform::Error saying what
