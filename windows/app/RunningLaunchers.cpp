@@ -8,11 +8,8 @@
 #include "windows/platform/Handles.h"
 
 namespace app {
-namespace {
 
-// The taskbar hosts of other processes: by class and caption both, so that another program's window
-// of the same class is left alone.
-std::vector<HWND> RunningLaunchers() {
+std::vector<HWND> LauncherHostsOfOtherProcesses() {
   std::vector<HWND> found;
   ::EnumWindows(
       [](HWND hwnd, LPARAM lParam) -> BOOL {
@@ -32,10 +29,8 @@ std::vector<HWND> RunningLaunchers() {
   return found;
 }
 
-}  // namespace
-
 bool EndRunningLaunchers(std::chrono::milliseconds timeout) {
-  const std::vector<HWND> hosts = RunningLaunchers();
+  const std::vector<HWND> hosts = LauncherHostsOfOtherProcesses();
   if (hosts.empty()) return true;
   std::vector<platform::UniqueHandleValue> processes;
   for (HWND host : hosts) {
@@ -54,7 +49,7 @@ bool EndRunningLaunchers(std::chrono::milliseconds timeout) {
   };
   for (const auto& process : processes) ::WaitForSingleObject(process.get(), left());
   // A process we may not wait on is watched through its window.
-  while (!RunningLaunchers().empty()) {
+  while (!LauncherHostsOfOtherProcesses().empty()) {
     if (left() == 0) return false;
     ::Sleep(50);
   }

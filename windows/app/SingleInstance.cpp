@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Install.h"
+#include "RunningLaunchers.h"
 #include "core/PathText.h"
 #include "core/ProductNames.h"
 #include "core/SecondStart.h"
@@ -42,25 +43,6 @@ bool Trusted(HANDLE process, const Peer& peer) {
   const std::optional<platform::ProcessIdentity> identity = platform::IdentityOf(process);
   return identity && identity->user == peer.self.user && identity->session == peer.self.session &&
          identity->integrity >= peer.self.integrity && RunsOurProgram(platform::ImagePath(process), peer);
-}
-
-// Taskbar hosts of other processes, by class and caption, front to back: a window of another program
-// with the same class in front of the launcher's must not hide it.
-std::vector<HWND> CandidateHosts() {
-  std::vector<HWND> found;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        wchar_t className[16] = {};
-        wchar_t caption[32] = {};
-        ::GetClassNameW(hwnd, className, 16);
-        ::GetWindowTextW(hwnd, caption, 32);
-        if (::lstrcmpW(className, core::names::kTaskbarHostClass) == 0 &&
-            ::lstrcmpW(caption, core::names::kProductNameW) == 0)
-          reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
 }
 
 enum class Handed { No, Yes, Failed };
@@ -138,7 +120,9 @@ bool HandToRunningLauncher() noexcept {
     // reads both, and the search goes on for a while.
     std::set<HWND> others;
     for (;;) {
-      for (HWND host : CandidateHosts()) {
+      // Front to back: a window of another program with the same class and caption in front of the
+      // launcher's must not hide it.
+      for (HWND host : LauncherHostsOfOtherProcesses()) {
         if (others.count(host)) continue;
         switch (HandTo(host, peer, name)) {
           case Handed::Yes:

@@ -27,6 +27,7 @@ using testing_support::ChildProcess;
 using testing_support::DialogWatcher;
 using testing_support::HttpResponse;
 using testing_support::HttpServer;
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -401,15 +402,6 @@ class Started {
   ChildProcess process_;
   DialogWatcher watcher_;
 };
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // Answers a window of the program within this time, or counts as hung.
 bool Answers(HWND window, std::chrono::milliseconds within) {

@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using testing_support::ChildProcess;
 using testing_support::DialogWatcher;
 using testing_support::RemoveTree;
+using testing_support::WaitUntil;
 using testing_support::SeenDialog;
 
 namespace {
@@ -41,15 +42,6 @@ std::wstring UserName() {
   wchar_t buffer[512] = {};
   ::GetEnvironmentVariableW(L"USER", buffer, 512);
   return buffer;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 struct RegValue {

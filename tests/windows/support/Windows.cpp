@@ -6,11 +6,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "windows/platform/ComPtr.h"
 #include "windows/platform/Handles.h"
 
 namespace testing_support {
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 std::optional<ShortcutInfo> ReadShortcut(const std::wstring& path) {
   platform::ComInitGuard com;

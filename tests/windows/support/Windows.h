@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace testing_support {
+
+// Polls `done` every 50 ms: true once it holds, false when `timeout` passed first.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 struct ShortcutInfo {
   std::wstring target;
