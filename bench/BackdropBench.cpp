@@ -6,6 +6,8 @@
 #include "core/PngReader.h"
 #include "core/Premultiply.h"
 
+namespace sljy::bench {
+
 namespace {
 
 const std::vector<std::uint8_t>& BackdropRgba() {
@@ -54,7 +56,11 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+}  // namespace sljy::bench
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::bench;
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,8 @@
 
 #include "windows/platform/StartupTrace.h"
 
+namespace sljy::win {
+
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -24,7 +26,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  using namespace sljy;
+  using namespace sljy::win;
   platform::StartupMark("process entry");
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;

@@ -31,6 +31,8 @@
 #include "linux/Tray.h"
 #include "tests/linux/TrayWatcher.h"
 
+namespace sljy::gtk {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,7 +46,7 @@ struct ProcessStat {
 
 std::vector<ProcessStat> ProcessStats() {
   std::vector<ProcessStat> stats;
-  const std::unique_ptr<GDir, linux::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
+  const std::unique_ptr<GDir, gtk::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
   if (!proc) return stats;
   while (const char* name = g_dir_read_name(proc.get())) {
     if (!g_ascii_isdigit(name[0])) continue;
@@ -133,7 +135,7 @@ void UntilPaintedLoaded(GtkWidget* window, WebKitWebView* view) {
 }
 
 int Child(const std::string& mode) {
-  const linux::Folders folders = linux::Folders::ForUser();
+  const gtk::Folders folders = gtk::Folders::ForUser();
   if (mode == "minimal") {
     // The launcher's browser set-up and nothing else: a website data manager on per-user data and cache
     // folders (its own, beside the launcher's), the same cache model and SQLite cookie storage, so the
@@ -155,20 +157,20 @@ int Child(const std::string& mode) {
     GtkWidget* view = webkit_web_view_new_with_context(context);
     gtk_container_add(GTK_CONTAINER(window), view);
     // The launcher, too, starts loading its page before its window shows.
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), linux::Portal().home.c_str());
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), gtk::Portal().home.c_str());
     gtk_widget_show_all(window);
     UntilPaintedLoaded(window, WEBKIT_WEB_VIEW(view));
   } else if (mode == "launcher") {
-    static linux::Program* program = new linux::Program(folders);  // lives until the process ends
+    static gtk::Program* program = new gtk::Program(folders);  // lives until the process ends
     program->Launcher().Show();
     UntilPaintedLoaded(GTK_WIDGET(program->Launcher().Window()), program->Launcher().Browser());
   } else if (mode == "tray" || mode == "shown") {
     // A panel's tray on the bus: without one the boss key only minimises the game, and with no window
     // manager to take it off the screen its page would go on drawing.
-    static linuxtest::TrayWatcher* tray = mode == "tray" ? new linuxtest::TrayWatcher() : nullptr;
-    static linux::Program* program = new linux::Program(folders);
+    static test_support::TrayWatcher* tray = mode == "tray" ? new test_support::TrayWatcher() : nullptr;
+    static gtk::Program* program = new gtk::Program(folders);
     // The demo's game page: an animation that must stop costing anything once hidden.
-    program->HandOff("http://www." + linux::Portal().domain + "/playgame_ddd/91?server=1");
+    program->HandOff("http://www." + gtk::Portal().domain + "/playgame_ddd/91?server=1");
     UntilPaintedLoaded(GTK_WIDGET(program->Game().Window()), program->Game().Browser());
     if (tray) {
       const auto end = Clock::now() + std::chrono::seconds(10);
@@ -220,7 +222,11 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
+}  // namespace sljy::gtk
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::gtk;
   // Every run in folders of its own, so that no cache from an earlier run makes the start look faster.
   std::string home = std::string(g_get_tmp_dir()) + "/sljy-bench-XXXXXX";
   if (!g_mkdtemp(home.data())) return 1;

@@ -14,6 +14,8 @@
 #include "support/Windows.h"
 #include "windows/ui/Application.h"
 
+namespace sljy::win {
+
 namespace {
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -22,22 +24,26 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::win;
   const int paints = argc > 1 ? std::atoi(argv[1]) : 10000;
-  testing_support::ProgramWindows program;
+  test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();
 
   const HANDLE process = ::GetCurrentProcess();
   const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
-  const unsigned markBefore = testing_support::GdiHandleHighWater();
+  const unsigned markBefore = test_support::GdiHandleHighWater();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < paints; ++i) launcher::Form1->Refresh();
   const double paint = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
   const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
-  const unsigned markAfter = testing_support::GdiHandleHighWater();
+  const unsigned markAfter = test_support::GdiHandleHighWater();
 
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < paints; ++i) launcher::Form1->UpdateBackdrop();

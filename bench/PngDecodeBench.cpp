@@ -7,6 +7,8 @@
 #include "bench/RatioReporter.h"
 #include "core/PngReader.h"
 
+namespace sljy::bench {
+
 namespace {
 
 const std::vector<std::uint8_t>& Backdrop() {
@@ -96,7 +98,11 @@ BENCHMARK(BM_LibpngClassic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+}  // namespace sljy::bench
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::bench;
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,6 +16,8 @@
 #include "windows/game/UrlCache.h"
 #include "windows/platform/Handles.h"
 
+namespace sljy::win {
+
 namespace {
 
 inline void CloseUrlCacheFind(HANDLE h) noexcept { ::FindCloseUrlCache(h); }
@@ -89,7 +91,11 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::win;
   const int entries = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   if (entries <= 0 || rounds <= 0) {

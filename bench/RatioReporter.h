@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace sljy::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -52,4 +52,4 @@ inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace bench
+}  // namespace sljy::bench

@@ -14,6 +14,8 @@
 #include "windows/browser/FeatureControl.h"
 #include "windows/platform/Registry.h"
 
+namespace sljy::win {
+
 namespace {
 
 constexpr wchar_t kName[] = L"sljy-registry-bench.exe";
@@ -37,7 +39,11 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::win;
   const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 200);
   PerArea();
   PerValue();

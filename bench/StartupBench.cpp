@@ -23,6 +23,8 @@
 #include "support/Processes.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -51,7 +53,7 @@ struct Stamp {
 
 std::vector<Stamp> ReadStamps(const std::wstring& file, long long start) {
   std::vector<Stamp> stamps;
-  std::istringstream lines(testing_support::ReadFileBytes(file).value_or(""));
+  std::istringstream lines(test_support::ReadFileBytes(file).value_or(""));
   long long counter = 0;
   std::string what;
   while (lines >> counter && std::getline(lines >> std::ws, what))
@@ -73,11 +75,11 @@ Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t*
   ::DeleteFileW(trace.c_str());
   Run run;
   const long long start = Counter();
-  testing_support::ChildProcess process(exe);
+  test_support::ChildProcess process(exe);
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   HWND shown = nullptr;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (!shown) shown = testing_support::WaitForWindow(process.Id(), shownClass, 0ms);
+    if (!shown) shown = test_support::WaitForWindow(process.Id(), shownClass, 0ms);
     if (run.visible < 0 && shown && ::IsWindowVisible(shown)) run.visible = CounterMs(Counter() - start);
     if (run.visible >= 0) {
       run.stamps = ReadStamps(trace, start);
@@ -90,7 +92,7 @@ Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t*
     }
     std::this_thread::sleep_for(1ms);
   }
-  if (const HWND main = testing_support::WaitForWindow(process.Id(), mainClass, 5s))
+  if (const HWND main = test_support::WaitForWindow(process.Id(), mainClass, 5s))
     ::PostMessageW(main, WM_CLOSE, 0, 0);
   process.WaitForExit(30s);
   return run;
@@ -124,7 +126,11 @@ class InstalledState {
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int wmain(int argc, wchar_t** argv) {
+  using namespace sljy;
+  using namespace sljy::win;
   if (argc < 3) {
     std::fprintf(stderr, "usage: startup_bench SLJY_EXE BARE_EXE [runs [EARLIER_SLJY_EXE]]\n");
     return 2;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace core {
+namespace sljy::core {
 
 int ScaleToDpi(int units, int dpi) {
   const std::int64_t product = static_cast<std::int64_t>(units) * dpi;
@@ -31,4 +31,4 @@ int ArtworkScaleFor(int dpi) {
   return kArtworkScales[std::size(kArtworkScales) - 1];
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -1,7 +1,7 @@
 // Layout in 96-DPI units and its one way to pixels. No Windows header, so it is tested on its own.
 #pragma once
 
-namespace core {
+namespace sljy::core {
 
 inline constexpr int kDesignDpi = 96;
 
@@ -28,4 +28,4 @@ inline constexpr int kArtworkScales[] = {100, 150, 200};
 // The artwork scale to draw from at a DPI: the smallest one at least as fine, else the finest.
 int ArtworkScaleFor(int dpi);
 
-}  // namespace core
+}  // namespace sljy::core

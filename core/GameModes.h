@@ -3,7 +3,7 @@
 // by the boss key. The shells keep the state; these say what a press changes and where the window goes.
 #pragma once
 
-namespace core {
+namespace sljy::core {
 
 struct GameMode {
   bool full = true;
@@ -42,4 +42,4 @@ constexpr BossKeyStep BossKeyPressed(bool windowVisible) noexcept {
   return windowVisible ? BossKeyStep::ToTray : BossKeyStep::BackFromTray;
 }
 
-}  // namespace core
+}  // namespace sljy::core

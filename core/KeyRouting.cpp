@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace sljy::core {
 
 const std::vector<std::int32_t> DialogKeys = {0x09, 0x0D, 0x08};
 const std::vector<std::int32_t> ExtendedKeys = {0x2E, 0x25, 0x27, 0x26, 0x28};
@@ -17,4 +17,4 @@ bool GoesToPageAccelerators(std::uintptr_t key, std::intptr_t lParam, bool ctrlD
          (KeyListContains(code, ExtendedKeys) && (static_cast<std::uint32_t>(lParam) & ExtendedKeyFlag) != 0);
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace core {
+namespace sljy::core {
 
 // Built once, when the unit starts.
 extern const std::vector<std::int32_t> DialogKeys;     // Tab, Enter, Backspace
@@ -17,4 +17,4 @@ bool KeyListContains(std::int32_t code, const std::vector<std::int32_t>& list);
 // numeric keypad's twin, which lacks the extended bit).
 bool GoesToPageAccelerators(std::uintptr_t key, std::intptr_t lParam, bool ctrlDown);
 
-}  // namespace core
+}  // namespace sljy::core

@@ -1,6 +1,6 @@
 #include "core/LoginKey.h"
 
-namespace core {
+namespace sljy::core {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::wstring LoginRequestAddress(std::wstring_view apiPrefix, std::wstring_view 
   return address;
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace sljy::core {
 
 // The text between the first "-" and the first "." of the file name: nothing when the name holds no
 // "-" at all (no request is made), otherwise the key, which may be empty. Both characters are looked
@@ -17,4 +17,4 @@ std::optional<std::wstring> LoginKeyFromFileName(std::wstring_view fileName);
 // joined, and an unpaired surrogate is encoded as U+FFFD.
 std::wstring LoginRequestAddress(std::wstring_view apiPrefix, std::wstring_view key);
 
-}  // namespace core
+}  // namespace sljy::core

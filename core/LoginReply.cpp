@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace core {
+namespace sljy::core {
 
 namespace {
 
@@ -221,4 +221,4 @@ LoginReply ReadLoginReply(std::string_view narrowText) {
   return complete ? reply : LoginReply();
 }
 
-}  // namespace core
+}  // namespace sljy::core

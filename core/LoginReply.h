@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace sljy::core {
 
 struct LoginReply {
   std::optional<long long> code;
@@ -25,4 +25,4 @@ struct LoginReply {
 //   be escaped.
 LoginReply ReadLoginReply(std::string_view narrowText);
 
-}  // namespace core
+}  // namespace sljy::core

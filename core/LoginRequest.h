@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace core {
+namespace sljy::core {
 
 inline constexpr char kLoginUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr char kLoginAccept[] = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
@@ -14,4 +14,4 @@ inline constexpr std::chrono::seconds kLoginTimeout{15};
 // A reply is a short JSON object: anything longer is no reply of the service.
 inline constexpr std::size_t kLoginMaxBody = 1024 * 1024;
 
-}  // namespace core
+}  // namespace sljy::core

@@ -14,7 +14,7 @@
 #include "core/LoginKey.h"
 #include "core/LoginReply.h"
 
-namespace core {
+namespace sljy::core {
 
 // portalPage(url) answers the address to open when the reply's url (raw bytes) is a page of the
 // portal, or nothing. A reply without code 1 and a url opens nothing.
@@ -128,4 +128,4 @@ class LoginRequests {
   bool launcherHeld_ = false;
 };
 
-}  // namespace core
+}  // namespace sljy::core

@@ -1,6 +1,6 @@
 #include "core/PathText.h"
 
-namespace core {
+namespace sljy::core {
 namespace {
 
 std::wstring_view::size_type FolderEnd(std::wstring_view path) {
@@ -27,4 +27,4 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
   return result;
 }
 
-}  // namespace core
+}  // namespace sljy::core

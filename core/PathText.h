@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace sljy::core {
 
 // Everything up to and including the last "\" or ":"; empty when there is neither.
 std::wstring ExtractFilePath(std::wstring_view path);
@@ -18,4 +18,4 @@ std::wstring ExtractFileBaseName(std::wstring_view path);
 // folder + name with exactly one "\" between them (none added when folder is empty).
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
-}  // namespace core
+}  // namespace sljy::core

@@ -1,6 +1,6 @@
 #include "core/Placement.h"
 
-namespace core {
+namespace sljy::core {
 
 Bounds WorkAreaPlacement(const Rect& workArea, const Rect* taskbar) {
   const bool alongBottom = taskbar && taskbar->right > taskbar->left && taskbar->bottom > taskbar->top &&
@@ -35,4 +35,4 @@ TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool
   return lefts;
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -8,7 +8,7 @@
 #include "ArtworkLayout.h"
 #include "core/Dpi.h"
 
-namespace core {
+namespace sljy::core {
 
 struct Rect {
   int left = 0;
@@ -54,4 +54,4 @@ struct TitleBarLefts {
 TitleBarLefts LayOutTitleBar(int clientWidth, const TitleBarWidths& widths, bool closeHidden, int closeLeft,
                              int dpi = core::kDesignDpi);
 
-}  // namespace core
+}  // namespace sljy::core

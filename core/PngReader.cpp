@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace core {
+namespace sljy::core {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
@@ -374,4 +374,4 @@ PngPicture DecodePng(std::span<const std::uint8_t> file) {
   return picture;
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace core {
+namespace sljy::core {
 
 struct PngPicture {
   std::uint32_t width = 0;
@@ -28,4 +28,4 @@ inline constexpr std::uint64_t kPngMaxPixels = std::uint64_t{1} << 25;
 // Throws PngError, with an English message, for anything that is not a well-formed picture we support.
 PngPicture DecodePng(std::span<const std::uint8_t> file);
 
-}  // namespace core
+}  // namespace sljy::core

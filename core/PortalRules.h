@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace core {
+namespace sljy::core {
 
 namespace detail {
 
@@ -88,4 +88,4 @@ constexpr bool CarriesPlayMarker(std::basic_string_view<Char> address,
   return carries(pathMarker) || carries(gameMarker);
 }
 
-}  // namespace core
+}  // namespace sljy::core

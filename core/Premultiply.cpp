@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-namespace core {
+namespace sljy::core {
 namespace {
 
 // v / 255 as (v * 0x8081) >> 23: exact for every v up to 255 * 255 + 127.
@@ -156,4 +156,4 @@ void PremultiplyToBgra(std::span<const std::uint8_t> rgba, std::span<std::uint8_
   ScalarPixels(in, out, done, rgba.size());
 }
 
-}  // namespace core
+}  // namespace sljy::core

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace sljy::core {
 
 // Writes each RGBA pixel as B, G, R, A with every colour c replaced by (c * a + 127) / 255.
 // Throws std::invalid_argument unless both spans have the same size, a multiple of 4; they may be
@@ -18,4 +18,4 @@ enum class VectorPath { Sse2, Avx2 };
 bool HasAvx2();
 void PremultiplyToBgra(std::span<const std::uint8_t> rgba, std::span<std::uint8_t> bgraOut, VectorPath path);
 
-}  // namespace core
+}  // namespace sljy::core

@@ -9,7 +9,7 @@
 #define SLJY_GAME_FOLDER "SLJYGame"
 #define SLJY_EXECUTABLE_STEM "sljy"
 
-namespace core::names {
+namespace sljy::core::names {
 
 // Both shells.
 
@@ -69,4 +69,4 @@ inline constexpr char kDesktopFile[] = SLJY_BRAND_FOLDER "-" SLJY_EXECUTABLE_STE
 inline constexpr char kApplicationId[] = "example." SLJY_BRAND_FOLDER "." SLJY_GAME_FOLDER;
 inline constexpr char kApplicationPath[] = "/example/" SLJY_BRAND_FOLDER "/" SLJY_GAME_FOLDER;
 
-}  // namespace core::names
+}  // namespace sljy::core::names

@@ -3,10 +3,10 @@
 
 #include <chrono>
 
-namespace core {
+namespace sljy::core {
 
 // How long a running launcher has to end after the removal asked it to; past it the removal says so
 // and changes nothing.
 inline constexpr std::chrono::seconds kLauncherEndWait{15};
 
-}  // namespace core
+}  // namespace sljy::core

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace core {
+namespace sljy::core {
 namespace {
 
 // For each target position, the source positions it reads and their weights (summing to 1).
@@ -87,4 +87,4 @@ void ResamplePremultiplied(std::span<const std::uint8_t> source, int sourceWidth
   }
 }
 
-}  // namespace core
+}  // namespace sljy::core

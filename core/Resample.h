@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace sljy::core {
 
 // Resamples top-down 4-byte pixels (premultiplied, so colour and alpha blend alike) from
 // sourceWidth x sourceHeight into the target's size with a tent filter as wide as the step:
@@ -13,4 +13,4 @@ namespace core {
 void ResamplePremultiplied(std::span<const std::uint8_t> source, int sourceWidth, int sourceHeight,
                            std::span<std::uint8_t> target, int targetWidth, int targetHeight);
 
-}  // namespace core
+}  // namespace sljy::core

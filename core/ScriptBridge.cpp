@@ -1,6 +1,6 @@
 #include "core/ScriptBridge.h"
 
-namespace core {
+namespace sljy::core {
 
 namespace {
 
@@ -34,4 +34,4 @@ std::string BridgeScript(std::string_view token) {
   return script;
 }
 
-}  // namespace core
+}  // namespace sljy::core

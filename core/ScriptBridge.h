@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace sljy::core {
 
 enum class ScriptAction { None, HideCloseButton, ShowCloseButton };
 
@@ -44,4 +44,4 @@ constexpr ScriptAction SignedScriptAction(std::string_view message, std::string_
 inline constexpr char kBridgeHandler[] = "sljy";
 std::string BridgeScript(std::string_view token);
 
-}  // namespace core
+}  // namespace sljy::core

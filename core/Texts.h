@@ -4,7 +4,7 @@
 
 #include "core/ProductNames.h"
 
-namespace core {
+namespace sljy::core {
 
 struct Text {
   const char* utf8;
@@ -16,7 +16,7 @@ static_assert(static_cast<unsigned char>("霜"[0]) == 0xE9 && sizeof("霜") == 4
               "the narrow execution character set must be UTF-8");
 
 #define SLJY_TEXT(text) \
-  ::core::Text { text, u"" text }
+  ::sljy::core::Text { text, u"" text }
 
 namespace texts {
 
@@ -106,4 +106,4 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide text is UTF-16
 inline const wchar_t* Wide(const Text& text) noexcept { return reinterpret_cast<const wchar_t*>(text.utf16); }
 #endif
 
-}  // namespace core
+}  // namespace sljy::core

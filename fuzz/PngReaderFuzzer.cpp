@@ -103,9 +103,9 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const core::PngPicture picture = core::DecodePng({data, size});
+    const sljy::core::PngPicture picture = sljy::core::DecodePng({data, size});
     if (picture.rgba.size() != std::size_t{picture.width} * picture.height * 4) __builtin_trap();
-  } catch (const core::PngError&) {
+  } catch (const sljy::core::PngError&) {
   }
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "linux/Program.h"
 #include "linux/Uninstall.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -225,4 +225,4 @@ int RunApplication(int argc, char** argv) {
   return status;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -6,7 +6,7 @@
 
 #include "core/ProductNames.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 using core::names::kApplicationId;
 // The running launcher's actions on the bus (org.gtk.Actions), at the path GApplication derives from
@@ -17,4 +17,4 @@ using core::names::kApplicationPath;
 // The process's exit status.
 int RunApplication(int argc, char** argv);
 
-}  // namespace linux
+}  // namespace sljy::gtk

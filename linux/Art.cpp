@@ -18,7 +18,7 @@
 
 extern "C" void sljy_art_register_resource(void);
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -157,4 +157,4 @@ CairoSurfacePtr LoadPicture(const char* base, int scale) {
   return surface;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

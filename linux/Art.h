@@ -3,7 +3,7 @@
 
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 // The picture res/art/<name>.png as a premultiplied cairo surface, drawn at the artwork scale (100, 150
 // or 200 %: <name>, <name>_150, <name>_200) with cairo's device scale set to match, so that it always
@@ -30,4 +30,4 @@ double PictureHeight(cairo_surface_t* picture);
 // The raw PNG bytes, for the desktop entries' icon.
 GBytesPtr PictureFile(const char* name);
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -5,7 +5,7 @@
 #include "linux/Art.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -117,4 +117,4 @@ bool WriteAutostartEntry(const Folders& folders) {
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

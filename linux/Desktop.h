@@ -7,7 +7,7 @@
 #include "core/ProductNames.h"
 #include "linux/Folders.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 inline constexpr auto& kDesktopEntryName = core::names::kProductName;
 inline constexpr auto& kDesktopFileName = core::names::kDesktopFile;
@@ -31,4 +31,4 @@ bool WriteAutostartEntry(const Folders& folders);
 // A desktop entry's Exec value for one program path, quoted and escaped as the entry format asks.
 std::string DesktopExec(const std::string& path);
 
-}  // namespace linux
+}  // namespace sljy::gtk

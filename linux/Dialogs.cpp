@@ -5,7 +5,7 @@
 #include "core/Texts.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -61,4 +61,4 @@ void RunGuarded(const std::function<void()>& command) noexcept {
 
 void SetDialogOwner(GtkWindow* (*owner)()) { dialogOwner = owner; }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace linux {
+namespace sljy::gtk {
 
 // The question with OK and Cancel and the information icon, OK the default button unless a question
 // that loses the player's data asks for Cancel; true on OK.
@@ -28,4 +28,4 @@ void RunGuarded(const std::function<void()>& command) noexcept;
 // The window the dialogs belong to: the program's visible window, if any.
 void SetDialogOwner(GtkWindow* (*owner)());
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace linux {
+namespace sljy::gtk {
 
 // Where the program keeps its files: the installed copy and the WebKit data (cookies, local storage)
 // under the data folder, WebKit's caches under the cache folder.
@@ -18,4 +18,4 @@ struct Folders {
   std::string WebKitCache() const { return cache + "/webkit"; }
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

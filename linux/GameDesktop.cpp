@@ -2,7 +2,7 @@
 
 #include <gdk/gdkx.h>
 
-namespace linux {
+namespace sljy::gtk {
 
 core::Rect MonitorWorkArea(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
@@ -24,4 +24,4 @@ bool DesktopSizesWindows(GtkWidget* window) {
                                              gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

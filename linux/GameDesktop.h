@@ -6,7 +6,7 @@
 
 #include "core/Placement.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 // The work area of the monitor the window is on (the primary one before it is mapped).
 core::Rect MonitorWorkArea(GtkWidget* window);
@@ -16,4 +16,4 @@ core::Rect MonitorWorkArea(GtkWidget* window);
 // X server) the window covers the work area by its own move and resize.
 bool DesktopSizesWindows(GtkWidget* window);
 
-}  // namespace linux
+}  // namespace sljy::gtk

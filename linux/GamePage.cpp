@@ -11,7 +11,7 @@
 #include "linux/Dialogs.h"
 #include "linux/PortalLinks.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -82,4 +82,4 @@ GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideC
   return content;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

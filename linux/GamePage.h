@@ -7,7 +7,7 @@
 
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 // A content manager for the game's view. Its bridge asks the window to hide or show its close button,
 // and only when the call comes from the top page: WebKit offers the message handler to every frame,
@@ -16,4 +16,4 @@ namespace linux {
 GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideCloseButton,
                                                      std::function<void()> showCloseButton);
 
-}  // namespace linux
+}  // namespace sljy::gtk

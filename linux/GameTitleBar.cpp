@@ -7,7 +7,7 @@
 #include "linux/Art.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -92,4 +92,4 @@ void PaintTitleBar(cairo_t* cr, cairo_surface_t* picture, int width) {
   }
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

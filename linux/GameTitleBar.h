@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-namespace linux {
+namespace sljy::gtk {
 
 // The buttons' holder: a GtkFixed that asks for no width.
 GtkFixed* NewTitleBarFixed();
@@ -18,4 +18,4 @@ void UseTitleBarStyle();
 // The bar's colour, and the background picture stretched over the bar's width.
 void PaintTitleBar(cairo_t* cr, cairo_surface_t* picture, int width);
 
-}  // namespace linux
+}  // namespace sljy::gtk

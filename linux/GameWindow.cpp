@@ -13,7 +13,7 @@
 #include "linux/GameTitleBar.h"
 #include "linux/PortalLinks.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -349,4 +349,4 @@ gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
   return TRUE;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -11,7 +11,7 @@
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class GameWindow {
  public:
@@ -104,4 +104,4 @@ class GameWindow {
   int width_ = art::GameSize.width;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

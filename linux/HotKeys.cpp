@@ -10,7 +10,7 @@
 #include "linux/Dialogs.h"
 #include "linux/ShortcutsPortal.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -129,4 +129,4 @@ GdkFilterReturn HotKeys::Filter(GdkXEvent* native, GdkEvent*, gpointer self) noe
   return GDK_FILTER_CONTINUE;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

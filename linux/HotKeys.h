@@ -9,7 +9,7 @@
 
 #include "linux/Peers.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class ShortcutsPortal;
 
@@ -44,4 +44,4 @@ class HotKeys {
   bool portalAnswered_ = false;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -7,7 +7,7 @@
 #include "linux/Dialogs.h"
 #include "linux/PortalLinks.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -231,4 +231,4 @@ gboolean LauncherWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept
   return TRUE;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

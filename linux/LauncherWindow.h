@@ -11,7 +11,7 @@
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class LauncherWindow {
  public:
@@ -58,4 +58,4 @@ class LauncherWindow {
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -16,7 +16,7 @@
 #include "linux/PortalLinks.h"
 #include "linux/Text.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -192,4 +192,4 @@ void KeyedStarts::Settle(Requests::Ticket ticket, const Answer* answer) {
   }
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -12,7 +12,7 @@
 #include "core/LoginStart.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 // GET over libsoup with the Windows build's headers, time-outs (15 s per step) and body limit (1 MiB);
 // no redirect is followed, a status outside 200-299 fails. Throws std::runtime_error with the reason,
@@ -74,4 +74,4 @@ class KeyedStarts {
   std::shared_ptr<KeyedStarts*> self_;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-namespace linux {
+namespace sljy::gtk {
 
 template <auto Release>
 struct Releaser {
@@ -59,4 +59,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -10,7 +10,7 @@
 
 #include "linux/Folders.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 // Who would show a tray icon now.
 enum class TrayHost {
@@ -85,4 +85,4 @@ struct ShellPeers {
   ProgramPeer& program;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

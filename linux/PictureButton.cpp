@@ -5,7 +5,7 @@
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 PictureButton::PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y,
                              int width, int height, std::function<void()> onClick)
@@ -90,4 +90,4 @@ gboolean PictureButton::OnRelease(GtkWidget* widget, GdkEventButton* event, gpoi
   return TRUE;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -10,7 +10,7 @@
 #include "ArtworkLayout.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class PictureButton {
  public:
@@ -52,4 +52,4 @@ class PictureButton {
   std::function<void()> onClick_;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -10,7 +10,7 @@
 #include "linux/Owners.h"
 #include "linux/Text.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 const PortalAddresses& Portal() {
   static const PortalAddresses addresses{
@@ -65,4 +65,4 @@ gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, G
   }
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

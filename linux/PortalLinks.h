@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux {
+namespace sljy::gtk {
 
 struct PortalAddresses {
   std::string home;
@@ -35,4 +35,4 @@ void OpenInDefaultBrowser(const std::string& address);
 gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, GError* error,
                          gpointer) noexcept;
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -13,7 +13,7 @@
 #include "linux/LauncherWindow.h"
 #include "linux/Tray.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -184,4 +184,4 @@ void Program::GrabHotKeys() {
   if (hasGame_ && !hotKeys_->Grabbed()) hotKeys_->Grab();
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -13,7 +13,7 @@
 #include "linux/Owners.h"
 #include "linux/Peers.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class GameWindow;
 class LauncherWindow;
@@ -78,4 +78,4 @@ class Program final : public ProgramPeer {
   bool hasGame_ = false;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

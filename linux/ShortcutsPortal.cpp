@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -191,4 +191,4 @@ void ShortcutsPortal::OnActivated(GDBusConnection*, const gchar*, const gchar*, 
   }
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

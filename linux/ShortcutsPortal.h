@@ -13,7 +13,7 @@
 
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class ShortcutsPortal {
  public:
@@ -71,4 +71,4 @@ class ShortcutsPortal {
   bool finished_ = false;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

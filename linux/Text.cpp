@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace linux {
+namespace sljy::gtk {
 
 std::string ToUtf8(std::wstring_view text) {
   std::string out;
@@ -33,4 +33,4 @@ std::wstring FromUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

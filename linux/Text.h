@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux {
+namespace sljy::gtk {
 
 // Code points that are not Unicode scalar values become U+FFFD.
 std::string ToUtf8(std::wstring_view text);
@@ -12,4 +12,4 @@ std::string ToUtf8(std::wstring_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::wstring FromUtf8(std::string_view text);
 
-}  // namespace linux
+}  // namespace sljy::gtk

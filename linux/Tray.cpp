@@ -11,7 +11,7 @@
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -351,4 +351,4 @@ void Tray::Remove() {
   statusIcon_ = nullptr;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

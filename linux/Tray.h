@@ -17,7 +17,7 @@
 #include "linux/Owners.h"
 #include "linux/Peers.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 class Tray {
  public:
@@ -83,4 +83,4 @@ class Tray {
   GObjectPtr<GCancellable> hostQuery_;
 };
 
-}  // namespace linux
+}  // namespace sljy::gtk

@@ -20,7 +20,7 @@
 #include "linux/Dialogs.h"
 #include "linux/Owners.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 namespace {
 
@@ -344,4 +344,4 @@ int RunUninstall(const Folders& folders, bool display) {
   return report.left.empty() ? 0 : 1;
 }
 
-}  // namespace linux
+}  // namespace sljy::gtk

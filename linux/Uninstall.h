@@ -15,7 +15,7 @@
 
 #include "linux/Folders.h"
 
-namespace linux {
+namespace sljy::gtk {
 
 struct RemovedLink {
   std::string path;    // the link, removed
@@ -47,4 +47,4 @@ std::string UninstallMessage(const UninstallReport& report);
 // exit status: 0 when everything that was there went.
 int RunUninstall(const Folders& folders, bool display);
 
-}  // namespace linux
+}  // namespace sljy::gtk

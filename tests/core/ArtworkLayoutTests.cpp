@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace sljy::core {
+
 namespace {
 
 bool Overlap(const core::ScaledBounds& a, const core::ScaledBounds& b) {
@@ -137,3 +139,5 @@ TEST(ArtworkLayout, TheLaunchersHolesLieInsideTheSkinAndApart) {
       EXPECT_FALSE(Overlap(holes[i], holes[j])) << i << " and " << j;
   }
 }
+
+}  // namespace sljy::core

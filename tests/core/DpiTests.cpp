@@ -2,7 +2,7 @@
 
 #include "core/Dpi.h"
 
-using namespace core;
+using namespace sljy::core;
 
 TEST(Dpi, UnitsScaleToTheNearestPixelHalvesAwayFromZero) {
   struct Case {

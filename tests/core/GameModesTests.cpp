@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sljy::core {
+
 namespace {
 
 using core::GameMode;
@@ -68,3 +70,5 @@ TEST(GameModes, TheBossKeyFollowsWhatThePlayerSees) {
 }
 
 }  // namespace
+
+}  // namespace sljy::core

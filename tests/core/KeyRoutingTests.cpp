@@ -2,7 +2,7 @@
 
 #include "core/KeyRouting.h"
 
-using namespace core;
+using namespace sljy::core;
 
 TEST(KeyRouting, OnlyDialogKeysCtrlAndExtendedArrowsGoToThePage) {
   constexpr std::intptr_t kExtended = 0x01000001;

@@ -2,6 +2,8 @@
 
 #include "core/LoginKey.h"
 
+namespace sljy::core {
+
 using core::LoginKeyFromFileName;
 using core::LoginRequestAddress;
 
@@ -71,3 +73,5 @@ TEST(LoginRequestAddress, PrefixIsTakenAsItIs) {
   EXPECT_EQ(LoginRequestAddress(L"", L"K 1"), L"K%201");
   EXPECT_EQ(LoginRequestAddress(L"http://a/?k=%20 ", L"x"), L"http://a/?k=%20 x");
 }
+
+}  // namespace sljy::core

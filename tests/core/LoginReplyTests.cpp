@@ -5,6 +5,8 @@
 
 #include "core/LoginReply.h"
 
+namespace sljy::core {
+
 using core::LoginReply;
 using core::ReadLoginReply;
 using namespace std::string_literals;
@@ -169,3 +171,5 @@ TEST(LoginReply, AnsiBytesInTheUrlReadBackExactly) {
   };
   for (const Case& c : cases) Check(c);
 }
+
+}  // namespace sljy::core

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sljy::core {
+
 namespace {
 
 // The flow with a scripted service and a parser that takes any address starting with "http://portal/".
@@ -214,3 +216,5 @@ TEST(LoginRequests, AKeyedStartThatReplacesTheStartsOwnRequestAnswersForIt) {
   ASSERT_TRUE(requests.Take(later));
   EXPECT_EQ(requests.Answered(core::LoginAnswer::NoAddress), core::LoginStep::ShowLauncher);
 }
+
+}  // namespace sljy::core

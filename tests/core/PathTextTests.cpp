@@ -2,7 +2,7 @@
 
 #include "core/PathText.h"
 
-using namespace core;
+using namespace sljy::core;
 
 TEST(PathText, FolderAndNameSplitAtTheLastBackslashOrColon) {
   struct Case {

@@ -2,7 +2,7 @@
 
 #include "core/Placement.h"
 
-using namespace core;
+using namespace sljy::core;
 
 TEST(Placement, WorkAreaPlacementFollowsTheTaskbarAlongTheBottomOnly) {
   struct Case {

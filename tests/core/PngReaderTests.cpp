@@ -13,6 +13,8 @@
 #include "PngTestEncoder.h"
 #include "core/PngReader.h"
 
+namespace sljy::core {
+
 using core::DecodePng;
 using core::PngError;
 using core::PngPicture;
@@ -411,3 +413,5 @@ TEST(PngReader, MemoryFollowsTheDataNotTheDeclaredSize) {
       {Chunk("IHDR", HeaderData(512, 512, 6)), Chunk("IDAT", Compress(Bytes(512 * (1 + 512 * 4), 0))), end});
   EXPECT_GE(LargestAllocationDecoding(big), 512u * 512 * 4);
 }
+
+}  // namespace sljy::core

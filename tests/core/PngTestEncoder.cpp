@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace png_test {
+namespace sljy::core::png_test {
 namespace {
 
 void PutBe32(Bytes& out, std::uint32_t v) {
@@ -115,4 +115,4 @@ Bytes Encode(const Image& image, std::span<const std::uint8_t> filters, unsigned
   return out;
 }
 
-}  // namespace png_test
+}  // namespace sljy::core::png_test

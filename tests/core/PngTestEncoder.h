@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace png_test {
+namespace sljy::core::png_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -40,4 +40,4 @@ Bytes Assemble(std::initializer_list<Bytes> chunks);
 // A complete file: IHDR, PLTE, tRNS, the compressed lines split over idatChunks IDAT chunks, IEND.
 Bytes Encode(const Image& image, std::span<const std::uint8_t> filters, unsigned idatChunks = 1);
 
-}  // namespace png_test
+}  // namespace sljy::core::png_test

@@ -4,6 +4,8 @@
 
 #include "core/PortalRules.h"
 
+namespace sljy::core {
+
 using namespace std::string_view_literals;
 
 TEST(PortalRules, PortalHostIsTheDomainOrBelowItLabelByLabel) {
@@ -86,3 +88,5 @@ TEST(PortalRules, APlayNavigationCarriesEitherMarker) {
   for (const Case& c : cases)
     EXPECT_EQ(core::CarriesPlayMarker(c.address, c.path, c.game), c.expected) << std::wstring(c.address);
 }
+
+}  // namespace sljy::core

@@ -7,6 +7,8 @@
 
 #include "core/Premultiply.h"
 
+namespace sljy::core {
+
 using core::PremultiplyToBgra;
 using core::VectorPath;
 
@@ -131,3 +133,5 @@ TEST(Premultiply, RefusesSpansThatAreNotTheSameWholePixels) {
   EXPECT_THROW(PremultiplyToBgra(ragged, ragged), std::invalid_argument);
   EXPECT_NO_THROW(PremultiplyToBgra({}, {}));
 }
+
+}  // namespace sljy::core

@@ -6,6 +6,8 @@
 
 #include "core/Resample.h"
 
+namespace sljy::core {
+
 using core::ResamplePremultiplied;
 
 namespace {
@@ -82,3 +84,5 @@ TEST(Resample, WrongSizesAreRefused) {
   EXPECT_THROW(ResamplePremultiplied(source, 4, 4, target, 3, 4), std::invalid_argument);
   EXPECT_THROW(ResamplePremultiplied(source, 0, 0, target, 3, 3), std::invalid_argument);
 }
+
+}  // namespace sljy::core

@@ -4,6 +4,8 @@
 
 #include "core/ScriptBridge.h"
 
+namespace sljy::core {
+
 using core::ScriptAction;
 
 TEST(SignedScriptAction, OnlyASignedKnownNameAsksForAnything) {
@@ -41,3 +43,5 @@ TEST(BridgeScript, CarriesTheTokenAndTheHandlerName) {
   EXPECT_EQ(script.find("@TOKEN@"), std::string::npos);
   EXPECT_NE(script.find(std::string("messageHandlers.") + core::kBridgeHandler), std::string::npos);
 }
+
+}  // namespace sljy::core

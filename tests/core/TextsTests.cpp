@@ -6,6 +6,8 @@
 
 #include "core/Texts.h"
 
+namespace sljy::core {
+
 namespace {
 
 // A strict UTF-8 decoder of its own, so the check does not trust the compiler that made the literals.
@@ -51,3 +53,5 @@ TEST(Texts, TheProgramNameIsWrittenInChinese) {
   EXPECT_EQ(Utf16Of(core::texts::kProgramName.utf8), u"ORVELIA\u971C\u6797\u7D00\u5143");
   EXPECT_EQ(std::u16string(core::texts::kProgramName.utf16), u"ORVELIA\u971C\u6797\u7D00\u5143");
 }
+
+}  // namespace sljy::core

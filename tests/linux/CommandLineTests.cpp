@@ -13,9 +13,11 @@
 #include "linux/Owners.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 struct Outcome {
   int code = -1;
@@ -60,8 +62,8 @@ class CommandLine : public testing::Test {
     g_strfreev(env);
     EXPECT_TRUE(ran) << (error ? error->message : "");
     if (error) g_error_free(error);
-    const linux::GCharPtr ownedOut(out);
-    const linux::GCharPtr ownedErr(err);
+    const gtk::GCharPtr ownedOut(out);
+    const gtk::GCharPtr ownedErr(err);
     o.out = out ? out : "";
     o.err = err ? err : "";
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -178,7 +180,7 @@ GDBusConnection* Bus() {
 }
 
 bool LauncherOnBus() {
-  linux::GVariantPtr reply(g_dbus_connection_call_sync(
+  gtk::GVariantPtr reply(g_dbus_connection_call_sync(
       Bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", core::names::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
       nullptr, nullptr));
@@ -226,25 +228,25 @@ TEST_F(CommandLine, TheRunningLauncherExportsNoActionThatEndsIt) {
   ASSERT_TRUE(WaitFor(LauncherOnBus, 30s));
 
   GError* error = nullptr;
-  linux::GVariantPtr actions(g_dbus_connection_call_sync(
+  gtk::GVariantPtr actions(g_dbus_connection_call_sync(
       Bus(), core::names::kApplicationId, core::names::kApplicationPath, "org.gtk.Actions", "List", nullptr,
       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error));
-  linux::GErrorPtr listError(error);
+  gtk::GErrorPtr listError(error);
   ASSERT_TRUE(actions) << (error ? error->message : "");
-  linux::GVariantPtr names(g_variant_get_child_value(actions.get(), 0));
+  gtk::GVariantPtr names(g_variant_get_child_value(actions.get(), 0));
   EXPECT_EQ(g_variant_n_children(names.get()), 0u)
-      << linux::GCharPtr(g_variant_print(actions.get(), FALSE)).get();
+      << gtk::GCharPtr(g_variant_print(actions.get(), FALSE)).get();
 
   GVariantBuilder parameters;
   g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
   GVariantBuilder platform;
   g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
   error = nullptr;
-  linux::GVariantPtr quit(g_dbus_connection_call_sync(
+  gtk::GVariantPtr quit(g_dbus_connection_call_sync(
       Bus(), core::names::kApplicationId, core::names::kApplicationPath, "org.gtk.Actions", "Activate",
       g_variant_new("(sava{sv})", "quit", &parameters, &platform), nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
       nullptr, &error));
-  linux::GErrorPtr quitError(error);
+  gtk::GErrorPtr quitError(error);
   EXPECT_FALSE(quit) << "no such action";
   WaitFor([] { return false; }, 2s);
   int status = 0;
@@ -254,3 +256,5 @@ TEST_F(CommandLine, TheRunningLauncherExportsNoActionThatEndsIt) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

@@ -17,9 +17,11 @@
 #include "linux/Program.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,9 +38,9 @@ bool Executable(const std::string& path) {
 }
 
 std::string EntryValue(const std::string& path, const char* key) {
-  linux::GKeyFilePtr file(g_key_file_new());
+  gtk::GKeyFilePtr file(g_key_file_new());
   if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return "<unreadable>";
-  linux::GCharPtr value(g_key_file_get_string(file.get(), "Desktop Entry", key, nullptr));
+  gtk::GCharPtr value(g_key_file_get_string(file.get(), "Desktop Entry", key, nullptr));
   return value ? value.get() : "<missing>";
 }
 
@@ -53,20 +55,20 @@ TEST(DesktopExec, QuotesAndEscapesWhatTheEntryFormatAsks) {
       // GLib looks a program up before it expands "%%": such a path is started through env.
       {R"(/x/"q"/$HOME/`id`/b\s/100%)", R"(env "/x/\"q\"/\$HOME/\`id\`/b\\s/100%%")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(linux::DesktopExec(c.path), c.exec) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(gtk::DesktopExec(c.path), c.exec) << c.path;
 }
 
 TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
-  const linux::Folders folders = TestFolders();
+  const gtk::Folders folders = TestFolders();
   ASSERT_FALSE(folders.desktop.empty()) << "the test's home has a Desktop folder";
-  linux::InstallSelf(folders);
+  gtk::InstallSelf(folders);
 
   const std::string copy = folders.data + "/sljy";
   EXPECT_EQ(copy, std::string(g_get_user_data_dir()) + "/brindle/SLJYGame/sljy");
   ASSERT_TRUE(Executable(copy));
-  EXPECT_EQ(Read(copy), Read(linux::RunningExecutable()));
-  for (const std::string& entry : {folders.applications + "/" + linux::kDesktopFileName,
-                                   folders.desktop + "/" + linux::kDesktopFileName}) {
+  EXPECT_EQ(Read(copy), Read(gtk::RunningExecutable()));
+  for (const std::string& entry :
+       {folders.applications + "/" + gtk::kDesktopFileName, folders.desktop + "/" + gtk::kDesktopFileName}) {
     SCOPED_TRACE(entry);
     // The key file API reads the entry back as a desktop would, escapes and all.
     EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
@@ -79,55 +81,55 @@ TEST(Install, CopiesItselfAndWritesTheDesktopEntries) {
     EXPECT_EQ(iconWidth, 256) << "the icon menus and docks show large";
     EXPECT_EQ(iconHeight, 256);
   }
-  EXPECT_TRUE(Executable(folders.desktop + "/" + linux::kDesktopFileName))
+  EXPECT_TRUE(Executable(folders.desktop + "/" + gtk::kDesktopFileName))
       << "desktops run only executable ones";
 
   // Every start installs again: a damaged copy is replaced.
   ASSERT_TRUE(g_file_set_contents(copy.c_str(), "broken", -1, nullptr));
-  linux::InstallSelf(folders);
-  EXPECT_EQ(Read(copy), Read(linux::RunningExecutable()));
+  gtk::InstallSelf(folders);
+  EXPECT_EQ(Read(copy), Read(gtk::RunningExecutable()));
 }
 
 TEST(Install, AFailedStepDoesNotStopTheOthers) {
-  linux::Folders folders = TestFolders();
+  gtk::Folders folders = TestFolders();
   folders.desktop = folders.data + "/no-such-parent/file-not-folder";
   ASSERT_TRUE(g_mkdir_with_parents((folders.data + "/no-such-parent").c_str(), 0700) == 0);
   ASSERT_TRUE(
       g_file_set_contents((folders.data + "/no-such-parent/file-not-folder").c_str(), "", 0, nullptr));
-  linux::InstallSelf(folders);
-  EXPECT_TRUE(Exists(folders.applications + "/" + linux::kDesktopFileName));
+  gtk::InstallSelf(folders);
+  EXPECT_TRUE(Exists(folders.applications + "/" + gtk::kDesktopFileName));
 }
 
 TEST(Autostart, TheEntryStartsTheInstalledCopy) {
-  const linux::Folders folders = TestFolders();
-  const std::string entry = folders.autostart + "/" + linux::kDesktopFileName;
+  const gtk::Folders folders = TestFolders();
+  const std::string entry = folders.autostart + "/" + gtk::kDesktopFileName;
   // Not installed (the copy could not be made): the running file is all there is.
-  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
-  EXPECT_EQ(EntryValue(entry, "Exec"), linux::DesktopExec(linux::RunningExecutable()));
-  linux::InstallSelf(folders);
-  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
-  ASSERT_TRUE(linux::WriteAutostartEntry(folders)) << "twice writes the same again";
-  EXPECT_EQ(EntryValue(entry, "Exec"), linux::DesktopExec(folders.data + "/sljy"));
+  ASSERT_TRUE(gtk::WriteAutostartEntry(folders));
+  EXPECT_EQ(EntryValue(entry, "Exec"), gtk::DesktopExec(gtk::RunningExecutable()));
+  gtk::InstallSelf(folders);
+  ASSERT_TRUE(gtk::WriteAutostartEntry(folders));
+  ASSERT_TRUE(gtk::WriteAutostartEntry(folders)) << "twice writes the same again";
+  EXPECT_EQ(EntryValue(entry, "Exec"), gtk::DesktopExec(folders.data + "/sljy"));
   EXPECT_EQ(EntryValue(entry, "Name"), "ORVELIA霜林紀元");
 
   // A folder that cannot be made is a failure the player is told about.
-  linux::Folders blocked = folders;
+  gtk::Folders blocked = folders;
   blocked.autostart = entry + "/inside-a-file";
-  EXPECT_FALSE(linux::WriteAutostartEntry(blocked));
+  EXPECT_FALSE(gtk::WriteAutostartEntry(blocked));
 }
 
 // An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)
 // accepts them and starts the right file.
 TEST(Install, APercentInThePathKeepsTheEntriesUsable) {
-  linux::Folders folders = TestFolders();
+  gtk::Folders folders = TestFolders();
   folders.data = std::string(g_get_home_dir()) + "/100%games/brindle/SLJYGame";
-  linux::InstallSelf(folders);
-  ASSERT_TRUE(linux::WriteAutostartEntry(folders));
+  gtk::InstallSelf(folders);
+  ASSERT_TRUE(gtk::WriteAutostartEntry(folders));
   for (const std::string& entry :
-       {folders.applications + "/" + linux::kDesktopFileName, folders.desktop + "/" + linux::kDesktopFileName,
-        folders.autostart + "/" + linux::kDesktopFileName}) {
+       {folders.applications + "/" + gtk::kDesktopFileName, folders.desktop + "/" + gtk::kDesktopFileName,
+        folders.autostart + "/" + gtk::kDesktopFileName}) {
     SCOPED_TRACE(entry);
-    linux::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
+    gtk::GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(entry.c_str()));
     ASSERT_TRUE(info) << "GLib refuses the entry";
     // What it would run: the command line with its field codes expanded.
     gchar** argv = nullptr;
@@ -162,10 +164,10 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
                                   "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1,
                                   nullptr));
 
-  linux::Program program(TestFolders());
+  gtk::Program program(TestFolders());
   const char* buttons[] = {"OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"};
   for (const char* button : buttons) program.Launcher().Button(button)->Click();
-  const auto& p = linux::Portal();
+  const auto& p = gtk::Portal();
   const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
   EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
   EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
@@ -178,16 +180,18 @@ namespace {
 // A cookie store that cannot be written (here its file is a folder, as a full or read-only disk would
 // refuse it): the program knows, and tells the player at start instead of logging them out silently.
 TEST(Login, AStoreThatCannotBeWrittenIsNoticed) {
-  const linux::Folders folders = TestFolders();
+  const gtk::Folders folders = TestFolders();
   {
-    linux::Program program(folders);
+    gtk::Program program(folders);
     EXPECT_TRUE(program.LoginStorable());
   }
   const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
   ASSERT_EQ(g_remove(cookies.c_str()), 0);
   ASSERT_EQ(g_mkdir_with_parents(cookies.c_str(), 0700), 0);
-  linux::Program program(folders);
+  gtk::Program program(folders);
   EXPECT_FALSE(program.LoginStorable());
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

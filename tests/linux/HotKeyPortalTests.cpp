@@ -20,9 +20,11 @@
 #include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 constexpr char kPortalXml[] = R"xml(
 <node>
@@ -51,7 +53,7 @@ class StandInPortal {
   // `bindResponse`: what the BindShortcuts request answers (0 bound, 1 the player cancelled).
   explicit StandInPortal(guint32 bindResponse = 0) : bindResponse_(bindResponse) {
     GError* error = nullptr;
-    linux::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    gtk::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (address)
       connection_.reset(g_dbus_connection_new_for_address_sync(
           address.get(),
@@ -59,7 +61,7 @@ class StandInPortal {
                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
           nullptr, nullptr, &error));
     if (!connection_) {
-      linux::GErrorPtr owned(error);
+      gtk::GErrorPtr owned(error);
       ADD_FAILURE() << "no session bus: " << error->message;
       return;
     }
@@ -179,7 +181,7 @@ class StandInPortal {
   }
 
   guint32 bindResponse_;
-  linux::GObjectPtr<GDBusConnection> connection_;
+  gtk::GObjectPtr<GDBusConnection> connection_;
   GDBusNodeInfo* info_ = nullptr;
   guint registration_ = 0;
   guint sessionRegistration_ = 0;
@@ -190,8 +192,8 @@ TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
   StandInTrayHost tray;
   ASSERT_TRUE(tray.Ready());
   {
-    linux::Program program(TestFolders());
-    linux::GameWindow& game = program.Game();
+    gtk::Program program(TestFolders());
+    gtk::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
     program.Keys().UsePortal();
@@ -206,7 +208,7 @@ TEST(HotKeyPortal, BindsBothShortcutsAndActivatedTogglesTrayAndFullScreen) {
     portal.Activate("full-screen");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
-    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
     portal.Activate("boss-key");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());
@@ -228,7 +230,7 @@ TEST(HotKeyPortal, WithoutItTheKeysStayWindowShortcutsAndThePlayerIsTold) {
     SCOPED_TRACE(present ? "the player refused" : "no portal");
     std::unique_ptr<StandInPortal> portal;
     if (present) portal = std::make_unique<StandInPortal>(1);
-    linux::Program program(TestFolders());
+    gtk::Program program(TestFolders());
     testing::internal::CaptureStderr();
     program.Keys().UsePortal();
     const bool answered = WaitFor([&] { return program.Keys().PortalAnswered(); });
@@ -247,3 +249,5 @@ TEST(HotKeyPortal, WithoutItTheKeysStayWindowShortcutsAndThePlayerIsTold) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

@@ -17,9 +17,11 @@
 #include "linux/Program.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 // How many of the files in WebKit's cache folder hold the address: its records of it (and of any
 // response whose body names it whole).
@@ -39,7 +41,7 @@ std::size_t CachedRecordsOf(const std::string& address) {
 class Pages : public testing::Test {
  protected:
   void SetUp() override {
-    program_ = std::make_unique<linux::Program>(TestFolders());
+    program_ = std::make_unique<gtk::Program>(TestFolders());
     program_->SetQuitHandler([this] { quit_ = true; });
     program_->Launcher().Show();
     ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
@@ -47,12 +49,12 @@ class Pages : public testing::Test {
 
   WebKitWebView* LauncherView() { return program_->Launcher().Browser(); }
   WebKitWebView* GameView() { return program_->Game().Browser(); }
-  std::string Www() { return "http://www." + linux::Portal().domain; }
+  std::string Www() { return "http://www." + gtk::Portal().domain; }
   std::string GamePage() { return Www() + "/playgame_ddd/91?server=1"; }
 
   bool LauncherShown() { return gtk_widget_get_visible(GTK_WIDGET(program_->Launcher().Window())); }
 
-  std::unique_ptr<linux::Program> program_;
+  std::unique_ptr<gtk::Program> program_;
   bool quit_ = false;
 };
 
@@ -62,13 +64,13 @@ TEST_F(Pages, ThePlayLinkOpensTheGameWindowAndNeverLoadsInTheLauncher) {
   ASSERT_TRUE(WaitForPage(GameView(), "/mini/play/91"));
   EXPECT_TRUE(program_->Game().Visible());
   EXPECT_FALSE(LauncherShown());
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), linux::Portal().home);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
   // One request for the play page: the game window's.
   EXPECT_EQ(CountServed(PortalLog(), "/mini/play/91", before), 1u);
 }
 
 TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
-  const std::string domain = linux::Portal().domain;
+  const std::string domain = gtk::Portal().domain;
   struct Case {
     std::string address;
     bool handedOff;
@@ -88,12 +90,12 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
     if (c.handedOff) {
       EXPECT_TRUE(WaitFor([&] { return program_->Game().Visible(); }));
       EXPECT_STREQ(webkit_web_view_get_uri(GameView()), c.address.c_str());
-      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), linux::Portal().home);
+      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
     } else {
       // The navigation goes on in the launcher, like any other.
       EXPECT_TRUE(WaitFor([&] {
         const char* uri = webkit_web_view_get_uri(LauncherView());
-        return uri && std::string(uri) != linux::Portal().home && !webkit_web_view_is_loading(LauncherView());
+        return uri && std::string(uri) != gtk::Portal().home && !webkit_web_view_is_loading(LauncherView());
       }));
       EXPECT_FALSE(program_->Game().Visible());
     }
@@ -142,9 +144,9 @@ TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
       "try { window.external.hideCloseBtn(); tried.push('external'); } catch (e) {}"
       "try { webkit.messageHandlers.sljy.postMessage('hideCloseBtn'); tried.push('handler'); } catch (e) {}"
       "parent.postMessage('tried:' + tried.join(','), '*');</script>";
-  const linux::GCharPtr html(g_uri_escape_string(frameScript.c_str(), nullptr, FALSE));
+  const gtk::GCharPtr html(g_uri_escape_string(frameScript.c_str(), nullptr, FALSE));
   // The community page's host: a site of its own, not the portal's.
-  const linux::GUriPtr community(g_uri_parse(linux::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const gtk::GUriPtr community(g_uri_parse(gtk::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
   ASSERT_TRUE(community);
   const std::string frame = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=";
   const std::string addFrame = "var f = document.createElement('iframe'); f.src = '" + frame + html.get() +
@@ -171,10 +173,10 @@ TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
 // The game page may go to any web page, but window.external is the portal's pages' alone: a page of
 // another host at the top of the game window cannot hide the close button.
 TEST_F(Pages, OnlyAPageOfThePortalGetsTheScriptBridge) {
-  const linux::GUriPtr community(g_uri_parse(linux::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const gtk::GUriPtr community(g_uri_parse(gtk::Portal().community.c_str(), G_URI_FLAGS_NONE, nullptr));
   ASSERT_TRUE(community);
   const std::string foreign = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=" +
-                              linux::GCharPtr(g_uri_escape_string("<p>elsewhere</p>", nullptr, FALSE)).get();
+                              gtk::GCharPtr(g_uri_escape_string("<p>elsewhere</p>", nullptr, FALSE)).get();
   program_->HandOff(foreign);
   ASSERT_TRUE(WaitForPage(GameView(), "/_test/page"));
   EXPECT_EQ(RunScript(GameView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
@@ -305,17 +307,17 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
 
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 // No portal to be reached: the launcher shows the program's own short word, not the engine's English
 // error page; every window gets the program's icon.
 TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
-  linux::Program program(TestFolders());
+  gtk::Program program(TestFolders());
   WebKitWebView* view = program.Launcher().Browser();
   // The portal goes away once the home page is up. Started over the home page's first load, the view
   // once answered every script after it with "Unsupported result type", and the page was never read.
   ASSERT_TRUE(WaitForPage(view, "/mini/index/91"));
-  webkit_web_view_load_uri(view, ("http://unreachable." + linux::Portal().domain + "/").c_str());
+  webkit_web_view_load_uri(view, ("http://unreachable." + gtk::Portal().domain + "/").c_str());
   EXPECT_TRUE(WaitFor([&] {
     return !webkit_web_view_is_loading(view) &&
            RunScript(view, "document.body ? document.body.innerText : ''").find("無法連線到遊戲平台") !=
@@ -330,3 +332,5 @@ TEST(OwnWords, AnUnreachablePortalShowsTheProgramsOwnWordAndWindowsTheirIcon) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

@@ -17,9 +17,11 @@
 #include "linux/PortalLinks.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 // Copies of the real program under the names a test gives, started in one home of their own.
 class Launches : public testing::Test {
@@ -61,14 +63,14 @@ class Launches : public testing::Test {
 
   static bool ApplicationOnBus() {
     GError* error = nullptr;
-    linux::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    gtk::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
-      linux::GErrorPtr owned(error);
+      gtk::GErrorPtr owned(error);
       return false;
     }
-    linux::GVariantPtr reply(g_dbus_connection_call_sync(
+    gtk::GVariantPtr reply(g_dbus_connection_call_sync(
         bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", linux::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        g_variant_new("(s)", gtk::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
         nullptr, nullptr));
     gboolean owned = FALSE;
     if (reply) g_variant_get(reply.get(), "(b)", &owned);
@@ -88,7 +90,7 @@ std::vector<std::string> VisibleWindows(const char* title) {
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
                     nullptr, nullptr, nullptr))
     return windows;
-  const linux::GCharPtr owned(out);
+  const gtk::GCharPtr owned(out);
   std::string text = out ? out : "";
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
@@ -147,7 +149,7 @@ TEST_F(Launches, ASecondStartByKeyHandsTheKeyToTheRunningLauncher) {
 // plain second start is answered at once and brings the launcher; the answer still opens the game.
 TEST_F(Launches, ASlowServiceLeavesTheLauncherAnsweringAndTheSecondStartIsAnsweredAtOnce) {
   constexpr auto kServiceDelay = 12s;  // within the request's own time-outs (15 s)
-  const std::string www = "http://www." + linux::Portal().domain;
+  const std::string www = "http://www." + gtk::Portal().domain;
   LoginReplyScript slow(R"({"code":1,"url":")" + www + R"(/playgame_ddd/91?server=1&key=SLOWANSWER"})");
   slow.delaySeconds = std::chrono::duration<double>(kServiceDelay).count();
   ScriptLoginReply(slow);
@@ -177,7 +179,7 @@ TEST_F(Launches, ASlowServiceLeavesTheLauncherAnsweringAndTheSecondStartIsAnswer
 // address, never the earlier one's.
 TEST_F(Launches, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   constexpr auto kServiceDelay = 12s;
-  const std::string www = "http://www." + linux::Portal().domain;
+  const std::string www = "http://www." + gtk::Portal().domain;
   LoginReplyScript slow(R"({"code":1,"url":")" + www + R"(/playgame_ddd/91?server=1&key=EARLIERANSWER"})");
   slow.delaySeconds = std::chrono::duration<double>(kServiceDelay).count();
   ScriptLoginReply(slow);
@@ -205,3 +207,5 @@ TEST_F(Launches, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

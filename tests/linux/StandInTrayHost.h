@@ -12,7 +12,7 @@
 #include "tests/linux/Support.h"
 #include "tests/linux/TrayWatcher.h"
 
-namespace linuxtest {
+namespace sljy::gtk::test_support {
 
 class StandInTrayHost : public TrayWatcher {
  public:
@@ -24,12 +24,12 @@ class StandInTrayHost : public TrayWatcher {
   bool Ready() const {
     return WaitFor([] {
       GError* error = nullptr;
-      linux::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+      gtk::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
       if (!bus) {
-        linux::GErrorPtr owned(error);
+        gtk::GErrorPtr owned(error);
         return false;
       }
-      linux::GVariantPtr reply(g_dbus_connection_call_sync(
+      gtk::GVariantPtr reply(g_dbus_connection_call_sync(
           bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
           g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
@@ -40,7 +40,7 @@ class StandInTrayHost : public TrayWatcher {
   }
   // The registered item as the panel sees it (its properties fetched), or nothing. Asynchronous: the
   // item is served by this very process's main loop.
-  linux::GObjectPtr<GDBusProxy> Item() const {
+  gtk::GObjectPtr<GDBusProxy> Item() const {
     if (itemService.empty()) return {};
     struct Result {
       bool done = false;
@@ -56,8 +56,8 @@ class StandInTrayHost : public TrayWatcher {
         },
         &result);
     WaitFor([&] { return result.done; }, 10s);
-    return linux::GObjectPtr<GDBusProxy>(result.proxy);
+    return gtk::GObjectPtr<GDBusProxy>(result.proxy);
   }
 };
 
-}  // namespace linuxtest
+}  // namespace sljy::gtk::test_support

@@ -14,7 +14,7 @@
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
 
-namespace linuxtest {
+namespace sljy::gtk::test_support {
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -51,7 +51,7 @@ void Loads::OnChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
 }
 
 bool Loads::WaitFor(const std::string& part, std::chrono::milliseconds limit) {
-  return linuxtest::WaitFor(
+  return test_support::WaitFor(
       [&] {
         for (const std::string& uri : finished_)
           if (uri.find(part) != std::string::npos) return true;
@@ -74,7 +74,7 @@ std::string RunScript(WebKitWebView* view, const std::string& script) {
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           if (!jsc_value_is_undefined(value)) {
-            linux::GCharPtr text(jsc_value_to_string(value));
+            gtk::GCharPtr text(jsc_value_to_string(value));
             out->value = text.get();
           }
           g_object_unref(value);
@@ -90,10 +90,10 @@ std::string RunScript(WebKitWebView* view, const std::string& script) {
   return outcome.value;
 }
 
-linux::Folders TestFolders() { return linux::Folders::ForUser(); }
+gtk::Folders TestFolders() { return gtk::Folders::ForUser(); }
 
 std::vector<Served> PortalLog() {
-  const std::string text = linux::HttpGet("http://www." + linux::Portal().domain + "/_test/log");
+  const std::string text = gtk::HttpGet("http://www." + gtk::Portal().domain + "/_test/log");
   std::vector<Served> log;
   for (const auto& entry : nlohmann::json::parse(text))
     log.push_back({entry.value("host", ""), entry.value("path", ""), entry.value("cookie", ""),
@@ -124,13 +124,13 @@ void ScriptLoginReply(const LoginReplyScript& reply) {
   if (reply.delaySeconds > 0) script["delay"] = reply.delaySeconds;
   for (const auto& [name, value] : reply.headers) script["headers"][name] = value;
   const std::string json = script.dump();
-  linux::GObjectPtr<SoupSession> session(soup_session_new());
-  const std::string address = "http://www." + linux::Portal().domain + "/_test/login-reply";
-  linux::GObjectPtr<SoupMessage> message(soup_message_new("POST", address.c_str()));
-  linux::GBytesPtr request(g_bytes_new(json.data(), json.size()));
+  gtk::GObjectPtr<SoupSession> session(soup_session_new());
+  const std::string address = "http://www." + gtk::Portal().domain + "/_test/login-reply";
+  gtk::GObjectPtr<SoupMessage> message(soup_message_new("POST", address.c_str()));
+  gtk::GBytesPtr request(g_bytes_new(json.data(), json.size()));
   soup_message_set_request_body_from_bytes(message.get(), "application/json", request.get());
   GError* error = nullptr;
-  linux::GBytesPtr answer(soup_session_send_and_read(session.get(), message.get(), nullptr, &error));
+  gtk::GBytesPtr answer(soup_session_send_and_read(session.get(), message.get(), nullptr, &error));
   ASSERT_TRUE(answer) << (error ? error->message : "");
   ASSERT_EQ(soup_message_get_status(message.get()), 204u);
 }
@@ -173,7 +173,7 @@ GPid StartProgramCopy(const std::string& home, const std::string& name) {
     gchar* data = nullptr;
     gsize size = 0;
     EXPECT_TRUE(g_file_get_contents(SLJY_TEST_EXE, &data, &size, nullptr));
-    const linux::GCharPtr owned(data);
+    const gtk::GCharPtr owned(data);
     EXPECT_TRUE(g_file_set_contents_full(program.c_str(), data, static_cast<gssize>(size),
                                          G_FILE_SET_CONTENTS_NONE, 0755, nullptr));
   }
@@ -301,4 +301,4 @@ bool WaitForXEmbedTray(bool present, std::chrono::milliseconds limit) {
   return WaitFor([&] { return (XGetSelectionOwner(display, selection) != 0) == present; }, limit);
 }
 
-}  // namespace linuxtest
+}  // namespace sljy::gtk::test_support

@@ -12,7 +12,7 @@
 
 #include "linux/Program.h"
 
-namespace linuxtest {
+namespace sljy::gtk::test_support {
 
 using namespace std::chrono_literals;
 
@@ -46,7 +46,7 @@ class Loads {
 std::string RunScript(WebKitWebView* view, const std::string& script);
 
 // The folders of this test process (under a temporary home made by the test's main).
-linux::Folders TestFolders();
+gtk::Folders TestFolders();
 
 // What the demo portal served, in order.
 struct Served {
@@ -109,4 +109,4 @@ bool WaitForWindowManager(std::chrono::milliseconds limit = 15s);
 // Until an XEmbed tray manager owns the screen's tray selection, or, with `present` false, none does.
 bool WaitForXEmbedTray(bool present = true, std::chrono::milliseconds limit = 15s);
 
-}  // namespace linuxtest
+}  // namespace sljy::gtk::test_support

@@ -23,15 +23,17 @@
 #include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
-std::string Www() { return "http://www." + linux::Portal().domain; }
+std::string Www() { return "http://www." + gtk::Portal().domain; }
 
 TEST(LoginService, AKeyInTheNameAsksTheServiceWithTheWindowsHeaders) {
   const std::size_t before = PortalLog().size();
-  const auto address = linux::AskLoginAddress("sljy-KEY123");
+  const auto address = gtk::AskLoginAddress("sljy-KEY123");
   ASSERT_TRUE(address);
   EXPECT_EQ(*address, Www() + "/playgame_ddd/91?server=1&key=KEY123");
   const auto log = PortalLog();
@@ -55,7 +57,7 @@ TEST(LoginService, TheKeyRunsFromTheFirstHyphenToTheFirstDotOrTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = PortalLog().size();
-    static_cast<void>(linux::AskLoginAddress(c.name));
+    static_cast<void>(gtk::AskLoginAddress(c.name));
     const auto log = PortalLog();
     ASSERT_EQ(log.size(), before + 1);
     EXPECT_EQ(log.back().path, std::string("/outapi/game_get_login_url/?key=") + c.sent);
@@ -64,12 +66,12 @@ TEST(LoginService, TheKeyRunsFromTheFirstHyphenToTheFirstDotOrTheEnd) {
 
 TEST(LoginService, ANameWithoutAHyphenSendsNothing) {
   const std::size_t before = PortalLog().size();
-  EXPECT_FALSE(linux::AskLoginAddress("sljy.launcher"));
+  EXPECT_FALSE(gtk::AskLoginAddress("sljy.launcher"));
   EXPECT_EQ(PortalLog().size(), before);
 }
 
 TEST(LoginService, RepliesWithoutAUsableAddressOpenNothing) {
-  const std::string www = "http://www." + linux::Portal().domain;
+  const std::string www = "http://www." + gtk::Portal().domain;
   const std::string replies[] = {
       R"({"code":0,"url":")" + www + R"(/game/enter"})",
       R"({"code":"1","url":")" + www + R"(/game/enter"})",
@@ -83,20 +85,20 @@ TEST(LoginService, RepliesWithoutAUsableAddressOpenNothing) {
       R"({"code":1,"url":"http://evil.example/playgame_ddd"})",
       R"({"code":1,"url":"file:///etc/passwd"})",
       R"j({"code":1,"url":"javascript:alert(1)"})j",
-      R"({"code":1,"url":"http://x@www.)" + linux::Portal().domain + R"(/game"})",
+      R"({"code":1,"url":"http://x@www.)" + gtk::Portal().domain + R"(/game"})",
       R"({"code":1,"url":")" + www + R"(/a b"})",
       R"({"code":1,"url":")" + www + "/\xFF\xFE\"}",
   };
   for (const std::string& reply : replies) {
     SCOPED_TRACE(reply);
     ScriptLoginReply({reply});
-    EXPECT_FALSE(linux::AskLoginAddress("sljy-ABC"));
+    EXPECT_FALSE(gtk::AskLoginAddress("sljy-ABC"));
   }
   // What the reader accepts, with the reply's quirks: a fraction, names in another case, a byte-order
   // mark inside the address, a zero byte that ends the reply.
   ScriptLoginReply({std::string(R"({"CODE":1.5,"Url":"\ufeff)") + www + R"(/playgame_ddd/91?k=1"})" +
                     std::string("\0junk", 5)});
-  EXPECT_EQ(linux::AskLoginAddress("sljy-ABC"), www + "/playgame_ddd/91?k=1");
+  EXPECT_EQ(gtk::AskLoginAddress("sljy-ABC"), www + "/playgame_ddd/91?k=1");
 }
 
 TEST(LoginService, FailedRequestsThrowWithTheirReason) {
@@ -115,7 +117,7 @@ TEST(LoginService, FailedRequestsThrowWithTheirReason) {
     SCOPED_TRACE(c.what);
     ScriptLoginReply(c.reply);
     try {
-      linux::AskLoginAddress("sljy-K");
+      gtk::AskLoginAddress("sljy-K");
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
@@ -127,7 +129,7 @@ TEST(LoginService, FailedRequestsThrowWithTheirReason) {
 TEST(LoginService, AStalledServiceFailsWithinTheTimeOut) {
   ScriptLoginReply({"", 200, {}, 40});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(linux::AskLoginAddress("sljy-K"), std::runtime_error);
+  EXPECT_THROW(gtk::AskLoginAddress("sljy-K"), std::runtime_error);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 35s);
 }
 
@@ -233,9 +235,9 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
   {
     StandInTrayHost tray;
     ASSERT_TRUE(tray.Ready());
-    linux::Program program(TestFolders());
+    gtk::Program program(TestFolders());
     program.GrabHotKeys();
-    linux::GameWindow& game = program.Game();
+    gtk::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
     EXPECT_FALSE(F10IsFree()) << "held system-wide";
@@ -248,7 +250,7 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
     PressKey("F11");
     EXPECT_TRUE(WaitFor([&] { return game.TitleBarShown(); }));
 
-    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
     PressKey("F10");
     EXPECT_TRUE(WaitFor([&] { return !game.Visible(); })) << "into the tray";
     EXPECT_TRUE(program.TrayIcon().Shown());
@@ -267,8 +269,8 @@ TEST(HotKeys, F10AndF11WorkFromAnywhereAndAreReleasedAtExit) {
 // Before the first game and after the player closed it, F10 and F11 are the other programs' keys: a
 // press neither reaches the unseen game window nor changes how the next game opens.
 TEST(HotKeys, HeldOnlyWhileTheGameWindowHasAGame) {
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.GrabHotKeys();  // as at start-up
   EXPECT_TRUE(F10IsFree()) << "no game yet";
   PressKey("F11");
@@ -293,7 +295,7 @@ TEST(HotKeys, HeldOnlyWhileTheGameWindowHasAGame) {
 
 // The game window's size, "WxH", and the width its title bar is laid out for: a size has arrived once
 // GTK has allocated it and laid the bar out for it, not as soon as the X server reports it.
-std::string Arrived(linux::GameWindow& game) {
+std::string Arrived(gtk::GameWindow& game) {
   int width = 0;
   int height = 0;
   gtk_window_get_size(game.Window(), &width, &height);
@@ -311,8 +313,8 @@ std::string Expected(int width, int height) {
 }
 
 TEST(GameWindow, FullNormalAndFullScreen) {
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
   // The virtual display is 1280x1024 and has no panel: the work area is the whole screen.
@@ -350,7 +352,7 @@ TEST(GameWindow, FullNormalAndFullScreen) {
 
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 // Under a window manager and beside a panel that keeps its strip of the screen: full size is the
 // desktop's maximised state (the panel stays), full screen its full-screen state (the whole monitor,
@@ -375,8 +377,8 @@ TEST(GameWindow, UnderAWindowManagerFullIsMaximisedAndF11IsFullScreen) {
       60s))
       << "the panel keeps its strip: " << area.height;
 
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   const auto size = [&] {
     int width = 0;
     int height = 0;
@@ -456,8 +458,8 @@ TEST(Launcher, ScaledDownToFitASmallWorkArea) {
       60s))
       << area.height;
 
-  linux::Program program(TestFolders());
-  linux::LauncherWindow& launcher = program.Launcher();
+  gtk::Program program(TestFolders());
+  gtk::LauncherWindow& launcher = program.Launcher();
   EXPECT_EQ(launcher.LayoutDpi(), 85);
   launcher.Show();
   GtkWidget* window = GTK_WIDGET(launcher.Window());
@@ -501,17 +503,19 @@ TEST(Artwork, TheFinerDrawingsAreBuiltInAndMeasureTheir96DpiSize) {
     SCOPED_TRACE(scale);
     for (const art::Picture& picture : {art::BgImage32, art::CloseImage, art::TitleBarBGImage}) {
       SCOPED_TRACE(picture.file);
-      const linux::CairoSurfacePtr drawn = linux::LoadPicture(picture.file, scale);
+      const gtk::CairoSurfacePtr drawn = gtk::LoadPicture(picture.file, scale);
       EXPECT_EQ(cairo_image_surface_get_width(drawn.get()),
                 core::ScaleToDpi(picture.width, 96 * scale / 100));
       EXPECT_EQ(cairo_image_surface_get_height(drawn.get()),
                 core::ScaleToDpi(picture.height, 96 * scale / 100));
       // To within the drawing's rounding to whole pixels.
-      EXPECT_NEAR(linux::PictureWidth(drawn.get()), picture.width, 0.5);
-      EXPECT_NEAR(linux::PictureHeight(drawn.get()), picture.height, 0.5);
+      EXPECT_NEAR(gtk::PictureWidth(drawn.get()), picture.width, 0.5);
+      EXPECT_NEAR(gtk::PictureHeight(drawn.get()), picture.height, 0.5);
     }
   }
-  EXPECT_EQ(linux::ArtworkScaleForDisplay(), 100) << "the test's display is not scaled";
+  EXPECT_EQ(gtk::ArtworkScaleForDisplay(), 100) << "the test's display is not scaled";
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

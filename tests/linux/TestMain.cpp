@@ -14,6 +14,8 @@
 #include "tests/linux/Support.h"
 #include "linux/Owners.h"
 
+namespace sljy::gtk {
+
 namespace {
 
 #ifdef SLJY_TEST_WAYLAND
@@ -53,14 +55,18 @@ GPid StartWeston(const std::string& runtime) {
 // The virtual display's focus on weston's window, once, before any window maps on weston. Moved there
 // while a Wayland window has the seat, it can leave weston's keyboard focus with no window at all.
 bool FocusWeston() {
-  return linuxtest::RunQuietly(
+  return test_support::RunQuietly(
       {"xdotool", "search", "--sync", "--limit", "1", "--class", "^Weston Compositor$", "windowfocus", "--sync"});
 }
 #endif
 
 }  // namespace
 
+}  // namespace sljy::gtk
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::gtk;
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   const std::string homes = SLJY_TEST_HOMES;

@@ -18,9 +18,11 @@
 #include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 std::string Text(GDBusProxy* item, const char* property) {
   GVariant* value = g_dbus_proxy_get_cached_property(item, property);
@@ -38,18 +40,18 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   ASSERT_TRUE(host.Connection());
   ASSERT_TRUE(host.Ready());
 
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
   WaitFor([] { return false; }, 300ms);
   EXPECT_TRUE(host.itemService.empty()) << "no icon while the game shows";
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   ASSERT_TRUE(WaitFor([&] { return !host.itemService.empty(); })) << "the item registers with the tray host";
-  linux::GObjectPtr<GDBusProxy> item;
+  gtk::GObjectPtr<GDBusProxy> item;
   ASSERT_TRUE(WaitFor([&] {
     item = host.Item();
     return item && Text(item.get(), "Status") == "Active";
@@ -64,7 +66,7 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
   EXPECT_FALSE(program.TrayIcon().Shown());
   // And the item leaves the bus: nothing of the program stays in the tray.
   EXPECT_TRUE(WaitFor([&] {
-    linux::GObjectPtr<GDBusProxy> gone = host.Item();
+    gtk::GObjectPtr<GDBusProxy> gone = host.Item();
     return !gone || Text(gone.get(), "Status") == "<none>";
   }));
 
@@ -82,10 +84,10 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
 }
 
 // Another program on the session bus, with a connection of its own.
-linux::GObjectPtr<GDBusConnection> ForeignConnection() {
-  linux::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+gtk::GObjectPtr<GDBusConnection> ForeignConnection() {
+  gtk::GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!address) return {};
-  return linux::GObjectPtr<GDBusConnection>(g_dbus_connection_new_for_address_sync(
+  return gtk::GObjectPtr<GDBusConnection>(g_dbus_connection_new_for_address_sync(
       address.get(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -101,7 +103,7 @@ void CallAndWait(GDBusConnection* from, const std::string& to, const std::string
       from, to.c_str(), path.c_str(), interface, method, g_variant_new("(ii)", 0, 0), nullptr,
       G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        linux::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+        gtk::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
         *static_cast<bool*>(data) = true;
       },
       &done);
@@ -113,16 +115,16 @@ void CallAndWait(GDBusConnection* from, const std::string& to, const std::string
 TEST(Tray, OnlyTheIconsOwnObjectRestoresTheGame) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Ready());
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
   game.BossKey();
   ASSERT_FALSE(game.Visible());
   ASSERT_TRUE(WaitFor([&] { return !host.itemService.empty(); }));
   ASSERT_EQ(host.itemPath.front(), '/');
-  const linux::GObjectPtr<GDBusConnection> foreign = ForeignConnection();
+  const gtk::GObjectPtr<GDBusConnection> foreign = ForeignConnection();
   ASSERT_TRUE(foreign);
 
   struct Call {
@@ -174,16 +176,16 @@ GtkMenuItem* MenuItem(GtkMenu* menu, const std::string& caption) {
 TEST(Tray, TheMenuShowsTheGameFirstAndQuitsLast) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Ready());
-  linux::Program program(TestFolders());
+  gtk::Program program(TestFolders());
   bool quit = false;
   program.SetQuitHandler([&] { quit = true; });
-  linux::GameWindow& game = program.Game();
+  gtk::GameWindow& game = program.Game();
   GtkMenu* menu = program.TrayIcon().Menu();
   const std::vector<std::string> expected{"顯示遊戲", "刷新", "清理缓存", "开机启动", "退出"};
   EXPECT_EQ(MenuCaptions(menu), expected);
 
   program.HandOff("about:blank");
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
   game.BossKey();
   ASSERT_FALSE(game.Visible());
   gtk_menu_item_activate(MenuItem(menu, "顯示遊戲"));
@@ -216,12 +218,12 @@ TEST(Tray, WithoutAHostTheBossKeyMinimisesTheGame) {
       host = std::make_unique<StandInTrayHost>(false);
       ASSERT_TRUE(host->Ready());
     }
-    linux::Program program(TestFolders());
-    linux::GameWindow& game = program.Game();
+    gtk::Program program(TestFolders());
+    gtk::GameWindow& game = program.Game();
     program.HandOff("about:blank");
     ASSERT_TRUE(WaitFor([&] { return game.Visible() && !Iconified(game.Window()); }));
     WaitFor([] { return false; }, 300ms);  // the watcher's answer arrives
-    EXPECT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::Absent);
+    EXPECT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::Absent);
 
     game.BossKeyToggle();
     EXPECT_TRUE(game.Visible()) << "never hidden where no icon could show";
@@ -250,11 +252,11 @@ TEST(Tray, AnXEmbedTrayShowsTheIconAndAClickRestores) {
   Companion tint2({"tint2", "-c", config});
   ASSERT_TRUE(WaitForXEmbedTray());
 
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  EXPECT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::XEmbed);
+  EXPECT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::XEmbed);
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   ASSERT_TRUE(WaitFor([&] {
@@ -284,11 +286,11 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
   XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
   XSync(display, False);
 
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  ASSERT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::XEmbed);
+  ASSERT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::XEmbed);
   game.BossKey();
   EXPECT_FALSE(game.Visible());
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 10s)) << "back, as nobody shows the icon";
@@ -303,8 +305,8 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
 TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   StandInTrayHost host;
   ASSERT_TRUE(host.Ready());
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   WebKitWebView* view = game.Browser();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitForPage(view, "about:blank"));
@@ -318,7 +320,7 @@ TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   };
   ASSERT_TRUE(WaitFor(animating, 5s)) << "shown, the page animates";
   EXPECT_FALSE(webkit_web_view_get_is_muted(view));
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
 
   game.BossKey();
   EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "hidden"; }, 5s));
@@ -333,3 +335,5 @@ TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

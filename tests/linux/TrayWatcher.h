@@ -9,7 +9,7 @@
 
 #include "linux/Owners.h"
 
-namespace linuxtest {
+namespace sljy::gtk::test_support {
 
 constexpr char kWatcherXml[] = R"(
 <node>
@@ -32,7 +32,7 @@ class TrayWatcher {
     GError* error = nullptr;
     connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!connection_) {
-      linux::GErrorPtr owned(error);
+      gtk::GErrorPtr owned(error);
       error_ = error->message;
       return;
     }
@@ -101,10 +101,10 @@ class TrayWatcher {
   bool hostRegistered_;
   bool named_ = false;
   std::string error_;
-  linux::GObjectPtr<GDBusConnection> connection_;
+  gtk::GObjectPtr<GDBusConnection> connection_;
   GDBusNodeInfo* info_ = nullptr;
   guint registration_ = 0;
   guint owner_ = 0;
 };
 
-}  // namespace linuxtest
+}  // namespace sljy::gtk::test_support

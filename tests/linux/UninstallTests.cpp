@@ -19,9 +19,11 @@
 #include "linux/Uninstall.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 bool Exists(const std::string& path) {
   struct stat s {};
@@ -29,7 +31,7 @@ bool Exists(const std::string& path) {
 }
 
 std::string Parent(const std::string& path) {
-  linux::GCharPtr parent(g_path_get_dirname(path.c_str()));
+  gtk::GCharPtr parent(g_path_get_dirname(path.c_str()));
   return parent.get();
 }
 
@@ -49,7 +51,7 @@ std::map<std::string, std::string> Tree(const std::string& root, const std::stri
   std::map<std::string, std::string> tree;
   const std::string path = below.empty() ? root : root + "/" + below;
   if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-    linux::GCharPtr target(g_file_read_link(path.c_str(), nullptr));
+    gtk::GCharPtr target(g_file_read_link(path.c_str(), nullptr));
     tree[below] = std::string("link:") + (target ? target.get() : "");
   } else if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
     tree[below] = "folder";
@@ -60,7 +62,7 @@ std::map<std::string, std::string> Tree(const std::string& root, const std::stri
   } else {
     gchar* text = nullptr;
     g_file_get_contents(path.c_str(), &text, nullptr, nullptr);
-    const linux::GCharPtr owned(text);
+    const gtk::GCharPtr owned(text);
     tree[below] = text ? text : "<unreadable>";
   }
   return tree;
@@ -68,10 +70,10 @@ std::map<std::string, std::string> Tree(const std::string& root, const std::stri
 
 // What an installed launcher leaves: entries, the copy and its icons, WebKit's data (the login) and
 // its cache.
-void Install(const linux::Folders& folders) {
-  Write(folders.applications + "/" + linux::kDesktopFileName, "[Desktop Entry]\n");
-  Write(folders.desktop + "/" + linux::kDesktopFileName, "[Desktop Entry]\n");
-  Write(folders.autostart + "/" + linux::kDesktopFileName, "[Desktop Entry]\n");
+void Install(const gtk::Folders& folders) {
+  Write(folders.applications + "/" + gtk::kDesktopFileName, "[Desktop Entry]\n");
+  Write(folders.desktop + "/" + gtk::kDesktopFileName, "[Desktop Entry]\n");
+  Write(folders.autostart + "/" + gtk::kDesktopFileName, "[Desktop Entry]\n");
   Write(folders.data + "/sljy", "copy");
   Write(folders.data + "/sljy.png", "icon");
   Write(folders.data + "/icons/sljy-tray.png", "tray icon");
@@ -94,22 +96,22 @@ bool AnswerNo() {
 }
 
 TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
-  const linux::Folders folders = TestFolders();
+  const gtk::Folders folders = TestFolders();
   const std::string cookies = folders.WebKitData() + "/cookies.sqlite";
   for (const bool dropData : {false, true}) {
     SCOPED_TRACE(dropData ? "data dropped" : "data kept");
-    linux::InstallSelf(folders);
-    ASSERT_TRUE(linux::WriteAutostartEntry(folders));
+    gtk::InstallSelf(folders);
+    ASSERT_TRUE(gtk::WriteAutostartEntry(folders));
     Write(cookies, "login");
     Write(folders.WebKitCache() + "/cache.db", "cached");
 
     asked = 0;
-    const linux::UninstallReport report = linux::Uninstall(folders, dropData ? AnswerYes : AnswerNo);
+    const gtk::UninstallReport report = gtk::Uninstall(folders, dropData ? AnswerYes : AnswerNo);
     EXPECT_EQ(asked, 1);
     for (const std::string& gone :
-         {folders.applications + "/" + linux::kDesktopFileName,
-          folders.desktop + "/" + linux::kDesktopFileName, folders.autostart + "/" + linux::kDesktopFileName,
-          folders.data + "/sljy", folders.data + "/sljy.png", folders.cache}) {
+         {folders.applications + "/" + gtk::kDesktopFileName, folders.desktop + "/" + gtk::kDesktopFileName,
+          folders.autostart + "/" + gtk::kDesktopFileName, folders.data + "/sljy", folders.data + "/sljy.png",
+          folders.cache}) {
       EXPECT_FALSE(Exists(gone)) << gone;
       EXPECT_TRUE(Has(report.removed, gone)) << gone << " is reported";
     }
@@ -122,7 +124,7 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
     EXPECT_TRUE(report.left.empty());
   }
   asked = 0;
-  const linux::UninstallReport again = linux::Uninstall(folders, AnswerNo);
+  const gtk::UninstallReport again = gtk::Uninstall(folders, AnswerNo);
   EXPECT_EQ(asked, 0) << "no data, no question";
   EXPECT_TRUE(again.NothingInstalled());
 }
@@ -132,7 +134,7 @@ TEST(Uninstall, RemovesEverythingAndAsksBeforeTheLogin) {
 // report names the link and where it pointed, so "the browser data was removed" is never said of
 // data that stayed behind a link.
 TEST(Uninstall, ALinkInPlaceOfTheProgramsFoldersGoesAsALinkAndNothingBehindItIsTouched) {
-  const linux::Folders folders = TestFolders();
+  const gtk::Folders folders = TestFolders();
   const std::string elsewhere = std::string(g_get_home_dir()) + "/other-disk/moved";
   struct Case {
     std::string path;  // replaced by a link to what stood there, moved elsewhere
@@ -156,7 +158,7 @@ TEST(Uninstall, ALinkInPlaceOfTheProgramsFoldersGoesAsALinkAndNothingBehindItIsT
     const auto before = Tree(elsewhere);
 
     asked = 0;
-    const linux::UninstallReport report = linux::Uninstall(folders, AnswerYes);
+    const gtk::UninstallReport report = gtk::Uninstall(folders, AnswerYes);
     EXPECT_EQ(Tree(elsewhere), before) << "nothing behind the link is touched";
     EXPECT_FALSE(Exists(c.path)) << "the link goes";
     ASSERT_EQ(report.links.size(), 1u);
@@ -168,8 +170,8 @@ TEST(Uninstall, ALinkInPlaceOfTheProgramsFoldersGoesAsALinkAndNothingBehindItIsT
     // Everything else of the program's goes.
     EXPECT_FALSE(Exists(Parent(folders.data)));
     EXPECT_FALSE(Exists(Parent(folders.cache)));
-    EXPECT_FALSE(Exists(folders.applications + "/" + linux::kDesktopFileName));
-    const std::string message = linux::UninstallMessage(report);
+    EXPECT_FALSE(Exists(folders.applications + "/" + gtk::kDesktopFileName));
+    const std::string message = gtk::UninstallMessage(report);
     EXPECT_NE(message.find(core::texts::kLinksRemoved.utf8), std::string::npos) << message;
     EXPECT_NE(message.find(c.path + " → " + elsewhere), std::string::npos) << message;
   }
@@ -183,17 +185,17 @@ TEST(Uninstall, ABaseFolderThatIsALinkIsFollowed) {
   const std::string linkedData = home + "/linked-share";
   ASSERT_EQ(g_mkdir_with_parents(realData.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(realData.c_str(), linkedData.c_str()), 0);
-  linux::Folders folders = TestFolders();
+  gtk::Folders folders = TestFolders();
   folders.data = linkedData + "/brindle/SLJYGame";
   folders.applications = linkedData + "/applications";
   Install(folders);
 
-  const linux::UninstallReport report = linux::Uninstall(folders, AnswerYes);
+  const gtk::UninstallReport report = gtk::Uninstall(folders, AnswerYes);
   EXPECT_TRUE(report.links.empty());
   EXPECT_TRUE(report.left.empty());
   EXPECT_TRUE(Has(report.removed, folders.data));
   EXPECT_FALSE(Exists(realData + "/brindle")) << "the program's folders behind the base went";
-  EXPECT_FALSE(Exists(realData + "/applications/" + linux::kDesktopFileName));
+  EXPECT_FALSE(Exists(realData + "/applications/" + gtk::kDesktopFileName));
   EXPECT_TRUE(g_file_test(linkedData.c_str(), G_FILE_TEST_IS_SYMLINK)) << "the base stays";
 }
 
@@ -201,7 +203,7 @@ TEST(Uninstall, ABaseFolderThatIsALinkIsFollowed) {
 // ext4, XFS and btrfs keep); false where the file system cannot.
 bool Pin(const std::string& folder, bool pinned) {
   if (::geteuid() != 0) return ::chmod(folder.c_str(), pinned ? 0500 : 0700) == 0;
-  const linux::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const gtk::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   int flags = 0;
   if (!fd || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
   flags = pinned ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
@@ -209,20 +211,20 @@ bool Pin(const std::string& folder, bool pinned) {
 }
 
 TEST(Uninstall, WhatCouldNotBeRemovedIsReportedAndNotCalledRemoved) {
-  const linux::Folders folders = TestFolders();
+  const gtk::Folders folders = TestFolders();
   Install(folders);
   const std::string locked = folders.WebKitData() + "/locked";
   Write(locked + "/store.sqlite", "login");
   if (!Pin(locked, true)) GTEST_SKIP() << "this file system cannot keep a file from its owner";
 
-  const linux::UninstallReport report = linux::Uninstall(folders, AnswerYes);
+  const gtk::UninstallReport report = gtk::Uninstall(folders, AnswerYes);
   Pin(locked, false);
   EXPECT_EQ(report.left, std::vector<std::string>{locked + "/store.sqlite"});
   EXPECT_TRUE(Exists(locked + "/store.sqlite"));
   EXPECT_FALSE(Has(report.removed, folders.data)) << "the data folder stays, with what is in it";
   EXPECT_TRUE(Has(report.removed, folders.data + "/sljy")) << "the rest went";
   EXPECT_FALSE(Exists(folders.WebKitData() + "/cookies.sqlite"));
-  const std::string message = linux::UninstallMessage(report);
+  const std::string message = gtk::UninstallMessage(report);
   EXPECT_EQ(message.find(core::texts::kUninstalled.utf8), std::string::npos) << message;
   EXPECT_NE(message.find(std::string(core::texts::kNotRemoved.utf8) + "\n" + locked + "/store.sqlite"),
             std::string::npos)
@@ -232,25 +234,27 @@ TEST(Uninstall, WhatCouldNotBeRemovedIsReportedAndNotCalledRemoved) {
 // The closing message, from what the removal reports: a screenful at most, and a name from the disk
 // cannot add lines of its own.
 TEST(UninstallMessage, ListsWhatWentWhatStayedAndWhy) {
-  linux::UninstallReport report;
-  EXPECT_EQ(linux::UninstallMessage(report), core::texts::kNothingInstalled.utf8);
+  gtk::UninstallReport report;
+  EXPECT_EQ(gtk::UninstallMessage(report), core::texts::kNothingInstalled.utf8);
 
   report.removed = {"/h/.local/share/brindle/SLJYGame/sljy"};
   report.browserDataKept = true;
-  EXPECT_EQ(linux::UninstallMessage(report),
+  EXPECT_EQ(gtk::UninstallMessage(report),
             std::string(core::texts::kUninstalled.utf8) + "\n\n" + core::texts::kRemovedItems.utf8 +
                 "\n/h/.local/share/brindle/SLJYGame/sljy\n\n" + core::texts::kBrowserDataKept.utf8);
 
   report = {};
   for (int i = 0; i < 30; ++i) report.left.push_back("/h/x/" + std::to_string(i));
   report.left.push_back("/h/x/forged\n" + std::string(core::texts::kUninstalled.utf8));
-  const std::string message = linux::UninstallMessage(report);
+  const std::string message = gtk::UninstallMessage(report);
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 13) << "a heading, 12 lines and the count";
   EXPECT_NE(message.find("+19"), std::string::npos) << message;
   report.left = {"/h/x/forged\n" + std::string(core::texts::kUninstalled.utf8)};
-  EXPECT_EQ(linux::UninstallMessage(report).find('\n', std::string(core::texts::kNotRemoved.utf8).size() + 1),
+  EXPECT_EQ(gtk::UninstallMessage(report).find('\n', std::string(core::texts::kNotRemoved.utf8).size() + 1),
             std::string::npos)
       << "the name stays on its line";
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

@@ -14,9 +14,11 @@
 #include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
+namespace sljy::gtk {
+
 namespace {
 
-using namespace linuxtest;
+using namespace test_support;
 
 // The criticals and warnings GLib, GDK and GTK print while it lives: a call made the wrong way, or at
 // the wrong time, on this desktop.
@@ -78,18 +80,18 @@ bool TypeIntoWindow(GtkWidget* window, guint keyval, const char* key) {
 
 TEST(Wayland, TheDisplayIsWaylandWithNoTrayAndNoGlobalKeys) {
   ASSERT_TRUE(GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()));
-  linux::Program program(TestFolders());
+  gtk::Program program(TestFolders());
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return program.Game().Visible(); }));
   WaitFor([] { return false; }, 300ms);  // the bus's answers arrive
-  EXPECT_EQ(program.TrayIcon().FindHost(), linux::TrayHost::Absent) << "no XEmbed tray on Wayland";
+  EXPECT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::Absent) << "no XEmbed tray on Wayland";
 }
 
 // With no tray host the boss key must not hide the window (the process would run on with no window and no
 // icon): it minimises, silences the game and comes back with the next F10. Nothing is printed on the way.
 TEST(Wayland, F10MinimisesTheGameWhereNoTrayWouldShowItsIcon) {
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
   ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); }))
@@ -117,11 +119,11 @@ TEST(Wayland, F10MinimisesTheGameWhereNoTrayWouldShowItsIcon) {
 TEST(Wayland, WhenThePanelGoesTheGameComesBackFromItsTray) {
   auto host = std::make_unique<StandInTrayHost>();
   ASSERT_TRUE(host->Ready());
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
-  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == linux::TrayHost::StatusNotifier; }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
 
   ConsoleRecord console;
   game.BossKey();
@@ -139,8 +141,8 @@ TEST(Wayland, WhenThePanelGoesTheGameComesBackFromItsTray) {
 // Full size is the compositor's maximised state and F11 its full screen: a Wayland client cannot place
 // itself, so both are asked of the compositor, and the window fits the output either way.
 TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
-  linux::Program program(TestFolders());
-  linux::GameWindow& game = program.Game();
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
   const auto state = [&](GdkWindowState bit) { return (game.DesktopState() & bit) != 0; };
   const auto size = [&] {
     int width = 0;
@@ -188,3 +190,5 @@ TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
 }
 
 }  // namespace
+
+}  // namespace sljy::gtk

@@ -12,7 +12,7 @@
 #include "windows/platform/OrdinalText.h"
 #include "windows/platform/Process.h"
 
-namespace app {
+namespace sljy::win::app {
 
 using platform::EqualNoCase;
 
@@ -180,4 +180,4 @@ Removal RemoveInstallFolders(const InstallLocation& where, Leftovers& out) {
   return installFolder;
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -8,7 +8,7 @@
 
 #include "Install.h"
 
-namespace app {
+namespace sljy::win::app {
 
 enum class Removal { Gone, AtRestart, Stays };
 
@@ -42,4 +42,4 @@ std::optional<std::wstring> FolderFinalPath(const std::wstring& path);
 // a junction keeps it, and everything under it, and is told so.
 Removal RemoveInstallFolders(const InstallLocation& where, Leftovers& out);
 
-}  // namespace app
+}  // namespace sljy::win::app

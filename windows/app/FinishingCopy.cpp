@@ -16,7 +16,7 @@
 #include "windows/platform/Process.h"
 #include "windows/platform/Shell.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 using core::names::kRemovalFolderPrefix;
@@ -122,4 +122,4 @@ void ScheduleOwnRemoval() {
     ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

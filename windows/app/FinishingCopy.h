@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace app {
+namespace sljy::win::app {
 
 // Copies this executable into a new folder of its own and starts the copy, which waits for this
 // process to end and then removes everything, the installed copy with it. False where that could
@@ -23,4 +23,4 @@ bool WaitForFirstProcess(HANDLE firstProcess, std::chrono::milliseconds timeout)
 // folder is one the user cannot change. Otherwise the temporary folder's clean-up takes them.
 void ScheduleOwnRemoval();
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -13,7 +13,7 @@
 #include "windows/platform/Shell.h"
 #include "windows/platform/StartupTrace.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 // Rewritten unless it already says all it would say: saving costs more than reading it back. A copy
@@ -88,4 +88,4 @@ std::optional<InstallLocation> InstallCopyAndShortcut() {
   return where;
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -7,7 +7,7 @@
 
 #include "core/Texts.h"
 
-namespace app {
+namespace sljy::win::app {
 
 struct InstallLocation {
   std::wstring brandFolder;    // profile\brindle
@@ -23,4 +23,4 @@ std::optional<InstallLocation> FindInstallLocation();
 // folder is there to hold the copy.
 std::optional<InstallLocation> InstallCopyAndShortcut();
 
-}  // namespace app
+}  // namespace sljy::win::app

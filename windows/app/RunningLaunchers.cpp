@@ -7,7 +7,7 @@
 #include "core/ProductNames.h"
 #include "windows/platform/Handles.h"
 
-namespace app {
+namespace sljy::win::app {
 
 std::vector<HWND> LauncherHostsOfOtherProcesses() {
   std::vector<HWND> found;
@@ -56,4 +56,4 @@ bool EndRunningLaunchers(std::chrono::milliseconds timeout) {
   return true;
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-namespace app {
+namespace sljy::win::app {
 
 // The taskbar hosts of other processes, front to back: by class and caption both, so that another
 // program's window of the same class is left alone.
@@ -16,4 +16,4 @@ std::vector<HWND> LauncherHostsOfOtherProcesses();
 // all. True when none runs any more.
 bool EndRunningLaunchers(std::chrono::milliseconds timeout);
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -10,7 +10,7 @@
 #include "core/PathText.h"
 #include "windows/platform/Shell.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 // The file to save, or nothing when the receiving folder does not exist. Wide all the way: the
@@ -97,4 +97,4 @@ bool CreateShortcut(TShortcutCfg cfg, std::int32_t SpecialFolder) {
   return SUCCEEDED(persist->Save(file.c_str(), TRUE));
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace sljy::win::app {
 
 struct TShortcutCfg {
   std::wstring Name;    // file name without ".lnk"
@@ -27,4 +27,4 @@ bool CreateShortcut(TShortcutCfg cfg, std::int32_t SpecialFolder);
 // say: the same target, arguments, icon, working folder, description, hot key and show state.
 bool ShortcutIsCurrent(const TShortcutCfg& cfg, std::int32_t SpecialFolder);
 
-}  // namespace app
+}  // namespace sljy::win::app

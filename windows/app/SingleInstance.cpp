@@ -15,7 +15,7 @@
 #include "windows/platform/Process.h"
 #include "windows/platform/Shell.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 // A launcher that holds the lock may still be making its windows; one that does not answer within this
@@ -142,4 +142,4 @@ bool HandToRunningLauncher() noexcept {
   }
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

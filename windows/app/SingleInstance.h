@@ -8,7 +8,7 @@
 
 #include "windows/platform/Handles.h"
 
-namespace app {
+namespace sljy::win::app {
 
 class InstanceLock {
  public:
@@ -34,4 +34,4 @@ class InstanceLock {
 // is some other program); the caller then starts on its own.
 bool HandToRunningLauncher() noexcept;
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -26,7 +26,7 @@
 #include "windows/platform/Shell.h"
 #include "windows/ui/Application.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 namespace names = core::names;
@@ -153,4 +153,4 @@ int RunUninstall(const UninstallRequest& request) {
   return RemoveAndReport(where, self);
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

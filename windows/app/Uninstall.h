@@ -3,10 +3,10 @@
 
 #include "UninstallCommandLine.h"
 
-namespace app {
+namespace sljy::win::app {
 
 // Asks, ends a running launcher, removes every piece and reports what stays. Creates no window of
 // the launcher. Returns the process's exit code: 0 done, 1 cancelled, 2 something was left.
 int RunUninstall(const UninstallRequest& request);
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -9,7 +9,7 @@
 
 #include "windows/platform/OrdinalText.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 constexpr wchar_t kWaitForArgument[] = L"/waitfor:";
@@ -44,4 +44,4 @@ std::wstring FinishingCopyCommandLine(const std::wstring& copy, HANDLE firstProc
          std::to_wstring(reinterpret_cast<std::uintptr_t>(firstProcess));
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace app {
+namespace sljy::win::app {
 
 struct UninstallRequest {
   // Set in the temporary copy that finishes a removal started by the installed copy: the first
@@ -22,4 +22,4 @@ std::optional<UninstallRequest> UninstallRequestFromCommandLine();
 // (a handle the copy inherits) has ended.
 std::wstring FinishingCopyCommandLine(const std::wstring& copy, HANDLE firstProcess);
 
-}  // namespace app
+}  // namespace sljy::win::app

@@ -14,7 +14,7 @@
 #include "windows/platform/Shell.h"
 #include "windows/platform/VersionInfo.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 namespace reg = platform::reg;
@@ -131,4 +131,4 @@ std::vector<std::wstring> RecordedNames() {
 
 bool RemoveUninstallEntry() { return reg::DeleteTree(HKEY_CURRENT_USER, kUninstallKey); }
 
-}  // namespace app
+}  // namespace sljy::win::app

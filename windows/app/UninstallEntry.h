@@ -8,7 +8,7 @@
 
 #include "Install.h"
 
-namespace app {
+namespace sljy::win::app {
 
 // Writes or refreshes the entry for the installed copy, and notes this executable's file name.
 // A name carrying a login key is never noted; one an earlier version noted is dropped, with the
@@ -30,4 +30,4 @@ bool RemoveUninstallEntry();
 // Adds a plain executable file name to the list, once whatever its case; anything else is left out.
 void AddName(std::vector<std::wstring>& names, const std::wstring& name);
 
-}  // namespace app
+}  // namespace sljy::win::app

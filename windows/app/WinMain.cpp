@@ -17,6 +17,8 @@
 #include "windows/ui/ErrorReport.h"
 #include "windows/ui/PictureStore.h"
 
+namespace sljy::win {
+
 namespace {
 
 // DLLs loaded from here on come from System32 only, never from the program's own folder (Downloads,
@@ -41,7 +43,11 @@ void CleanUpBesideTheLoop(const std::optional<app::InstallLocation>& installed) 
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace sljy;
+  using namespace sljy::win;
   LoadDllsFromSystem32Only();
   platform::StartupMark("process entry");
   ui::TApplication application;

@@ -8,7 +8,7 @@
 #include "windows/launcher/LoginView.h"
 #include "windows/platform/StartupTrace.h"
 
-namespace app {
+namespace sljy::win::app {
 namespace {
 
 class Launcher final : public common::LauncherPeer {
@@ -134,4 +134,4 @@ void CreateProgramWindows(ui::TApplication& application, bool withGameWindow) {
   platform::StartupMark("game window");
 }
 
-}  // namespace app
+}  // namespace sljy::win::app

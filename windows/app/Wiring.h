@@ -5,7 +5,7 @@
 #include "windows/common/Peers.h"
 #include "windows/ui/Application.h"
 
-namespace app {
+namespace sljy::win::app {
 
 // The real windows, reached through their global references: null until a window is made, and null
 // again once it is gone, so a peer of a missing window does nothing.
@@ -16,4 +16,4 @@ const common::WindowPeers& ProgramPeers();
 // a game in it.
 void CreateProgramWindows(ui::TApplication& application, bool withGameWindow = true);
 
-}  // namespace app
+}  // namespace sljy::win::app

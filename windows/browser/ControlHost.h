@@ -9,7 +9,7 @@
 
 #include "windows/ui/Classes.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 // URL and the other variants are what the control passes, taken out of their by-reference wrapper.
 // Cancel is in-out: setting it true stops that navigation. A handler may destroy the wrapper.
@@ -34,4 +34,4 @@ class ControlHost {
 };
 
 }  // namespace detail
-}  // namespace browser
+}  // namespace sljy::win::browser

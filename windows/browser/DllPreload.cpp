@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-namespace browser {
+namespace sljy::win::browser {
 namespace {
 
 // The control's own DLL first (it loads most of the others), then the document's and the network's.
@@ -32,4 +32,4 @@ void DllPreload::Wait() noexcept {
 
 std::span<const wchar_t* const> DllPreload::DllNames() noexcept { return kDllNames; }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -11,7 +11,7 @@
 
 #include "windows/platform/Handles.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 class DllPreload {
  public:
@@ -33,4 +33,4 @@ class DllPreload {
   std::jthread worker_;
 };
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -5,7 +5,7 @@
 
 #include "windows/ui/ErrorReport.h"
 
-namespace browser::detail {
+namespace sljy::win::browser::detail {
 
 namespace {
 
@@ -96,4 +96,4 @@ HRESULT EventSink::DocumentComplete(const DISPPARAMS& params) {
              : E_UNEXPECTED;
 }
 
-}  // namespace browser::detail
+}  // namespace sljy::win::browser::detail

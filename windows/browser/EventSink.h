@@ -10,7 +10,7 @@
 #include "windows/browser/ControlHost.h"
 #include "windows/platform/ComObject.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 namespace detail {
 
@@ -40,4 +40,4 @@ class EventSink final : public platform::ComObject<platform::ComInterface<IDispa
 };
 
 }  // namespace detail
-}  // namespace browser
+}  // namespace sljy::win::browser

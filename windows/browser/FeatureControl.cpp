@@ -8,7 +8,7 @@
 #include "windows/platform/Registry.h"
 #include "windows/ui/Exception.h"
 
-namespace browser {
+namespace sljy::win::browser {
 namespace {
 
 // From FEATURE_LOCALMACHINE_LOCKDOWN on, security features that Windows turns on for its own browser
@@ -102,4 +102,4 @@ void SwitchOnProcessFeatures() noexcept {
     ::CoInternetSetFeatureEnabled(feature, SET_FEATURE_ON_PROCESS, TRUE);
 }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace browser {
+namespace sljy::win::browser {
 
 // Below HKEY_CURRENT_USER; one subkey a feature, one value an executable file name.
 inline constexpr wchar_t kFeatureControlKey[] =
@@ -45,4 +45,4 @@ std::vector<std::wstring> RemoveFeatureValues(std::span<const std::wstring> exec
 // hold for the run whatever the browser read from the registry, and before it.
 void SwitchOnProcessFeatures() noexcept;
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <mshtmhst.h>
 
-namespace browser {
+namespace sljy::win::browser {
 
 // Pages scale with the screen's DPI, so text and canvas are drawn sharp instead of stretched; nothing
 // else of the host's (no style sheet, no namespace, the control's own double-click).
@@ -17,4 +17,4 @@ inline HRESULT AnswerHostInfo(DOCHOSTUIINFO* info) noexcept {
   return S_OK;
 }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -4,7 +4,7 @@
 
 #include "windows/platform/Variant.h"
 
-namespace browser {
+namespace sljy::win::browser {
 namespace {
 
 using platform::Variant;
@@ -64,4 +64,4 @@ HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value
   return Invoke(object, name, DISPATCH_PROPERTYPUT, params, nullptr);
 }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -10,7 +10,7 @@
 
 #include "windows/platform/ComPtr.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 // ICustomDoc, the document's UI-handler slot; MinGW's uuid library does not carry its identifier.
 inline constexpr IID kIidCustomDoc = {
@@ -31,4 +31,4 @@ std::optional<bool> GetBoolProperty(IDispatch* object, const wchar_t* name);
 
 HRESULT PutProperty(IDispatch* object, const wchar_t* name, const VARIANT& value);
 
-}  // namespace browser
+}  // namespace sljy::win::browser

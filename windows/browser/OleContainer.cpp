@@ -2,7 +2,7 @@
 
 #include "windows/browser/HostInfo.h"
 
-namespace browser::detail {
+namespace sljy::win::browser::detail {
 
 template <typename Interface>
 HRESULT ContainerPart<Interface>::QueryInterface(REFIID iid, void** object) noexcept {
@@ -142,4 +142,4 @@ HRESULT DocHostUiHandler::FilterDataObject(IDataObject*, IDataObject** filtered)
   return E_NOTIMPL;
 }
 
-}  // namespace browser::detail
+}  // namespace sljy::win::browser::detail

@@ -9,7 +9,7 @@
 #include "windows/browser/ControlHost.h"
 #include "windows/platform/ComObject.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 namespace detail {
 
@@ -132,4 +132,4 @@ class OleContainer final : public platform::ComObject<IUnknown> {
 };
 
 }  // namespace detail
-}  // namespace browser
+}  // namespace sljy::win::browser

@@ -10,7 +10,7 @@
 #include "core/KeyRouting.h"
 #include "windows/browser/HtmlDocument.h"
 
-namespace browser {
+namespace sljy::win::browser {
 namespace {
 
 std::wstring Lower(std::wstring text) {
@@ -136,4 +136,4 @@ void RoutePageKey(browser::TWebBrowser& browser, MSG& msg, bool& handled, Leavin
   if (active && active->TranslateAccelerator(&msg) == S_OK) handled = true;
 }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

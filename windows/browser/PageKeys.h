@@ -7,7 +7,7 @@
 
 #include "windows/browser/WebBrowser.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 // What becomes of the keys with which the page leaves itself: Backspace outside a field that takes
 // text, Alt+Left, Alt+Right and Alt+Home, and the keyboard's browser Back, Forward and Home keys.
@@ -32,4 +32,4 @@ void WithholdLeavingCommands(const browser::TWebBrowser& browser, const MSG& msg
 // the frame's own document, whichever host that came from.
 bool EditingText(IDispatch* document);
 
-}  // namespace browser
+}  // namespace sljy::win::browser

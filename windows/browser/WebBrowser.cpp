@@ -9,7 +9,7 @@
 #include "windows/platform/Variant.h"
 #include "windows/ui/Exception.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 namespace {
 
@@ -157,4 +157,4 @@ void TWebBrowser::SetBounds(int left, int top, int width, int height) noexcept {
   if (inPlace_) inPlace_->SetObjectRects(&bounds_, &bounds_);
 }
 
-}  // namespace browser
+}  // namespace sljy::win::browser

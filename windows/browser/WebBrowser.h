@@ -13,7 +13,7 @@
 #include "windows/browser/ControlHost.h"
 #include "windows/ui/Classes.h"
 
-namespace browser {
+namespace sljy::win::browser {
 
 namespace detail {
 class OleContainer;
@@ -79,4 +79,4 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   DWORD eventCookie_ = 0;
 };
 
-}  // namespace browser
+}  // namespace sljy::win::browser

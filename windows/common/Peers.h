@@ -9,7 +9,7 @@ typedef HWND__* HWND;
 
 #include <string>
 
-namespace common {
+namespace sljy::win::common {
 
 // The launcher window.
 class LauncherPeer {
@@ -78,4 +78,4 @@ struct WindowPeers {
   TaskbarHostPeer& taskbarHost;
 };
 
-}  // namespace common
+}  // namespace sljy::win::common

@@ -6,7 +6,7 @@
 #include "core/Texts.h"
 #include "windows/ui/Application.h"
 
-namespace common {
+namespace sljy::win::common {
 
 bool Confirmed(const wchar_t* question) {
   return ui::Application->MessageBox(question, core::Wide(core::texts::kQuestionCaption),
@@ -17,4 +17,4 @@ void OpenInDefaultBrowser(const std::wstring& address) {
   ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-}  // namespace common
+}  // namespace sljy::win::common

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace common {
+namespace sljy::win::common {
 
 // The question in the application's message box with the caption "提示", OK and Cancel and the
 // information icon; true on OK.
@@ -13,4 +13,4 @@ bool Confirmed(const wchar_t* question);
 // In the user's default browser, never in ours. Failures are not reported.
 void OpenInDefaultBrowser(const std::wstring& address);
 
-}  // namespace common
+}  // namespace sljy::win::common

@@ -3,7 +3,7 @@
 #include "core/ProductNames.h"
 #include "windows/platform/Registry.h"
 
-namespace game {
+namespace sljy::win::game {
 
 using core::names::kAutoRunValue;
 using core::names::kRunKey;
@@ -39,4 +39,4 @@ bool RemoveAutoRun() {
   return run ? reg::DeleteValue(run.get(), kAutoRunValue) : status == ERROR_FILE_NOT_FOUND;
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace game {
+namespace sljy::win::game {
 
 enum class AutoRunResult {
   NoRunKey,  // the Run key could not be opened
@@ -23,4 +23,4 @@ std::optional<std::wstring> AutoRunProgram();
 // True when the value is gone, or was never there.
 bool RemoveAutoRun();
 
-}  // namespace game
+}  // namespace sljy::win::game

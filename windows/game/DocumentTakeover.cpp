@@ -8,7 +8,7 @@
 #include "windows/platform/Variant.h"
 #include "windows/platform/WebAddress.h"
 
-namespace game {
+namespace sljy::win::game {
 
 std::optional<std::wstring> TakeOverDocument(IDispatch* document,
                                              std::weak_ptr<const ScriptActions> actions) {
@@ -34,4 +34,4 @@ std::optional<std::wstring> TakeOverDocument(IDispatch* document,
   return title;
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

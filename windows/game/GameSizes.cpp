@@ -6,7 +6,7 @@
 #include "core/Placement.h"
 #include "windows/platform/Dpi.h"
 
-namespace game {
+namespace sljy::win::game {
 
 void TForm2::WorkAreaPlacement() {
   NormalLeft = Left();
@@ -70,4 +70,4 @@ void TForm2::LayOutForDpi() {
   Refresh();
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -17,7 +17,7 @@
 #include "core/PortalAddresses.h"
 #include "windows/common/UserActions.h"
 
-namespace game {
+namespace sljy::win::game {
 
 TForm2* Form2 = nullptr;
 
@@ -336,4 +336,4 @@ void TForm2::TrayCallback(LPARAM lParam) {
   }
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

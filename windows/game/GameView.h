@@ -15,7 +15,7 @@
 #include "windows/ui/Controls.h"
 #include "windows/ui/Menus.h"
 
-namespace game {
+namespace sljy::win::game {
 
 class TForm2 : public ui::TForm {
  public:
@@ -141,4 +141,4 @@ class TForm2 : public ui::TForm {
 
 extern TForm2* Form2;
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -1,6 +1,6 @@
 #include "HotKeys.h"
 
-namespace game {
+namespace sljy::win::game {
 
 GlobalHotKey::GlobalHotKey(HWND window, const wchar_t* atomName, UINT key) noexcept
     : window_(window), atom_(::GlobalAddAtomW(atomName)), id_(static_cast<std::int32_t>(atom_) - 0xC000) {
@@ -13,4 +13,4 @@ GlobalHotKey::~GlobalHotKey() {
   if (atom_) ::GlobalDeleteAtom(atom_);
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace game {
+namespace sljy::win::game {
 
 class GlobalHotKey {
  public:
@@ -28,4 +28,4 @@ class GlobalHotKey {
   bool registered_ = false;
 };
 
-}  // namespace game
+}  // namespace sljy::win::game

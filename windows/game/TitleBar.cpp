@@ -4,7 +4,7 @@
 
 #include "core/Placement.h"
 
-namespace game {
+namespace sljy::win::game {
 
 void TitleBar::LayOut(int clientWidth, bool closeHidden, int dpi) {
   const core::TitleBarWidths widths{p_.CloseImage.Width(),   p_.NormalImage.Width(), p_.MinImage.Width(),
@@ -80,4 +80,4 @@ void TitleBar::ResetHover(bool fullMode, bool closeHidden) {
   }
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -4,7 +4,7 @@
 
 #include "windows/ui/Controls.h"
 
-namespace game {
+namespace sljy::win::game {
 
 struct TitleBarPictures {
   ui::TImage& PayBtn;
@@ -65,4 +65,4 @@ class TitleBar {
   TitleBarPictures p_;
 };
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -4,7 +4,7 @@
 
 #include "windows/ui/Application.h"
 
-namespace game {
+namespace sljy::win::game {
 
 UINT TrayIcon::TaskbarCreatedMessage() noexcept {
   static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
@@ -52,4 +52,4 @@ bool TrayIcon::OnMessage(UINT message) {
   return true;
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace game {
+namespace sljy::win::game {
 
 class TrayIcon {
  public:
@@ -33,4 +33,4 @@ class TrayIcon {
   HWND window_ = nullptr;  // the window the icon is shown for; null while not shown
 };
 
-}  // namespace game
+}  // namespace sljy::win::game

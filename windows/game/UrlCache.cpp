@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-namespace game {
+namespace sljy::win::game {
 
 namespace {
 
@@ -102,4 +102,4 @@ void PurgeUrlCache(const UrlCacheCalls& calls, UrlCachePurgeStats* stats) {
   }
 }
 
-}  // namespace game
+}  // namespace sljy::win::game

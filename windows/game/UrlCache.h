@@ -7,7 +7,7 @@
 // WinINet's own type, declared where <wininet.h> declares it (it cannot share a unit with <winhttp.h>).
 struct _INTERNET_CACHE_ENTRY_INFOW;
 
-namespace game {
+namespace sljy::win::game {
 
 // What one purge did: the walk's cost is in its queries and buffer growths.
 struct UrlCachePurgeStats {
@@ -31,4 +31,4 @@ struct UrlCacheCalls {
 // The same purge over other calls than WinINet's, for caches this machine cannot make.
 void PurgeUrlCache(const UrlCacheCalls& calls, UrlCachePurgeStats* stats);
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -3,7 +3,7 @@
 #include "windows/browser/HostInfo.h"
 #include "windows/ui/ErrorReport.h"
 
-namespace game {
+namespace sljy::win::game {
 
 HRESULT WebBrowserDispatch::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 HRESULT WebBrowserDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
@@ -62,4 +62,4 @@ HRESULT WebBrowserDispatch::GetExternal(IDispatch** external) {
 HRESULT WebBrowserDispatch::TranslateUrl(DWORD, LPWSTR, LPWSTR*) { return E_NOTIMPL; }
 HRESULT WebBrowserDispatch::FilterDataObject(IDataObject*, IDataObject**) { return E_NOTIMPL; }
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -11,7 +11,7 @@
 #include "core/ScriptBridge.h"
 #include "windows/platform/ComObject.h"
 
-namespace game {
+namespace sljy::win::game {
 
 // What the page's script may ask of its window.
 struct ScriptActions {
@@ -76,4 +76,4 @@ class WebBrowserDispatch final
   static inline LONG live_ = 0;
 };
 
-}  // namespace game
+}  // namespace sljy::win::game

@@ -1,6 +1,6 @@
 #include "Unit3.h"
 
-namespace hostwindows {
+namespace sljy::win::hostwindows {
 
 TForm3* Form3 = nullptr;
 
@@ -49,4 +49,4 @@ void TForm3::WndProc(ui::TMessage& message) {
   }
 }
 
-}  // namespace hostwindows
+}  // namespace sljy::win::hostwindows

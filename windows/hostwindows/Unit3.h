@@ -5,7 +5,7 @@
 #include "windows/common/Peers.h"
 #include "windows/ui/Application.h"
 
-namespace hostwindows {
+namespace sljy::win::hostwindows {
 
 class TForm3 : public ui::TForm {
  public:
@@ -23,4 +23,4 @@ class TForm3 : public ui::TForm {
 
 extern TForm3* Form3;
 
-}  // namespace hostwindows
+}  // namespace sljy::win::hostwindows

@@ -5,7 +5,7 @@
 #include "core/Texts.h"
 #include "windows/ui/ErrorReport.h"
 
-namespace hostwindows {
+namespace sljy::win::hostwindows {
 
 TForm6* Form6 = nullptr;
 
@@ -63,4 +63,4 @@ void TForm6::WndProc(ui::TMessage& message) {
   peers_.launcher.RefreshPageIfVisible();
 }
 
-}  // namespace hostwindows
+}  // namespace sljy::win::hostwindows

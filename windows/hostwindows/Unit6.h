@@ -7,7 +7,7 @@
 #include "windows/common/Peers.h"
 #include "windows/ui/Application.h"
 
-namespace hostwindows {
+namespace sljy::win::hostwindows {
 
 class TForm6 : public ui::TForm {
  public:
@@ -28,4 +28,4 @@ class TForm6 : public ui::TForm {
 
 extern TForm6* Form6;
 
-}  // namespace hostwindows
+}  // namespace sljy::win::hostwindows

@@ -26,7 +26,7 @@
 #include "windows/platform/Variant.h"
 #include "windows/platform/WebAddress.h"
 
-namespace launcher {
+namespace sljy::win::launcher {
 
 TForm1* Form1 = nullptr;
 
@@ -381,4 +381,4 @@ void TForm1::ClearCacheBtnClick(ui::TObject*) {
   peers_.game.PurgeCache();
 }
 
-}  // namespace launcher
+}  // namespace sljy::win::launcher

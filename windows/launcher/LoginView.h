@@ -10,7 +10,7 @@
 #include "windows/ui/Application.h"
 #include "windows/ui/Controls.h"
 
-namespace launcher {
+namespace sljy::win::launcher {
 
 class TForm1 : public ui::TForm {
  public:
@@ -118,4 +118,4 @@ class TForm1 : public ui::TForm {
 
 extern TForm1* Form1;
 
-}  // namespace launcher
+}  // namespace sljy::win::launcher

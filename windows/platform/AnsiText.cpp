@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace platform {
+namespace sljy::win::platform {
 
 std::string UnicodeToAnsi(const wchar_t* text) {
   const int needed = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -37,4 +37,4 @@ std::wstring AnsiToUnicode(const char* bytes, int length) {
   return buffer;
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // Up to the first zero character; characters without a mapping become the code page's default
 // character. Pass "" for empty text.
@@ -14,4 +14,4 @@ std::string UnicodeToAnsi(const wchar_t* text);
 // first zero character. Empty when there is nothing to convert.
 std::wstring AnsiToUnicode(const char* bytes, int length);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

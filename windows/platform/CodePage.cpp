@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace platform {
+namespace sljy::win::platform {
 
 std::string WideToAnsi(std::wstring_view text) {
   if (text.empty() || text.size() > INT_MAX) return {};
@@ -26,4 +26,4 @@ std::wstring AnsiToWide(std::string_view text) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

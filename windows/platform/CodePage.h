@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // Characters without a mapping become the code page's default character.
 std::string WideToAnsi(std::wstring_view text);
 std::wstring AnsiToWide(std::string_view text);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

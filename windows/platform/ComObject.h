@@ -12,7 +12,7 @@
 
 #include "windows/platform/ComPtr.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 // A table entry: the object implements Interface and answers its identifier with that face, and the
 // identifiers of AlsoAnswers too: the interfaces Interface derives from (IOleWindow for
@@ -148,4 +148,4 @@ HRESULT ComGuarded(Body&& body) noexcept {
   }
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace sljy::win::platform {
 
 template <typename T>
 class ComPtr {
@@ -94,4 +94,4 @@ class OleInitGuard {
   HRESULT hr_;
 };
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -1,6 +1,6 @@
 #include "windows/platform/Dpi.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 int WindowDpi(HWND window) {
   // GetDpiForWindow is in user32 from Windows 10 1607 on; earlier systems scale by one system DPI.
@@ -48,4 +48,4 @@ RECT MonitorWorkArea(const RECT& rect) {
   return WorkAreaOf(::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST));
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // The DPI of the monitor the window is on (per-monitor aware), else the system DPI.
 int WindowDpi(HWND window);
@@ -14,4 +14,4 @@ RECT MonitorWorkArea(HWND window);
 // The work area of the monitor that holds most of the rectangle (the nearest one).
 RECT MonitorWorkArea(const RECT& rect);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace platform {
+namespace sljy::win::platform {
 
 Error::Error(std::wstring message) : message_(std::move(message)) {
   if (message_.empty() || message_.size() > INT_MAX / 4) return;
@@ -15,4 +15,4 @@ Error::Error(std::wstring message) : message_(std::move(message)) {
   ::WideCharToMultiByte(CP_UTF8, 0, message_.data(), length, narrow_.data(), needed, nullptr, nullptr);
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

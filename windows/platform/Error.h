@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-namespace platform {
+namespace sljy::win::platform {
 
 class Error : public std::exception {
  public:
@@ -17,4 +17,4 @@ class Error : public std::exception {
   std::string narrow_;  // UTF-8, for diagnostics only
 };
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // Invalid is the value that means "no handle", as an integer: 0, or -1 for file handles.
 template <typename T, auto Close, std::intptr_t InvalidValue = 0>
@@ -87,4 +87,4 @@ class SelectScope {
   HGDIOBJ previous_;
 };
 
-}  // namespace platform
+}  // namespace sljy::win::platform

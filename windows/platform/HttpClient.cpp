@@ -15,7 +15,7 @@
 #include "windows/platform/Handles.h"
 #include "windows/platform/Error.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::string BackgroundHttpGet::Result() const {
   return state_->body;
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -11,7 +11,7 @@
 
 #include "core/LoginRequest.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 struct HttpGetOptions {
   // Milliseconds for each step; every one is bounded so that a silent server cannot hold start-up.
@@ -52,4 +52,4 @@ class BackgroundHttpGet {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace platform
+}  // namespace sljy::win::platform

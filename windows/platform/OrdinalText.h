@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace sljy::win::platform {
 
 inline bool EqualNoCase(std::wstring_view a, std::wstring_view b) noexcept {
   return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
@@ -20,4 +20,4 @@ inline bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix) noe
   return text.size() >= suffix.size() && EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -6,7 +6,7 @@
 #include "Handles.h"
 #include "OrdinalText.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 bool RunsElevated() noexcept {
   HANDLE token = nullptr;
@@ -68,4 +68,4 @@ std::wstring ImagePath(HANDLE process) {
   }
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

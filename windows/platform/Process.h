@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // True when this process runs with an administrator's full token (elevated, or with UAC off). When
 // that cannot be told, it counts as elevated: the caller then takes the careful road.
@@ -32,4 +32,4 @@ std::optional<ProcessIdentity> IdentityOf(HANDLE process);
 // The full Win32 path of the process's executable; empty when the system does not tell.
 std::wstring ImagePath(HANDLE process);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

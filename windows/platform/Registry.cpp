@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-namespace platform::reg {
+namespace sljy::win::platform::reg {
 namespace {
 
 // No more than what is used: a key of the user's that another program made with a narrower access
@@ -131,4 +131,4 @@ bool DeleteTree(HKEY parent, const wchar_t* path) noexcept {
   return key == ERROR_SUCCESS || key == ERROR_FILE_NOT_FOUND;
 }
 
-}  // namespace platform::reg
+}  // namespace sljy::win::platform::reg

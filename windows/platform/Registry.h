@@ -12,7 +12,7 @@
 
 #include "Handles.h"
 
-namespace platform::reg {
+namespace sljy::win::platform::reg {
 
 enum class Access {
   Read,       // query values
@@ -55,4 +55,4 @@ bool DeleteValue(HKEY key, const wchar_t* name) noexcept;
 // True when the key is gone with everything below it, or was never there.
 bool DeleteTree(HKEY parent, const wchar_t* path) noexcept;
 
-}  // namespace platform::reg
+}  // namespace sljy::win::platform::reg

@@ -8,7 +8,7 @@
 
 #include "Handles.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 std::optional<std::wstring> SpecialFolderPath(int csidl) {
   UniqueItemIdList pidl;
@@ -99,4 +99,4 @@ std::wstring ModuleFileName() {
   }
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

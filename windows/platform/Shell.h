@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // Path of a shell special folder (a CSIDL_ value), or nothing when the shell cannot name it
 // or it does not fit in MAX_PATH.
@@ -28,4 +28,4 @@ bool SameContent(const std::wstring& a, const std::wstring& b);
 // Full path of the running executable, however long; empty if the system cannot tell.
 std::wstring ModuleFileName();
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -7,7 +7,7 @@
 
 #include "Handles.h"
 
-namespace platform {
+namespace sljy::win::platform {
 namespace {
 
 UniqueFileHandle OpenTrace() noexcept {
@@ -34,4 +34,4 @@ void StartupMark(const char* what) noexcept {
   ::WriteFile(trace.get(), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

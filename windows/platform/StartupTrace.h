@@ -4,8 +4,8 @@
 // Without the variable a mark costs a flag test.
 #pragma once
 
-namespace platform {
+namespace sljy::win::platform {
 
 void StartupMark(const char* what) noexcept;
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace sljy::win::platform {
 
 class UniqueBstr {
  public:
@@ -128,4 +128,4 @@ inline std::wstring VariantText(const VARIANT& value) {
   return std::wstring(text.get().bstrVal, ::SysStringLen(text.get().bstrVal));
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-namespace platform {
+namespace sljy::win::platform {
 
 VersionText ReadVersionText(const std::wstring& file) {
   VersionText result;
@@ -50,4 +50,4 @@ VersionText ReadVersionText(const std::wstring& file) {
   return result;
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace sljy::win::platform {
 
 struct VersionText {
   std::wstring company;
@@ -14,4 +14,4 @@ struct VersionText {
 // missing product version text is made from the fixed version numbers; anything missing is empty.
 VersionText ReadVersionText(const std::wstring& file);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -7,7 +7,7 @@
 #include "windows/platform/Variant.h"
 #include "windows/platform/ComPtr.h"
 
-namespace platform {
+namespace sljy::win::platform {
 
 namespace {
 
@@ -56,4 +56,4 @@ bool IsWebAddress(std::wstring_view address) {
   return uri && core::IsWebScheme(std::wstring_view(SchemeOf(uri.get())));
 }
 
-}  // namespace platform
+}  // namespace sljy::win::platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace sljy::win::platform {
 
 // The address as the parser re-builds it when it is an http or https page on the domain or a host
 // below it, with no user information and none of the characters that Windows reads as path
@@ -16,4 +16,4 @@ std::optional<std::wstring> PortalPageAddress(std::wstring_view address, std::ws
 // Whether the parser reads the address as an http or https one, whatever its host.
 bool IsWebAddress(std::wstring_view address);
 
-}  // namespace platform
+}  // namespace sljy::win::platform

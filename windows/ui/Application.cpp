@@ -7,7 +7,7 @@
 #include "core/PathText.h"
 #include "windows/platform/Shell.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 TApplication* Application = nullptr;
 
@@ -158,4 +158,4 @@ TApplicationEvents::~TApplicationEvents() {
   events.erase(std::remove(events.begin(), events.end(), this), events.end());
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -17,7 +17,7 @@
 #include "windows/platform/ComPtr.h"
 #include "windows/platform/Handles.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 // Sees every message the loop takes from the queue before it is dispatched; Handled stops it.
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
@@ -127,4 +127,4 @@ void TApplication::CreateForm(T*& reference, Args&&... args) {
   Adopt(form, [&reference] { reference = nullptr; });
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace ui {
+namespace sljy::win::ui {
 
 class TObject {
  public:
@@ -33,4 +33,4 @@ constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBtnFace = 0xFF00000F;
 
-}  // namespace ui
+}  // namespace sljy::win::ui

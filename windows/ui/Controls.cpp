@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace ui {
+namespace sljy::win::ui {
 
 using platform::SelectScope;
 
@@ -182,4 +182,4 @@ void TLabel::Paint(HDC dc) const {
   ::DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rect, DT_LEFT | DT_TOP | DT_NOPREFIX);
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -13,7 +13,7 @@
 #include "core/Dpi.h"
 #include "windows/platform/Handles.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 class TControl;
 
@@ -174,4 +174,4 @@ class TLabel : public TControl {
   platform::UniqueFont font_;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

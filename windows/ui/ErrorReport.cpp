@@ -1,6 +1,6 @@
 #include "ErrorReport.h"
 
-namespace ui {
+namespace sljy::win::ui {
 namespace {
 
 TErrorSink* sink = nullptr;
@@ -23,4 +23,4 @@ void ReportCurrentException() noexcept {
   }
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -5,7 +5,7 @@
 
 #include "Exception.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 class TErrorSink {
  public:
@@ -37,4 +37,4 @@ bool Guarded(Handler&& handler) noexcept {
   }
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -3,7 +3,7 @@
 
 #include "windows/platform/Error.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 using Exception = platform::Error;
 
@@ -12,4 +12,4 @@ class ERegistryException : public Exception {
   using Exception::Exception;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

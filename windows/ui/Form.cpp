@@ -4,7 +4,7 @@
 
 #include "windows/platform/Dpi.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 TForm::TForm(TFormOwner* owner, const TFormSettings& settings)
     : TWinControl(settings.Color, settings.DoubleBuffered),
@@ -226,4 +226,4 @@ void TForm::WndProc(TMessage& message) {
   TWinControl::WndProc(message);
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

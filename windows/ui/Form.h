@@ -7,7 +7,7 @@
 
 #include "WinControl.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 class TApplication;
 class TForm;
@@ -120,4 +120,4 @@ class TForm : public TWinControl {
   bool wasMinimized_ = false;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 TPopupMenu::TPopupMenu(std::vector<TMenuItem> items) : items_(std::move(items)), menu_(::CreatePopupMenu()) {
   if (!menu_) throw Exception(L"Cannot create a menu.");
@@ -27,4 +27,4 @@ int TPopupMenu::Popup(HWND owner, int x, int y) {
   return chosen - 1;
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

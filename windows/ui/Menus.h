@@ -9,7 +9,7 @@
 #include "Classes.h"
 #include "windows/platform/Handles.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 struct TMenuItem {
   std::wstring Name;
@@ -33,4 +33,4 @@ class TPopupMenu : public TObject {
   platform::UniqueMenu menu_;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -7,7 +7,7 @@
 #include "core/Premultiply.h"
 #include "core/Resample.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 TPicture::Scaled TPicture::MakeScaled(int width, int height) {
   BITMAPINFO info{};
@@ -101,4 +101,4 @@ void TPicture::Draw(HDC dc, const RECT& dest, int dpi) const {
                   blend);
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

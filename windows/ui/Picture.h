@@ -11,7 +11,7 @@
 #include "core/Dpi.h"
 #include "windows/platform/Handles.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 // A decoded PNG, kept as a premultiplied 32-bit DIB so that drawing it costs one blend. Its size
 // is that of the 96-DPI picture; finer artwork of the same picture may come with it.
@@ -71,4 +71,4 @@ class TPicture {
   mutable int sizedDpi_ = 0;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

@@ -12,7 +12,7 @@
 #include "ArtworkLayout.h"
 #include "Exception.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 struct TPicturePreload::Queue {
   struct Entry {
@@ -185,4 +185,4 @@ std::shared_ptr<const TPicture> TPicture::FromResource(const wchar_t* name) {
   return Load(name);
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

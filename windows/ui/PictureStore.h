@@ -9,7 +9,7 @@
 
 #include "Picture.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 // Decodes the named pictures on a thread of its own, in the order given: TPicture::FromResource
 // hands each out once, waiting for it, or decoding it itself when the thread has not reached it
@@ -35,4 +35,4 @@ class TPicturePreload {
   std::thread worker_;
 };
 
-}  // namespace ui
+}  // namespace sljy::win::ui

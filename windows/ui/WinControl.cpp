@@ -6,7 +6,7 @@
 
 #include "Exception.h"
 
-namespace ui {
+namespace sljy::win::ui {
 namespace {
 
 // Posted when a control under the mouse may have appeared or gone: the hover is worked out
@@ -289,4 +289,4 @@ TPanel::TPanel(TWinControl* parent, const TPanelArgs& args) : TWinControl(args.C
                b.width, b.height, parent->Handle());
 }
 
-}  // namespace ui
+}  // namespace sljy::win::ui

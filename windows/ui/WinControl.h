@@ -13,7 +13,7 @@
 #include "ErrorReport.h"
 #include "windows/platform/Handles.h"
 
-namespace ui {
+namespace sljy::win::ui {
 
 struct TMessage {
   UINT Msg;
@@ -122,4 +122,4 @@ class TPanel : public TWinControl {
 // The Shift, Alt and Ctrl keys as they are now.
 TShiftState CurrentShiftState();
 
-}  // namespace ui
+}  // namespace sljy::win::ui

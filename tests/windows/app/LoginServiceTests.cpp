@@ -22,12 +22,14 @@
 #include "support/Processes.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::ChildProcess;
-using testing_support::DialogWatcher;
-using testing_support::HttpResponse;
-using testing_support::HttpServer;
-using testing_support::WaitUntil;
+using test_support::ChildProcess;
+using test_support::DialogWatcher;
+using test_support::HttpResponse;
+using test_support::HttpServer;
+using test_support::WaitUntil;
 
 namespace {
 
@@ -127,7 +129,7 @@ void FindInFileNames(const std::wstring& folder, const std::wstring& text, const
 // As Windows ends a session: every top-level window of every program is asked first, then told
 // whether the session ends.
 void EndSession(DWORD processId, bool ends) {
-  const std::vector<HWND> windows = testing_support::TopLevelWindows(processId);
+  const std::vector<HWND> windows = test_support::TopLevelWindows(processId);
   DWORD_PTR answer = 0;
   for (HWND window : windows)
     ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
@@ -148,7 +150,7 @@ struct Outcome {
   bool gameShown = false;
   bool launcherShown = false;
   std::optional<DWORD> exitCode;
-  std::vector<testing_support::SeenDialog> dialogs;
+  std::vector<test_support::SeenDialog> dialogs;
 };
 
 class LoginService : public ::testing::Test {
@@ -160,7 +162,7 @@ class LoginService : public ::testing::Test {
   Outcome Run(const std::wstring& name, std::chrono::milliseconds settle = 1500ms,
               const std::function<void(ChildProcess&)>& whileRunning = {}) {
     const std::wstring exe = folder_.path() + L"\\" + name;
-    EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileW(test_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     ChildProcess process(exe);
     DialogWatcher watcher(IDOK, process.Id());
     Outcome o;
@@ -170,16 +172,16 @@ class LoginService : public ::testing::Test {
     HWND game = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!process.HasExited() && std::chrono::steady_clock::now() < deadline) {
-      host = testing_support::WaitForWindow(process.Id(), L"TForm6", 0ms);
-      game = testing_support::WaitForWindow(process.Id(), L"TForm2", 0ms);
-      const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      host = test_support::WaitForWindow(process.Id(), L"TForm6", 0ms);
+      game = test_support::WaitForWindow(process.Id(), L"TForm2", 0ms);
+      const HWND launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
       if (host && game && (::IsWindowVisible(game) || (launcher && ::IsWindowVisible(launcher)))) break;
       std::this_thread::sleep_for(50ms);
     }
     if (!process.HasExited() && host && game) {
       std::this_thread::sleep_for(settle);
       o.gameShown = ::IsWindowVisible(game);
-      const HWND launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      const HWND launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
       o.launcherShown = launcher && ::IsWindowVisible(launcher);
       if (whileRunning) whileRunning(process);
       ::PostMessageW(host, WM_CLOSE, 0, 0);
@@ -189,7 +191,7 @@ class LoginService : public ::testing::Test {
     return o;
   }
 
-  testing_support::TempFolder folder_{L"login"};
+  test_support::TempFolder folder_{L"login"};
 };
 
 class WithService : public LoginService {
@@ -205,13 +207,13 @@ class ForeignProgram {
       : record_(folder + L"\\copied.txt") {
     const std::wstring exe = folder + L"\\" + name;
     EXPECT_TRUE(
-        ::CopyFileW(testing_support::FromUnixPath(SLJY_FOREIGN_HOST_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+        ::CopyFileW(test_support::FromUnixPath(SLJY_FOREIGN_HOST_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     process_.emplace(exe, arguments);
-    window_ = testing_support::WaitForWindow(process_->Id(), L"TForm6", 30s);
+    window_ = test_support::WaitForWindow(process_->Id(), L"TForm6", 30s);
   }
   bool Up() const { return window_ != nullptr; }
   // Every WM_COPYDATA it was sent, one line each.
-  std::string Copied() const { return testing_support::ReadFileBytes(record_).value_or(""); }
+  std::string Copied() const { return test_support::ReadFileBytes(record_).value_or(""); }
 
  private:
   std::wstring record_;
@@ -250,7 +252,7 @@ TEST_F(WithService, AKeyInTheNameAsksOnceAndOpensTheAddressInTheGameWindow) {
 TEST_F(WithService, ASecondStartByKeyHandsItsKeyToTheRunningLauncher) {
   server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=7"})"));
   const std::wstring keyed = folder_.path() + L"\\sljy-HAND.exe";
-  ASSERT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW(test_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
   std::optional<DWORD> secondExit;
   bool opened = false;
   const Outcome o = Run(L"sljy.exe", 500ms, [&](ChildProcess&) {
@@ -289,7 +291,7 @@ TEST_F(WithService, AForeignProgramHoldingTheLockGetsNoKeyAndTheStartGoesOn) {
 TEST_F(WithService, ASecondStartByKeyPassesOverAForeignWindowToTheRunningLauncher) {
   server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter?t=8"})"));
   const std::wstring keyed = folder_.path() + L"\\sljy-SECRET2.exe";
-  ASSERT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW(test_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), keyed.c_str(), FALSE));
   std::optional<DWORD> secondExit;
   bool foreignUp = false;
   bool opened = false;
@@ -383,9 +385,9 @@ class Started {
   Started(const std::wstring& folder, const std::wstring& name)
       : path_(Copy(folder, name)), process_(path_), watcher_(IDOK, process_.Id()) {}
   ChildProcess& Process() { return process_; }
-  std::vector<testing_support::SeenDialog> Dialogs() { return watcher_.Seen(); }
+  std::vector<test_support::SeenDialog> Dialogs() { return watcher_.Seen(); }
   HWND Window(const wchar_t* className) const {
-    return testing_support::WaitForWindow(process_.Id(), className, 0ms);
+    return test_support::WaitForWindow(process_.Id(), className, 0ms);
   }
   bool Shows(const wchar_t* className) const {
     const HWND window = Window(className);
@@ -395,7 +397,7 @@ class Started {
  private:
   static std::wstring Copy(const std::wstring& folder, const std::wstring& name) {
     const std::wstring exe = folder + L"\\" + name;
-    EXPECT_TRUE(::CopyFileW(testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileW(test_support::FromUnixPath(SLJY_EXE_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     return exe;
   }
   std::wstring path_;
@@ -638,7 +640,7 @@ TEST_F(WithService, AKeyedNameLeavesNoTraceOfItsKey) {
 // Downloads folder a "sljy-KEY.exe" is started from holds whatever else was downloaded there.
 TEST_F(WithService, ADllBesideTheProgramIsNotLoaded) {
   server_.Set(kServicePath, Json(R"({"code":1,"url":"http://www.brindle.example/game/enter"})"));
-  const testing_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, folder_.path());
+  const test_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, folder_.path());
   ASSERT_TRUE(planted.Planted());
   const Outcome o = Run(L"sljy-KEY7.exe");
   // Asked over WinHTTP, the reply's address read by urlmon, the page loaded by the browser control.
@@ -712,3 +714,5 @@ TEST_F(LoginService, AFeatureValueOfAnotherTypeIsReplacedAndStartUpGoesOn) {
   EXPECT_EQ(value.value, 1u);
   RemoveFeatureValues(name);
 }
+
+}  // namespace sljy::win

@@ -10,6 +10,8 @@
 #include "windows/platform/Shell.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 namespace {
 
 constexpr wchar_t kName[] = L"ORVELIA霜林紀元";
@@ -48,7 +50,7 @@ class ShortcutCodePage : public ::testing::Test {
 void ExpectTheFullNameOnTheDesktop(const std::wstring& desktop) {
   EXPECT_TRUE(app::CreateShortcut(LauncherShortcut(), CSIDL_DESKTOP));
   EXPECT_EQ(LinksStartingWith(desktop, L"ORVELIA"), std::vector<std::wstring>{std::wstring(kName) + L".lnk"});
-  const auto link = testing_support::ReadShortcut(desktop + L"\\" + kName + L".lnk");
+  const auto link = test_support::ReadShortcut(desktop + L"\\" + kName + L".lnk");
   ASSERT_TRUE(link);
   EXPECT_EQ(link->target, L"C:\\windows\\notepad.exe");
 }
@@ -66,3 +68,5 @@ TEST_F(ShortcutCodePage, Cp1252KeepsTheChineseNameToo) {
   EXPECT_EQ(platform::WideToAnsi(kName), "ORVELIA????");
   ExpectTheFullNameOnTheDesktop(desktop_);
 }
+
+}  // namespace sljy::win

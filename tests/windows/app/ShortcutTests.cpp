@@ -8,10 +8,12 @@
 #include "windows/platform/Shell.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using app::CreateShortcut;
 using app::TShortcutCfg;
-using testing_support::ReadShortcut;
-using testing_support::TempFolder;
+using test_support::ReadShortcut;
+using test_support::TempFolder;
 
 namespace {
 
@@ -41,7 +43,7 @@ TShortcutCfg InFolder(const std::wstring& folder, const std::wstring& name) {
 TEST(Shortcut, EveryFieldIsWrittenAndReadsBack) {
   TempFolder folder(L"fields");
   const std::wstring icon = folder.path() + L"\\game.ico";
-  ASSERT_TRUE(testing_support::WriteFileText(icon, "not really an icon"));
+  ASSERT_TRUE(test_support::WriteFileText(icon, "not really an icon"));
 
   TShortcutCfg cfg = InFolder(folder.path(), L"Launcher");
   cfg.Arguments = L"/n -x";
@@ -142,7 +144,7 @@ TEST(Shortcut, PathsBeyondMaxPathAreRefusedWithoutWriting) {
     const std::wstring name(c.nameLength, L'n');
     EXPECT_EQ(CreateShortcut(InFolder(deep, name), -1), c.saved);
     EXPECT_EQ(FilesIn(deep).size(), c.saved ? 1u : 0u);
-    testing_support::RemoveTree(deep + L"\\" + name + L".lnk");
+    test_support::RemoveTree(deep + L"\\" + name + L".lnk");
   }
 }
 
@@ -169,7 +171,7 @@ TEST(Shortcut, MultithreadedApartmentOnTheThreadGivesFalse) {
 TEST(Shortcut, IsCurrentOnlyWhileEveryFieldIsWhatASaveWouldWrite) {
   TempFolder folder(L"current");
   const std::wstring icon = folder.path() + L"\\game.ico";
-  ASSERT_TRUE(testing_support::WriteFileText(icon, "not really an icon"));
+  ASSERT_TRUE(test_support::WriteFileText(icon, "not really an icon"));
   TShortcutCfg written = InFolder(folder.path(), L"Launcher");
   written.Arguments = L"/n";
   written.IconFile = icon;
@@ -209,3 +211,5 @@ TEST(Shortcut, IsCurrentOnlyWhileEveryFieldIsWhatASaveWouldWrite) {
   defaultShow.ShowCmd = 0;
   EXPECT_TRUE(app::ShortcutIsCurrent(defaultShow, -1));
 }
+
+}  // namespace sljy::win

@@ -18,11 +18,13 @@
 #include "support/Processes.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::ChildProcess;
-using testing_support::ReadFileBytes;
-using testing_support::ReadShortcut;
-using testing_support::RemoveTree;
+using test_support::ChildProcess;
+using test_support::ReadFileBytes;
+using test_support::ReadShortcut;
+using test_support::RemoveTree;
 
 namespace {
 
@@ -48,10 +50,10 @@ struct RunResult {
 RunResult RunLauncher(const std::wstring& exe, const std::function<void(const RunResult&)>& inspect = {}) {
   ChildProcess process(exe);
   RunResult r;
-  r.taskbarHost = testing_support::WaitForWindow(process.Id(), L"TForm6", 60s);
-  r.game = testing_support::WaitForWindow(process.Id(), L"TForm2", 60s);
-  r.backdrop = testing_support::WaitForWindow(process.Id(), L"TForm3", 1s);
-  r.launcher = testing_support::WaitForWindow(process.Id(), L"TForm1", 1s);
+  r.taskbarHost = test_support::WaitForWindow(process.Id(), L"TForm6", 60s);
+  r.game = test_support::WaitForWindow(process.Id(), L"TForm2", 60s);
+  r.backdrop = test_support::WaitForWindow(process.Id(), L"TForm3", 1s);
+  r.launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 1s);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (r.taskbarHost && !::IsWindowVisible(r.taskbarHost) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
@@ -83,7 +85,7 @@ class Startup : public ::testing::Test {
   std::wstring BrandFolder() const { return profile_ + L"\\brindle"; }
   std::wstring InstallFolder() const { return profile_ + L"\\brindle\\SLJYGame"; }
   std::wstring InstalledCopy() const { return profile_ + L"\\brindle\\SLJYGame\\sljy.exe"; }
-  static std::wstring BuiltExe() { return testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
+  static std::wstring BuiltExe() { return test_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
 
   void ExpectStartedAndEnded(const RunResult& r) {
     EXPECT_TRUE(r.taskbarHost && r.backdrop && r.launcher && r.game) << "all four windows";
@@ -150,8 +152,8 @@ TEST_F(Startup, InstallFolderPresent) {
   MakeProfile();
   ASSERT_TRUE(::CreateDirectoryW(BrandFolder().c_str(), nullptr));
   ASSERT_TRUE(::CreateDirectoryW(InstallFolder().c_str(), nullptr));
-  ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), "an older launcher"));
-  ASSERT_TRUE(testing_support::WriteFileText(Desktop() + L"\\" + kShortcutFile, "a stale shortcut"));
+  ASSERT_TRUE(test_support::WriteFileText(InstalledCopy(), "an older launcher"));
+  ASSERT_TRUE(test_support::WriteFileText(Desktop() + L"\\" + kShortcutFile, "a stale shortcut"));
   ExpectStartedAndEnded(RunLauncher(BuiltExe()));
   ExpectInstalledAndLinked();
 }
@@ -163,7 +165,7 @@ TEST_F(Startup, FromInstalledCopy) {
   // The installed copy differs from the built one (bytes after its image, which Windows does not
   // load), so that whatever lands there shows: neither a copy of something else nor a cut file.
   const std::string installed = ReadFileBytes(BuiltExe()).value_or("") + "installed earlier";
-  ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), installed));
+  ASSERT_TRUE(test_support::WriteFileText(InstalledCopy(), installed));
   // The copy onto itself fails; the shortcut is written all the same.
   ExpectStartedAndEnded(RunLauncher(InstalledCopy()));
   EXPECT_EQ(ReadFileBytes(InstalledCopy()), std::optional<std::string>(installed)) << "the copy is intact";
@@ -180,7 +182,7 @@ TEST_F(Startup, FirstStartUnderAWesternCodePage) {
 
 TEST_F(Startup, BrandPathIsAFile) {
   MakeProfile();
-  ASSERT_TRUE(testing_support::WriteFileText(BrandFolder(), "in the way"));
+  ASSERT_TRUE(test_support::WriteFileText(BrandFolder(), "in the way"));
   ExpectStartedAndEnded(RunLauncher(BuiltExe()));
   ExpectNothingInstalled();
   EXPECT_EQ(ReadFileBytes(BrandFolder()), std::optional<std::string>("in the way"));
@@ -222,7 +224,7 @@ TEST_F(Startup, WindowsAndOwners) {
 namespace {
 
 void PressKey(const wchar_t* key) {
-  testing_support::RunAndWait(std::wstring(L"/usr/bin/xdotool key ") + key, 10s);
+  test_support::RunAndWait(std::wstring(L"/usr/bin/xdotool key ") + key, 10s);
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
@@ -257,8 +259,8 @@ TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
   for (const wchar_t* name : {L"MyHotKey", L"MyHotKey2"})
     for (int i = 0; i < 64 && ::GlobalFindAtomW(name) != 0; ++i) ::GlobalDeleteAtom(::GlobalFindAtomW(name));
   ChildProcess process(BuiltExe());
-  const HWND host = testing_support::WaitForWindow(process.Id(), L"TForm6", 60s);
-  const HWND game = testing_support::WaitForWindow(process.Id(), L"TForm2", 60s);
+  const HWND host = test_support::WaitForWindow(process.Id(), L"TForm6", 60s);
+  const HWND game = test_support::WaitForWindow(process.Id(), L"TForm2", 60s);
   ASSERT_TRUE(host && game);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s));
 
@@ -319,7 +321,7 @@ TEST_F(Startup, AHotKeyTakenElsewhereStaysWithoutEffect) {
 
 namespace {
 
-using testing_support::FolderLinks;
+using test_support::FolderLinks;
 
 std::vector<std::wstring> FolderContents(const std::wstring& folder) {
   std::vector<std::wstring> names;
@@ -343,7 +345,7 @@ TEST_F(Startup, ReplacesTheInstalledCopyInOneStep) {
   // A second name for the old copy's data: a copy written in place would change it too, a new file
   // put in the old one's place leaves it as it was.
   const std::wstring witness = profile_ + L"\\older.exe";
-  ASSERT_TRUE(testing_support::WriteFileText(witness, "an older launcher"));
+  ASSERT_TRUE(test_support::WriteFileText(witness, "an older launcher"));
   ASSERT_TRUE(::CreateHardLinkW(InstalledCopy().c_str(), witness.c_str(), nullptr));
 
   ExpectStartedAndEnded(RunLauncher(BuiltExe()));
@@ -383,7 +385,7 @@ TEST_F(Startup, AnInstalledCopyOfTheSameBytesStays) {
   for (const Case& c :
        {Case{"the same bytes", built, true}, Case{"one bit off, same size", oneBitOff, false}}) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), c.bytes));
+    ASSERT_TRUE(test_support::WriteFileText(InstalledCopy(), c.bytes));
     const std::optional<ULONGLONG> before = FileIdentity(InstalledCopy());
     ASSERT_TRUE(before);
     ExpectStartedAndEnded(RunLauncher(BuiltExe()));
@@ -431,7 +433,7 @@ TEST_F(Startup, AShortcutThatSaysTheSameStays) {
        },
        true},
       {"a replaced copy",
-       [&] { ASSERT_TRUE(testing_support::WriteFileText(InstalledCopy(), "an older launcher")); }, true},
+       [&] { ASSERT_TRUE(test_support::WriteFileText(InstalledCopy(), "an older launcher")); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -510,3 +512,5 @@ TEST_F(Startup, ASecondStartBringsTheRunningLauncherBack) {
   EXPECT_TRUE(back) << "the running launcher is restored";
   EXPECT_EQ(hosts, 1) << "one launcher";
 }
+
+}  // namespace sljy::win

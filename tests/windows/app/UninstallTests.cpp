@@ -21,12 +21,14 @@
 #include "support/Processes.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::ChildProcess;
-using testing_support::DialogWatcher;
-using testing_support::RemoveTree;
-using testing_support::WaitUntil;
-using testing_support::SeenDialog;
+using test_support::ChildProcess;
+using test_support::DialogWatcher;
+using test_support::RemoveTree;
+using test_support::WaitUntil;
+using test_support::SeenDialog;
 
 namespace {
 
@@ -88,14 +90,14 @@ void SetDword(const std::wstring& key, const std::wstring& name, DWORD value) {
 // Starts the launcher and waits until its message loop runs (the taskbar host is shown).
 std::unique_ptr<ChildProcess> StartLauncher(const std::wstring& exe) {
   auto process = std::make_unique<ChildProcess>(exe);
-  const HWND host = testing_support::WaitForWindow(process->Id(), L"TForm6", 60s);
+  const HWND host = test_support::WaitForWindow(process->Id(), L"TForm6", 60s);
   EXPECT_TRUE(host && WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s)) << "launcher is up";
   return process;
 }
 
 void RunLauncherOnce(const std::wstring& exe) {
   const auto process = StartLauncher(exe);
-  if (const HWND host = testing_support::WaitForWindow(process->Id(), L"TForm6", 1s))
+  if (const HWND host = test_support::WaitForWindow(process->Id(), L"TForm6", 1s))
     ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(process->WaitForExit(60s), std::optional<DWORD>(0));
 }
@@ -210,7 +212,7 @@ class Uninstall : public ::testing::Test {
   std::wstring InstallFolder() const { return profile_ + L"\\brindle\\SLJYGame"; }
   std::wstring InstalledCopy() const { return profile_ + L"\\brindle\\SLJYGame\\sljy.exe"; }
   std::wstring Downloaded() const { return profile_ + L"\\Downloads\\" + kDownloadedName; }
-  static std::wstring BuiltExe() { return testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
+  static std::wstring BuiltExe() { return test_support::FromUnixPath(SLJY_EXE_UNIX_PATH); }
   static std::wstring Entry() { return std::wstring(L"") + core::names::kUninstallKey; }
 
   // A start from the downloaded copy installs the program. The installed copy's own browser
@@ -232,7 +234,7 @@ class Uninstall : public ::testing::Test {
 
   // The command line's exit code, once its first process has ended.
   std::optional<DWORD> Run(const std::wstring& commandLine) {
-    return testing_support::RunAndWait(commandLine, 90s);
+    return test_support::RunAndWait(commandLine, 90s);
   }
 
   void ExpectEverythingThere() {
@@ -340,13 +342,13 @@ TEST_F(Uninstall, CancelChangesNothing) {
 
 TEST_F(Uninstall, FromTheInstalledCopyWhileALauncherRuns) {
   InstallByStarting(InstalledCopy());
-  ASSERT_TRUE(testing_support::WriteFileText(InstallFolder() + L"\\sljy.exe.part", "left from an update"));
+  ASSERT_TRUE(test_support::WriteFileText(InstallFolder() + L"\\sljy.exe.part", "left from an update"));
   SetText(kRunKey, L"AnotherProgram", L"C:\\another\\another.exe");
   SetDword(kFeatureRoot + L"FEATURE_GPU_RENDERING", L"another.exe", 1);
   const auto launcher = StartLauncher(Downloaded());
   const std::vector<std::wstring> copiesBefore = TemporaryCopies();
   // Left in the temporary folder beforehand, where the finishing copy once ran.
-  const testing_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, UserTempFolder());
+  const test_support::PlantedDlls planted(SLJY_PLANTED_DLLS_UNIX_PATH, UserTempFolder());
   ASSERT_TRUE(planted.Planted());
 
   DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);
@@ -391,7 +393,7 @@ TEST_F(Uninstall, FromADownloadedCopy) {
   // Start with Windows as another writer might store it: quoted.
   InstallByStarting(L"\"" + InstalledCopy() + L"\"");
   ASSERT_TRUE(::CreateDirectoryW((BrandFolder() + L"\\Other").c_str(), nullptr));
-  ASSERT_TRUE(testing_support::WriteFileText(BrandFolder() + L"\\Other\\keep.txt", "another game's"));
+  ASSERT_TRUE(test_support::WriteFileText(BrandFolder() + L"\\Other\\keep.txt", "another game's"));
 
   DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);
   ChildProcess process(Downloaded(), L"-UNINSTALL");
@@ -403,7 +405,7 @@ TEST_F(Uninstall, FromADownloadedCopy) {
   EXPECT_EQ(seen[1].buttons, std::vector<int>{IDOK});
 
   ExpectEverythingGone();
-  EXPECT_EQ(testing_support::ReadFileBytes(BrandFolder() + L"\\Other\\keep.txt"),
+  EXPECT_EQ(test_support::ReadFileBytes(BrandFolder() + L"\\Other\\keep.txt"),
             std::optional<std::string>("another game's"))
       << "the brand folder goes only when empty";
   EXPECT_TRUE(platform::FileExists(Downloaded()));
@@ -428,8 +430,8 @@ TEST_F(Uninstall, ALinkInPlaceOfAFolderIsNotFollowed) {
     SCOPED_TRACE(c.what);
     InstallByStarting(InstalledCopy());
     ASSERT_TRUE(::CreateDirectoryW((BrandFolder() + L"\\Other").c_str(), nullptr));
-    ASSERT_TRUE(testing_support::WriteFileText(BrandFolder() + L"\\Other\\keep.txt", "another game's"));
-    testing_support::FolderLinks links;
+    ASSERT_TRUE(test_support::WriteFileText(BrandFolder() + L"\\Other\\keep.txt", "another game's"));
+    test_support::FolderLinks links;
     std::wstring link;  // the link's path, and the files that must stay behind it
     std::vector<std::wstring> kept;
     switch (c.linked) {
@@ -447,7 +449,7 @@ TEST_F(Uninstall, ALinkInPlaceOfAFolderIsNotFollowed) {
         break;
       case Linked::FolderInside:
         ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
-        ASSERT_TRUE(testing_support::WriteFileText(elsewhere + L"\\save.dat", "a saved game"));
+        ASSERT_TRUE(test_support::WriteFileText(elsewhere + L"\\save.dat", "a saved game"));
         ASSERT_TRUE(links.Make(elsewhere, InstallFolder(), L"Saves"));
         link = InstallFolder() + L"\\Saves";
         kept = {elsewhere + L"\\save.dat", BrandFolder() + L"\\Other\\keep.txt"};
@@ -551,3 +553,5 @@ TEST_F(Uninstall, ALauncherThatDoesNotEndStopsIt) {
   ::DestroyWindow(stuck);
   ExpectEverythingThere();
 }
+
+}  // namespace sljy::win

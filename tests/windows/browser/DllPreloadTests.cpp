@@ -8,6 +8,8 @@
 
 #include "windows/browser/DllPreload.h"
 
+namespace sljy::win {
+
 namespace {
 
 std::wstring Lower(std::wstring text) {
@@ -47,3 +49,5 @@ TEST(DllPreload, LoadsTheControlsDllsFromSystem32AndLetsGoOfThemAfterwards) {
   for (const wchar_t* name : browser::DllPreload::DllNames())
     EXPECT_EQ(::GetModuleHandleW(name), nullptr) << testing::PrintToString(std::wstring(name));
 }
+
+}  // namespace sljy::win

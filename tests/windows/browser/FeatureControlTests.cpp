@@ -17,6 +17,8 @@
 #include "support/StandInControl.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -80,7 +82,7 @@ TEST_F(FeatureControl, TheLauncherWindowWritesEveryValueAsADword) {
                                                        {L"FEATURE_GPU_RENDERING", 1}};
   for (const auto& [feature, value] : expected)
     ASSERT_FALSE(Read(feature, ThisExecutable()).exists) << feature;
-  { testing_support::ProgramWindows program(false); }
+  { test_support::ProgramWindows program(false); }
   for (const auto& [feature, value] : expected) {
     SCOPED_TRACE(feature);
     const Stored stored = Read(feature, ThisExecutable());
@@ -155,13 +157,13 @@ TEST_F(FeatureControl, ReadingAValueOfAnotherTypeIsARegistryError) {
 }
 
 TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
-  testing_support::TempFolder folder(L"renamed");
+  test_support::TempFolder folder(L"renamed");
   const std::wstring renamed = folder.path() + L"\\orvelia-renamed.exe";
   ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), renamed.c_str(), FALSE));
   launcher::TForm1::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
 
   // The copy checks that every value appears under its own name.
-  testing_support::ChildProcess child(
+  test_support::ChildProcess child(
       renamed, L"--gtest_filter=FeatureControl.TheLauncherWindowWritesEveryValueAsADword");
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
   EXPECT_EQ(Read(L"FEATURE_GPU_RENDERING", ThisExecutable()).value, 7u) << "the old name's value stays";
@@ -175,7 +177,7 @@ TEST_F(FeatureControl, TheLauncherLocksTheLocalMachineDown) {
                                      L"FEATURE_HTTP_USERNAME_PASSWORD_DISABLE"};
   for (const wchar_t* feature : lockdown) Remove(feature, ThisExecutable());
   {
-    testing_support::ProgramWindows program;
+    test_support::ProgramWindows program;
     for (const wchar_t* feature : lockdown) {
       const Stored stored = Read(feature, ThisExecutable());
       EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD)) << feature;
@@ -193,7 +195,7 @@ TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
   std::vector<std::wstring> missing;
   int controls = 0;
   {
-    testing_support::StandInControls standIns;
+    test_support::StandInControls standIns;
     ASSERT_TRUE(standIns.ok());
     standIns.OnCreate = [&] {
       if (controls++ > 0) return;
@@ -203,7 +205,7 @@ TEST_F(FeatureControl, EveryValueIsStoredBeforeTheFirstBrowserControlIsMade) {
           missing.push_back(setting.feature);
       }
     };
-    testing_support::ProgramWindows program;
+    test_support::ProgramWindows program;
   }
   EXPECT_EQ(controls, 2) << "the launcher's control and the game window's";
   for (const std::wstring& feature : missing)
@@ -246,10 +248,12 @@ TEST_F(FeatureControl, TheProcessSwitchesItsSecurityFeaturesOn) {
   ASSERT_EQ(::CoInternetIsFeatureEnabled(FEATURE_HTTP_USERNAME_PASSWORD_DISABLE, GET_FEATURE_FROM_PROCESS),
             S_FALSE);
   {
-    testing_support::ProgramWindows program(false);
+    test_support::ProgramWindows program(false);
     for (const auto& [feature, name] : features)
       EXPECT_EQ(::CoInternetIsFeatureEnabled(feature, GET_FEATURE_FROM_PROCESS), S_OK)
           << testing::PrintToString(std::wstring(name));
   }
   for (const auto& [feature, name] : features) Remove(name, ThisExecutable());
 }
+
+}  // namespace sljy::win

@@ -9,10 +9,12 @@
 
 #include "support/HttpServer.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::HttpRequest;
-using testing_support::HttpResponse;
-using testing_support::HttpServer;
+using test_support::HttpRequest;
+using test_support::HttpResponse;
+using test_support::HttpServer;
 
 namespace {
 
@@ -240,3 +242,5 @@ TEST_F(HttpServerTest, WaitingPumpsTheThreadsMessagesAndGivesUpInTime) {
   EXPECT_TRUE(server.WaitForRequests("/soon", 1, 5s));
   ::DestroyWindow(window);
 }
+
+}  // namespace sljy::win

@@ -25,9 +25,11 @@
 #include "support/ProgramWindows.h"
 #include "support/StandInControl.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::FakeObject;
-using testing_support::StandInControl;
+using test_support::FakeObject;
+using test_support::StandInControl;
 
 namespace {
 
@@ -146,7 +148,7 @@ class PageKeys : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
     hostwindows::Form6->Show();
-    testing_support::PumpMessagesFor(100ms);
+    test_support::PumpMessagesFor(100ms);
   }
 
   // Posts the key to the page inside the browser and lets the application's loop handle it.
@@ -181,8 +183,8 @@ class PageKeys : public ::testing::Test {
     control->application.reset();
   }
 
-  testing_support::StandInControls standIns_;
-  testing_support::ProgramWindows program_;
+  test_support::StandInControls standIns_;
+  test_support::ProgramWindows program_;
 };
 
 }  // namespace
@@ -387,3 +389,5 @@ TEST_F(PageKeys, KeysForOtherWindowsAreNotOffered) {
   EXPECT_FALSE(handled);
   EXPECT_TRUE(active->offered.empty());
 }
+
+}  // namespace sljy::win

@@ -22,9 +22,11 @@
 #include "support/ProgramWindows.h"
 #include "support/StandInControl.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::FakeObject;
-using testing_support::StandInControl;
+using test_support::FakeObject;
+using test_support::StandInControl;
 
 namespace {
 
@@ -44,7 +46,7 @@ class PageZoom : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
     hostwindows::Form6->Show();
-    testing_support::PumpMessagesFor(100ms);
+    test_support::PumpMessagesFor(100ms);
     game_ = standIns_.For(game::Form2->WebBrowser1);
     launcher_ = standIns_.For(launcher::Form1->WebBrowser1);
     ASSERT_TRUE(game_ && launcher_);
@@ -57,8 +59,8 @@ class PageZoom : public ::testing::Test {
     ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
 
-  testing_support::StandInControls standIns_;
-  testing_support::ProgramWindows program_;
+  test_support::StandInControls standIns_;
+  test_support::ProgramWindows program_;
   StandInControl* game_ = nullptr;
   StandInControl* launcher_ = nullptr;
 };
@@ -97,3 +99,5 @@ TEST_F(PageZoom, EachTopLevelPageIsZoomedToItsWindowsDpi) {
   EXPECT_EQ(launcher_->execCalls, ZoomTo(106));
   game_->document.reset();
 }
+
+}  // namespace sljy::win

@@ -17,13 +17,15 @@
 #include "support/Windows.h"
 #include "windows/ui/Application.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
 using browser::TWebBrowser;
 using platform::ComPtr;
-using testing_support::DialogWatcher;
-using testing_support::HttpResponse;
-using testing_support::HttpServer;
-using testing_support::PumpMessagesFor;
+using test_support::DialogWatcher;
+using test_support::HttpResponse;
+using test_support::HttpServer;
+using test_support::PumpMessagesFor;
 
 namespace {
 
@@ -647,3 +649,5 @@ TEST_F(WebBrowserTest, ANavigationHandlerMayDestroyTheControl) {
   next.Navigate(server_.Url("/next"));
   EXPECT_TRUE(server_.WaitForRequests("/next", 1, 10s));
 }
+
+}  // namespace sljy::win

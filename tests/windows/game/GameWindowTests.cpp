@@ -14,8 +14,10 @@
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::PumpMessagesFor;
+using test_support::PumpMessagesFor;
 
 namespace {
 
@@ -50,7 +52,7 @@ void PressHotKey(UINT virtualKey) {
 
 class GameWindow : public ::testing::Test {
  protected:
-  testing_support::ProgramWindows program_;
+  test_support::ProgramWindows program_;
   ui::TApplication& app_ = program_.app;
 };
 
@@ -230,7 +232,7 @@ TEST_F(GameWindow, ClosingItClosesTheLauncherAndEndsTheApplication) {
 }
 
 // The portal's own host, which the tests' network namespace resolves to the local server.
-std::wstring PortalUrl(const testing_support::HttpServer& server, const std::string& target) {
+std::wstring PortalUrl(const test_support::HttpServer& server, const std::string& target) {
   return L"http://www." SLJY_PORTAL_DOMAIN L":" + std::to_wstring(server.Port()) +
          std::wstring(target.begin(), target.end());
 }
@@ -240,7 +242,7 @@ class HandOff : public GameWindow {
   void NavigateLauncher(const std::string& target) {
     launcher::Form1->WebBrowser1.Navigate(PortalUrl(server_, target));
   }
-  testing_support::HttpServer server_;
+  test_support::HttpServer server_;
 };
 
 TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
@@ -314,8 +316,8 @@ TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
 }
 
 TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
-  testing_support::HttpServer server;
-  testing_support::ProgramWindows program(false);
+  test_support::HttpServer server;
+  test_support::ProgramWindows program(false);
   ASSERT_EQ(game::Form2, nullptr);
   launcher::Form1->WebBrowser1.Navigate(PortalUrl(server, "/mini/play/91"));
   EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
@@ -371,7 +373,9 @@ TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
 }
 
 TEST_F(GameWindow, TheRealControlLoadsWebPagesThroughTheGuard) {
-  testing_support::HttpServer server;
+  test_support::HttpServer server;
   game::Form2->WebBrowser1.Navigate(PortalUrl(server, "/game/allowed"));
   EXPECT_TRUE(server.WaitForRequests("/game/allowed", 1, 20s));
 }
+
+}  // namespace sljy::win

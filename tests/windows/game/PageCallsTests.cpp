@@ -18,11 +18,13 @@
 #include "support/StandInControl.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::DialogWatcher;
-using testing_support::FakeObject;
-using testing_support::PumpMessagesFor;
-using testing_support::StandInControl;
+using test_support::DialogWatcher;
+using test_support::FakeObject;
+using test_support::PumpMessagesFor;
+using test_support::StandInControl;
 
 namespace {
 
@@ -54,8 +56,8 @@ class PageCalls : public ::testing::Test {
     ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   }
 
-  testing_support::StandInControls standIns_;
-  testing_support::ProgramWindows program_;
+  test_support::StandInControls standIns_;
+  test_support::ProgramWindows program_;
   StandInControl* launcher_ = nullptr;
   StandInControl* game_ = nullptr;
 };
@@ -68,7 +70,7 @@ TEST_F(PageCalls, AHandOffTheControlRefusesStillHidesTheLauncher) {
   // The launcher's page asks for the play page; the interception hands it over.
   const std::wstring play = PortalPlayUrl + L"?server=3";
   launcher::Form1->WebBrowser1.Navigate(play);
-  testing_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
+  test_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
   EXPECT_FALSE(::IsWindowVisible(hostwindows::Form3->Handle()));
@@ -134,3 +136,5 @@ TEST_F(PageCalls, F5WithADocumentReloadsEachVisiblePageOnce) {
   EXPECT_TRUE(launcher_->navigations.empty() && game_->navigations.empty())
       << "a page with a document is reloaded, not asked for by its address";
 }
+
+}  // namespace sljy::win

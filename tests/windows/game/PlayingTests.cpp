@@ -21,10 +21,12 @@
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::DialogWatcher;
-using testing_support::PumpMessagesFor;
-using testing_support::PumpMessagesUntil;
+using test_support::DialogWatcher;
+using test_support::PumpMessagesFor;
+using test_support::PumpMessagesUntil;
 
 namespace {
 
@@ -41,9 +43,7 @@ void ClickOn(const ui::TControl& control) {
   ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONUP, 0, at);
 }
 
-bool TrayIconPresent(HWND window) {
-  return testing_support::TrayIconPresent(window, game::TForm2::TrayIconId);
-}
+bool TrayIconPresent(HWND window) { return test_support::TrayIconPresent(window, game::TForm2::TrayIconId); }
 
 class Playing : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ class Playing : public ::testing::Test {
     };
   }
 
-  testing_support::ProgramWindows program_;
+  test_support::ProgramWindows program_;
   ui::TApplication& app_ = program_.app;
 };
 
@@ -162,7 +162,7 @@ TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
 }
 
 TEST_F(Playing, RefreshAndClearCacheAskFirst) {
-  testing_support::HttpServer server;
+  test_support::HttpServer server;
   game::Form2->WebBrowser1.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
   {
@@ -182,7 +182,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   const std::wstring url = L"http://cache.test/game-page.js";
   wchar_t file[MAX_PATH] = {};
   ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"js", file, 0));
-  ASSERT_TRUE(testing_support::WriteFileText(file, "var x;"));
+  ASSERT_TRUE(test_support::WriteFileText(file, "var x;"));
   FILETIME none{};
   ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
                                      nullptr));
@@ -245,13 +245,13 @@ TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
 
 // Windows splits an unquoted command at its first space: "C:\\My Games\\x.exe" would start "C:\\My.exe".
 TEST(StartWithWindows, APathWithASpaceIsQuoted) {
-  testing_support::TempFolder folder(L"autorun");
+  test_support::TempFolder folder(L"autorun");
   const std::wstring games = folder.path() + L"\\My Games";
   ASSERT_TRUE(::CreateDirectoryW(games.c_str(), nullptr));
   const std::wstring copy = games + L"\\play tests.exe";
   ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), copy.c_str(), FALSE));
   // The copy writes the value from there and checks it holds its own path in quotes.
-  testing_support::ChildProcess child(
+  test_support::ChildProcess child(
       copy, L"--gtest_filter=Playing.StartWithWindowsWritesThePathOverAnyValueAndSaysSo");
   EXPECT_EQ(child.WaitForExit(60s), std::optional<DWORD>(0));
 }
@@ -313,7 +313,7 @@ TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
 TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   HWND game = nullptr;
   {
-    testing_support::ProgramWindows program;
+    test_support::ProgramWindows program;
     game::Form2->Show();
     game = game::Form2->Handle();
     game::Form2->BossKeyImageHLClick(nullptr);
@@ -333,7 +333,7 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
 
   game::Form2->BossKeyImageHLClick(nullptr);
   ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  testing_support::ForgetTrayIcon(game::Form2->Handle(), game::TForm2::TrayIconId);  // the old taskbar's end
+  test_support::ForgetTrayIcon(game::Form2->Handle(), game::TForm2::TrayIconId);  // the old taskbar's end
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
@@ -346,3 +346,5 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
 }
+
+}  // namespace sljy::win

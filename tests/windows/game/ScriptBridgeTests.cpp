@@ -25,7 +25,9 @@
 #include "support/Windows.h"
 #include "windows/ui/Exception.h"
 
-using testing_support::FakeObject;
+namespace sljy::win {
+
+using test_support::FakeObject;
 
 namespace {
 
@@ -38,8 +40,8 @@ class ScriptBridge : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(game::WebBrowserDispatch::LiveObjects(), 0) << "a handler outlived its references";
   }
-  testing_support::StandInControls standIns_;  // before the windows: their controls are stand-ins
-  testing_support::ProgramWindows program_;
+  test_support::StandInControls standIns_;  // before the windows: their controls are stand-ins
+  test_support::ProgramWindows program_;
 };
 
 DISPID IdOf(IDispatch* object, std::vector<std::wstring> names, DISPID preset = -7) {
@@ -143,7 +145,7 @@ TEST_F(ScriptBridge, AFailingActionIsShownAndTheCallStillSucceeds) {
   actions->hideCloseButton = [] { throw ui::Exception(L"按鈕失敗"); };
   actions->showCloseButton = [] { throw std::runtime_error("not the class library's"); };
   auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(actions);
-  testing_support::DialogWatcher watcher(IDOK);
+  test_support::DialogWatcher watcher(IDOK);
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
   const auto seen = watcher.Seen();
@@ -234,7 +236,7 @@ TEST_F(ScriptBridge, OnlyAPageOfThePortalGetsTheExternalObject) {
 }
 
 TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) {
-  testing_support::StandInControl* control = standIns_.For(game::Form2->WebBrowser1);
+  test_support::StandInControl* control = standIns_.For(game::Form2->WebBrowser1);
   ASSERT_NE(control, nullptr);
   auto top = FakeObject::Make({IID_IHTMLDocument2}, true);
   top->Set(L"title", std::wstring(L"Top page"));
@@ -313,3 +315,5 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
   launcher::Form1->TidyDocument(noStyle.get());
   EXPECT_EQ(game::Form2->TitleLb.Caption(), L"kept");
 }
+
+}  // namespace sljy::win

@@ -13,10 +13,12 @@
 #include "windows/launcher/LoginView.h"
 #include "support/ProgramWindows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
 
 TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
-  testing_support::ProgramWindows program;
+  test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   game::Form2->Show();
   game::Form2->BossKeyImageHLClick(nullptr);
@@ -47,3 +49,5 @@ TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
   EXPECT_TRUE(sawMenu);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle())) << "the menu leaves the state as it is";
 }
+
+}  // namespace sljy::win

@@ -39,6 +39,7 @@ void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept 
   operator delete(p, alignment);
 }
 
+namespace sljy::win {
 namespace {
 
 inline void CloseUrlCacheFind(HANDLE h) noexcept { ::FindCloseUrlCache(h); }
@@ -92,7 +93,7 @@ testing::AssertionResult AddEntry(const std::wstring& url, DWORD type) {
   wchar_t file[MAX_PATH] = {};
   if (!::CreateUrlCacheEntryW(url.c_str(), 0, L"htm", file, 0))
     return testing::AssertionFailure() << "CreateUrlCacheEntryW failed: " << ::GetLastError();
-  if (!testing_support::WriteFileText(file, "<html>cached</html>"))
+  if (!test_support::WriteFileText(file, "<html>cached</html>"))
     return testing::AssertionFailure() << "cannot write the cache file";
   const FILETIME unset{};
   if (!::CommitUrlCacheEntryW(url.c_str(), file, unset, unset, type, nullptr, 0, nullptr, nullptr))
@@ -377,3 +378,5 @@ TEST(UrlCacheStandIn, AnEntryThatNeverFitsEndsTheWalkThere) {
     EXPECT_EQ(standin::closes, 1);
   }
 }
+
+}  // namespace sljy::win

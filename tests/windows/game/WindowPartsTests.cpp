@@ -11,6 +11,8 @@
 #include "support/Windows.h"
 #include "windows/platform/Handles.h"
 
+namespace sljy::win {
+
 namespace {
 
 constexpr UINT kIconId = 1002;
@@ -21,7 +23,7 @@ platform::UniqueHwnd MakeWindow() {
                                                 nullptr, ::GetModuleHandleW(nullptr), nullptr));
 }
 
-bool IconPresent(HWND window) { return testing_support::TrayIconPresent(window, kIconId); }
+bool IconPresent(HWND window) { return test_support::TrayIconPresent(window, kIconId); }
 
 }  // namespace
 
@@ -56,7 +58,7 @@ TEST(TrayIcon, ARestartedTaskbarGetsItBackOnlyWhileShown) {
   EXPECT_FALSE(icon.OnMessage(WM_USER));
 
   icon.Add(window.get());
-  testing_support::ForgetTrayIcon(window.get(), kIconId);  // a taskbar's end
+  test_support::ForgetTrayIcon(window.get(), kIconId);  // a taskbar's end
   ASSERT_FALSE(IconPresent(window.get()));
   EXPECT_TRUE(icon.OnMessage(taskbarCreated));
   EXPECT_TRUE(IconPresent(window.get()));
@@ -108,3 +110,5 @@ TEST(GlobalHotKey, AKeyTakenElsewhereStillGivesItsAtomBack) {
   EXPECT_EQ(::GlobalFindAtomW(name), 0);
   ::UnregisterHotKey(nullptr, 0x100);
 }
+
+}  // namespace sljy::win

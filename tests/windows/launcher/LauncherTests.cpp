@@ -20,10 +20,12 @@
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::DialogWatcher;
-using testing_support::PumpMessagesFor;
-using testing_support::PumpMessagesUntil;
+using test_support::DialogWatcher;
+using test_support::PumpMessagesFor;
+using test_support::PumpMessagesUntil;
 
 namespace {
 
@@ -52,7 +54,7 @@ class Launcher : public ::testing::Test {
     hostwindows::Form6->Show();
     PumpMessagesFor(200ms);
   }
-  testing_support::ProgramWindows program_;
+  test_support::ProgramWindows program_;
   ui::TApplication& app_ = program_.app;
 };
 
@@ -155,7 +157,7 @@ TEST(LauncherStart, TheLauncherIsPaintedBeforeTheGameWindowIsMade) {
   g_atGameWindow = {};
   const HHOOK hook = ::SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, ::GetCurrentThreadId());
   ASSERT_TRUE(hook);
-  { testing_support::ProgramWindows program; }
+  { test_support::ProgramWindows program; }
   ::UnhookWindowsHookEx(hook);
   ASSERT_TRUE(g_atGameWindow.seen);
   EXPECT_FALSE(g_atGameWindow.launcherWaitsForPaint);
@@ -191,12 +193,12 @@ TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
   for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();  // warm up any lazily made objects
   const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
-  const unsigned mark = testing_support::GdiHandleHighWater();
+  const unsigned mark = test_support::GdiHandleHighWater();
   for (int i = 0; i < 500; ++i) launcher::Form1->Refresh();
   EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdi);
   EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), user);
   // One object kept per paint would raise the mark by about 500.
-  EXPECT_LT(testing_support::GdiHandleHighWater(), mark + 64);
+  EXPECT_LT(test_support::GdiHandleHighWater(), mark + 64);
 }
 
 TEST_F(Launcher, HidingEitherWindowHidesTheOtherAndShowingShowsBoth) {
@@ -288,14 +290,14 @@ class LauncherOpens : public Launcher {
     std::string opened;
     PumpMessagesUntil(
         [&] {
-          opened = testing_support::ReadFileBytes(record_).value_or("");
+          opened = test_support::ReadFileBytes(record_).value_or("");
           return !opened.empty();
         },
         20s);
     return opened;
   }
 
-  const std::wstring recorder_ = testing_support::FromUnixPath(SLJY_OPEN_RECORDER_UNIX_PATH);
+  const std::wstring recorder_ = test_support::FromUnixPath(SLJY_OPEN_RECORDER_UNIX_PATH);
   const std::wstring record_ = recorder_.substr(0, recorder_.find_last_of(L'\\') + 1) + L"opened.txt";
 };
 
@@ -376,7 +378,7 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
   auto addEntry = [&] {
     wchar_t file[MAX_PATH] = {};
     ASSERT_TRUE(::CreateUrlCacheEntryW(url.c_str(), 0, L"html", file, 0));
-    ASSERT_TRUE(testing_support::WriteFileText(file, "<html></html>"));
+    ASSERT_TRUE(test_support::WriteFileText(file, "<html></html>"));
     FILETIME none{};
     ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
                                        nullptr));
@@ -404,7 +406,7 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
 }
 
 TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
-  testing_support::HttpServer server;
+  test_support::HttpServer server;
   launcher::Form1->WebBrowser1.Navigate(server.Url("/launcher"));
   game::Form2->WebBrowser1.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
@@ -436,3 +438,5 @@ TEST_F(Launcher, TheTaskbarHostOffersMinimiseAndRestore) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_CAPTION);
 }
+
+}  // namespace sljy::win

@@ -20,8 +20,10 @@
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::PumpMessagesFor;
+using test_support::PumpMessagesFor;
 
 namespace {
 
@@ -112,11 +114,11 @@ class ShowHide : public ::testing::Test {
   void HandOffAndReturn() {
     launcher::Form1->GameWindowHandOff(PortalPlayUrl);
     handOff_ = {launcher_, backdrop_, game_};
-    testing_support::DialogWatcher watcher(IDOK);
+    test_support::DialogWatcher watcher(IDOK);
     game::Form2->CloseImageClick(nullptr);
   }
 
-  testing_support::ProgramWindows program_;
+  test_support::ProgramWindows program_;
   EventCounts launcher_, backdrop_, game_;
   std::tuple<EventCounts, EventCounts, EventCounts> handOff_;
 };
@@ -170,3 +172,5 @@ TEST_F(ShowHide, NoHandlerComesBackIntoItsOwnWindow) {
   EXPECT_EQ(nesting.Deepest(WM_SHOWWINDOW), 1);
   EXPECT_EQ(nesting.Deepest(WM_WINDOWPOSCHANGING), 1);
 }
+
+}  // namespace sljy::win

@@ -9,6 +9,8 @@
 
 #include "windows/platform/AnsiText.h"
 
+namespace sljy::win {
+
 using namespace std::string_literals;
 using platform::AnsiToUnicode;
 using platform::UnicodeToAnsi;
@@ -105,3 +107,5 @@ TEST(AnsiText, OnlyALeadingByteOrderMarkIsDropped) {
       FAIL() << "no cases for code page " << ::GetACP();
   }
 }
+
+}  // namespace sljy::win

@@ -13,6 +13,8 @@
 
 #include "windows/platform/ComObject.h"
 
+namespace sljy::win {
+
 namespace {
 
 // Each face answers its own marker, so a face handed out under the wrong identifier shows.
@@ -184,3 +186,5 @@ TEST(ComObject, AMethodThatThrowsAnswersAFailureAndTheObjectGoesOn) {
   EXPECT_EQ(CountOf(sample.get()), 1u);
   EXPECT_EQ(platform::ComGuarded([] {}), S_OK) << "a body without an answer succeeds";
 }
+
+}  // namespace sljy::win

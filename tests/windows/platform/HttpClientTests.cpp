@@ -15,13 +15,15 @@
 #include "support/HttpServer.h"
 #include "windows/ui/Exception.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using platform::HttpGet;
 using platform::HttpGetOptions;
-using testing_support::HttpRequest;
-using testing_support::HttpResponse;
-using testing_support::HttpServer;
+using test_support::HttpRequest;
+using test_support::HttpResponse;
+using test_support::HttpServer;
 
 namespace {
 
@@ -289,7 +291,7 @@ TEST(BackgroundHttpGet, TheAnswerComesBackToTheWindowUnderItsTag) {
   auto ok = platform::BackgroundHttpGet::Start(server.Url("/ok"), window.Handle(), AnswerWindow::kAnswered, 7);
   auto missing =
       platform::BackgroundHttpGet::Start(server.Url("/missing"), window.Handle(), AnswerWindow::kAnswered, 8);
-  ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return window.tags.size() == 2; }, 30s));
+  ASSERT_TRUE(test_support::PumpMessagesUntil([&] { return window.tags.size() == 2; }, 30s));
   std::sort(window.tags.begin(), window.tags.end());
   EXPECT_EQ(window.tags, (std::vector<WPARAM>{7, 8}));
   EXPECT_EQ(ok.Result(), "the body");
@@ -321,8 +323,10 @@ TEST(BackgroundHttpGet, AnAnswerNobodyWantsIsNotPosted) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "starting does not wait for the answer";
   gone.Destroy();
   ASSERT_TRUE(server.WaitForRequests("/slow", 3, 30s));
-  ASSERT_TRUE(testing_support::PumpMessagesUntil([&] { return !window.tags.empty(); }, 30s));
-  testing_support::PumpMessagesFor(1s);  // the others have ended too, and had their chance
+  ASSERT_TRUE(test_support::PumpMessagesUntil([&] { return !window.tags.empty(); }, 30s));
+  test_support::PumpMessagesFor(1s);  // the others have ended too, and had their chance
   EXPECT_EQ(window.tags, std::vector<WPARAM>{2});
   EXPECT_EQ(wanted.Result(), "late");
 }
+
+}  // namespace sljy::win

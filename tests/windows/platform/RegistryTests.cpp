@@ -9,6 +9,8 @@
 
 #include "windows/platform/Registry.h"
 
+namespace sljy::win {
+
 namespace reg = platform::reg;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(Registry, DeletingWhatIsNotThereCountsAsDone) {
   EXPECT_FALSE(reg::OpenKey(HKEY_CURRENT_USER, tree.c_str())) << "the key itself with everything below";
   EXPECT_TRUE(reg::DeleteTree(HKEY_CURRENT_USER, tree.c_str())) << "gone already";
 }
+
+}  // namespace sljy::win

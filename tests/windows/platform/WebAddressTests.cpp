@@ -10,6 +10,8 @@
 #include "windows/platform/ComPtr.h"
 #include "windows/platform/WebAddress.h"
 
+namespace sljy::win {
+
 using namespace std::string_literals;
 
 namespace {
@@ -87,3 +89,5 @@ TEST_F(WebAddress, AWebAddressIsHttpOrHttpsWhateverItsHost) {
         L"res://ieframe.dll/x.htm", L"mk:@MSITStore:x.chm::/x.htm", L"/relative", L""})
     EXPECT_FALSE(platform::IsWebAddress(other)) << other;
 }
+
+}  // namespace sljy::win

@@ -5,7 +5,7 @@
 #include "windows/browser/HtmlDocument.h"
 #include "windows/platform/Variant.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 HRESULT FakeObject::QueryOtherInterface(REFIID riid, void** object) noexcept {
   for (const IID& face : faces_)
@@ -75,4 +75,4 @@ HRESULT FakeObject::QueryService(REFGUID service, REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -18,7 +18,7 @@
 #include "windows/platform/ComObject.h"
 #include "windows/platform/ComPtr.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnlisted<ICustomDoc>,
                                                     platform::ComUnlisted<IServiceProvider>> {
@@ -67,4 +67,4 @@ class FakeObject final : public platform::ComObject<IDispatch, platform::ComUnli
   int setUIHandlerCalls_ = 0;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -9,7 +9,7 @@
 
 using namespace std::chrono_literals;
 
-namespace testing_support {
+namespace sljy::win::test_support {
 namespace {
 
 // The Linux path Wine keeps a Windows path's folder in.
@@ -78,4 +78,4 @@ testing::AssertionResult FolderLinks::RemoveAll() {
   return testing::AssertionSuccess();
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

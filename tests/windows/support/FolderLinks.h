@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 // The link `name` in `folder`, pointing at the folder `target`.
 testing::AssertionResult MakeFolderLink(const std::wstring& target, const std::wstring& folder,
@@ -33,4 +33,4 @@ class FolderLinks {
   std::vector<std::pair<std::wstring, std::wstring>> made_;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -14,7 +14,7 @@
 
 #include "windows/platform/Handles.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 namespace {
 
@@ -352,4 +352,4 @@ void PumpMessagesFor(std::chrono::milliseconds duration) {
   PumpMessagesUntil([] { return false; }, duration);
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 struct HttpRequest {
   std::string method;
@@ -79,4 +79,4 @@ bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseco
 // Pumps this thread's messages for the whole time.
 void PumpMessagesFor(std::chrono::milliseconds duration);
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

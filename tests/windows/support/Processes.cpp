@@ -5,7 +5,7 @@
 
 #include "support/Windows.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 std::wstring FromUnixPath(const std::string& unixPath) {
   std::wstring result = L"Z:";
@@ -161,4 +161,4 @@ std::vector<std::wstring> PlantedDlls::Loads() const {
   return loads;
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -10,7 +10,7 @@
 
 #include "windows/platform/Handles.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 // "/work/x" as Wine sees it: "Z:\work\x".
 std::wstring FromUnixPath(const std::string& unixPath);
@@ -63,4 +63,4 @@ class PlantedDlls {
   bool planted_ = true;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

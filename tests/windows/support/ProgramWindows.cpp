@@ -2,7 +2,7 @@
 
 #include "windows/app/Wiring.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 ProgramWindows::ProgramWindows(bool withGameWindow) {
   app.Initialize();
@@ -10,4 +10,4 @@ ProgramWindows::ProgramWindows(bool withGameWindow) {
   app::CreateProgramWindows(app, withGameWindow);
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

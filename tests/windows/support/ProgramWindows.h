@@ -4,11 +4,11 @@
 
 #include "windows/ui/Application.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 struct ProgramWindows {
   explicit ProgramWindows(bool withGameWindow = true);
   ui::TApplication app;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -4,7 +4,7 @@
 
 #include "windows/browser/WebBrowser.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 HWND StandInControl::Window() const {
   HWND window = nullptr;
@@ -143,4 +143,4 @@ platform::ComPtr<StandInControl> StandInControls::MakeUnplaced() const {
   return control;
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

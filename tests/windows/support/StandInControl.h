@@ -18,11 +18,11 @@
 #include "windows/platform/ComObject.h"
 #include "windows/platform/ComPtr.h"
 
-namespace browser {
+namespace sljy::win::browser {
 class TWebBrowser;
 }
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 // Answers the browser interfaces itself; for any other it hands out the real control's.
 class StandInControl final
@@ -226,4 +226,4 @@ class StandInControls final {
   DWORD cookie_ = 0;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

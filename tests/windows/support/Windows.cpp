@@ -11,7 +11,7 @@
 #include "windows/platform/ComPtr.h"
 #include "windows/platform/Handles.h"
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -216,4 +216,4 @@ void ForgetTrayIcon(HWND window, UINT id) {
   ::Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace sljy::win::test_support {
 
 // Polls `done` every 50 ms: true once it holds, false when `timeout` passed first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
@@ -90,4 +90,4 @@ class DialogWatcher {
   std::thread thread_;
 };
 
-}  // namespace testing_support
+}  // namespace sljy::win::test_support

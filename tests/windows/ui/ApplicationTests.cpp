@@ -12,7 +12,9 @@
 #include "support/Windows.h"
 #include "windows/ui/Application.h"
 
-using testing_support::DialogWatcher;
+namespace sljy::win {
+
+using test_support::DialogWatcher;
 using ui::TApplication;
 using ui::TForm;
 using ui::TFormSettings;
@@ -370,3 +372,5 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
   EXPECT_TRUE(launcher::Form1->DoubleBuffered());
   EXPECT_EQ(game::Form2->Color(), ui::clWhite);
 }
+
+}  // namespace sljy::win

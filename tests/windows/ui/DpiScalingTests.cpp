@@ -25,8 +25,10 @@
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 
+namespace sljy::win {
+
 using namespace std::chrono_literals;
-using testing_support::PumpMessagesFor;
+using test_support::PumpMessagesFor;
 
 namespace {
 
@@ -147,7 +149,7 @@ class AtSystemDpi : public ::testing::Test {
 // The launcher at the system DPI where it fits, else at the highest at which it fits; the game
 // window at the system DPI.
 TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
-  testing_support::ProgramWindows program;
+  test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   PumpMessagesFor(200ms);
   const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
@@ -190,7 +192,7 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
 
 // Moving to a monitor of another DPI: the windows take the suggested rectangle and lay out again.
 TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
-  testing_support::ProgramWindows program;
+  test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   PumpMessagesFor(200ms);
   const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
@@ -245,7 +247,7 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
 // The virtual screen here is 1280x1024: from 120 DPI on, the launcher (1500x875 at 120) is larger
 // than it and is laid out at 102 DPI instead, the highest at which it fits: 1275x744, centred.
 TEST_F(AtSystemDpi, TheLauncherFitsASmallScreen) {
-  testing_support::ProgramWindows program(false);
+  test_support::ProgramWindows program(false);
   hostwindows::Form6->Show();
   PumpMessagesFor(200ms);
   const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
@@ -368,7 +370,7 @@ TEST(ArtworkScales, AScaleNotCarriedIsMadeFromTheNextFinerDrawing) {
 
 // Windows reads the awareness from the manifest before the program runs; Wine ignores it.
 TEST(Manifest, AsksForPerMonitorV2WithTheSystemAwareFallback) {
-  const std::wstring exe = testing_support::FromUnixPath(SLJY_EXE_UNIX_PATH);
+  const std::wstring exe = test_support::FromUnixPath(SLJY_EXE_UNIX_PATH);
   const HMODULE module =
       ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_TRUE(module);
@@ -392,7 +394,11 @@ TEST(SystemDpi, At192) { RunChildAtDpi(192); }
 
 }  // namespace
 
+}  // namespace sljy::win
+
 int main(int argc, char** argv) {
+  using namespace sljy;
+  using namespace sljy::win;
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--child-dpi=", 12) == 0) g_childDpi = std::atoi(argv[i] + 12);

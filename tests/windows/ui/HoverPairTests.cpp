@@ -6,6 +6,8 @@
 #include "windows/ui/Application.h"
 #include "windows/ui/Controls.h"
 
+namespace sljy::win {
+
 namespace {
 
 struct THoverForm : ui::TForm {
@@ -108,3 +110,5 @@ TEST_F(HoverPair, AnEnterHandlerTakesThePlaceOfTheSwapAndAClickCanNeedTheHighlig
   ClickAt(kOnTheButton);
   EXPECT_EQ(clicks_, 1);
 }
+
+}  // namespace sljy::win

@@ -13,6 +13,8 @@
 #include "windows/ui/PictureStore.h"
 #include "windows/ui/Exception.h"
 
+namespace sljy::win {
+
 namespace {
 
 using ui::TPicture;
@@ -87,3 +89,5 @@ TEST(PicturePreload, OneServesAtATimeAndGoingEarlyLeavesDirectDecoding) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 1200);
 }
+
+}  // namespace sljy::win

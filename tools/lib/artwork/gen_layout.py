@@ -63,7 +63,7 @@ def check_art(layout, art_dir):
 
 def header(layout):
     out = ["// Generated from res/artwork.json by tools/lib/artwork/gen_layout.py; edit the table, not this file.",
-           "#pragma once", "", '#include "core/Dpi.h"', "", "namespace art {", "",
+           "#pragma once", "", '#include "core/Dpi.h"', "", "namespace sljy::art {", "",
            "enum class Form { launcher, game };", "",
            "struct Picture {",
            "  const wchar_t* name = nullptr;  // the resource's name",
@@ -109,7 +109,7 @@ def header(layout):
     out.append("inline constexpr HoverPair kHoverPairs[] = {%s};"
                % ", ".join("{%s, %s}" % pair for pair in layout.pairs))
     out.append("inline constexpr int kScales[] = {%s};" % ", ".join(str(s) for s in layout.scales))
-    out += ["", "}  // namespace art", ""]
+    out += ["", "}  // namespace sljy::art", ""]
     return "\n".join(out)
 
 
