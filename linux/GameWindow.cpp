@@ -250,19 +250,14 @@ bool GameWindow::OnScreen() const {
   return !surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
-void GameWindow::BossKeyToggle() {
-  if (core::BossKeyPressed(OnScreen()) == core::BossKeyStep::ToTray)
-    BossKey();
-  else
-    RestoreFromTray();
-}
+void GameWindow::BossKeyToggle() { core::PressBossKey(*this); }
 
 void GameWindow::Refresh() {
-  if (Confirmed(core::texts::kConfirmRefresh.utf8)) webkit_web_view_reload(browser_);
+  if (Confirmed(core::texts::kConfirmRefresh)) webkit_web_view_reload(browser_);
 }
 
 void GameWindow::ClearCache() {
-  if (Confirmed(core::texts::kConfirmClearCache.utf8)) peers_.program.Purge();
+  if (Confirmed(core::texts::kConfirmClearCache)) peers_.program.Purge();
 }
 
 void GameWindow::EnableAutoRun() {
@@ -270,11 +265,15 @@ void GameWindow::EnableAutoRun() {
                                                           : core::texts::kAutoRunFailed.utf8);
 }
 
-void GameWindow::CloseGame() {
-  if (!Confirmed(core::texts::kConfirmLeaveGame.utf8)) return;
-  Hide();
-  webkit_web_view_load_uri(browser_, "about:blank");  // ends the game page
-  peers_.program.GameEnded();
+void GameWindow::CloseGame() { core::LeaveGame(*this); }
+
+bool GameWindow::Confirmed(const core::Text& question) { return gtk::Confirmed(question.utf8); }
+
+void GameWindow::EndGamePage() { webkit_web_view_load_uri(browser_, "about:blank"); }
+
+void GameWindow::GameEnded() { peers_.program.GameEnded(); }
+
+void GameWindow::ShowLauncherHome() {
   peers_.launcher.Show();
   peers_.launcher.GoHome();
 }

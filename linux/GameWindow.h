@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "core/GameFlows.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
 namespace sljy::gtk {
 
-class GameWindow {
+class GameWindow final : private core::LeaveGameSteps, private core::BossKeySteps {
  public:
   explicit GameWindow(const ShellPeers& peers);
   ~GameWindow();
@@ -67,6 +68,16 @@ class GameWindow {
   int PaymentLeft() const { return paymentLeft_; }
 
  private:
+  // The steps of leaving the game and of the boss key.
+  bool Confirmed(const core::Text& question) override;
+  void HideGame() override { Hide(); }
+  void EndGamePage() override;
+  void GameEnded() override;
+  void ShowLauncherHome() override;
+  bool GameOnScreen() const override { return OnScreen(); }
+  void HideGameToTray() override { BossKey(); }
+  void RestoreGameFromTray() override { RestoreFromTray(); }
+
   void LayoutTitleBar();
   void ResetHoverImages();
   void Place(int left, int top, int width, int height);

@@ -135,14 +135,17 @@ Program::~Program() {
   game_.reset();
 }
 
-void Program::HandOff(const std::string& address) {
+void Program::HandOff(const std::string& address) { core::HandOffToGame<std::string>(*this, address); }
+
+void Program::ShowGameOverWorkArea() {
   // Sized before it maps: the desktop shows it at full size from its first frame, with no resize after.
   game_->WorkAreaPlacement();
   game_->Show();
-  game_->Navigate(address);
-  launcher_->Hide();
-  GameStarted();
 }
+
+void Program::OpenInGame(const std::string& address) { game_->Navigate(address); }
+
+void Program::HideLauncher() { launcher_->Hide(); }
 
 void Program::GameStarted() {
   hasGame_ = true;

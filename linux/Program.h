@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GameFlows.h"
 #include "linux/Folders.h"
 #include "linux/Owners.h"
 #include "linux/Peers.h"
@@ -20,7 +21,7 @@ class LauncherWindow;
 class Tray;
 class HotKeys;
 
-class Program final : public ProgramPeer {
+class Program final : public ProgramPeer, private core::HandOffSteps<std::string> {
  public:
   explicit Program(Folders folders);
   ~Program();
@@ -54,11 +55,16 @@ class Program final : public ProgramPeer {
   // programs.
   void GrabHotKeys();
   // The game window was handed a game / has given it up (closed, back to the launcher).
-  void GameStarted();
+  void GameStarted() override;
   void GameEnded() override;
   bool HasGame() const override { return hasGame_; }
 
  private:
+  // The steps of the hand-off.
+  void ShowGameOverWorkArea() override;
+  void OpenInGame(const std::string& address) override;
+  void HideLauncher() override;
+
   class LauncherLink;
   class GameLink;
   class TrayLink;
