@@ -1,6 +1,6 @@
 // The game window's sizes: over the work area (full), normal, full screen, and its layout again at
 // another monitor's DPI. What a press changes is the shared rule's (core/GameModes.h).
-#include "GameView.h"
+#include "GameWindow.h"
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
@@ -8,7 +8,7 @@
 
 namespace sljy::win::game {
 
-void TForm2::WorkAreaPlacement() {
+void GameWindow::WorkAreaPlacement() {
   NormalLeft = Left();
   NormalTop = Top();
   RECT taskbarRect{};
@@ -26,9 +26,9 @@ void TForm2::WorkAreaPlacement() {
   FormResize(nullptr);
 }
 
-core::GameMode TForm2::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
+core::GameMode GameWindow::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
 
-void TForm2::NormalImageClick(ui::TObject*) {
+void GameWindow::NormalImageClick(ui::TObject*) {
   const core::ModeChange change = core::ToggleNormalFull(Mode());
   if (change.placing == core::Placing::NormalPlace) {
     SetWidth(Scaled(kNormalWidth));
@@ -43,7 +43,7 @@ void TForm2::NormalImageClick(ui::TObject*) {
   titleBar_.ShowToggle(FullMode);
 }
 
-void TForm2::FullScreenToggle() {
+void GameWindow::FullScreenToggle() {
   const core::ModeChange change = core::ToggleFullScreen(Mode());
   GridPanel1.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
   if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
@@ -52,7 +52,7 @@ void TForm2::FullScreenToggle() {
   FormResize(nullptr);
 }
 
-void TForm2::LayOutForDpi() {
+void GameWindow::LayOutForDpi() {
   GridPanel1.ChangeDpi(Dpi());
   if (GridPanel1.Height() != 0) GridPanel1.SetHeight(Scaled(kTitleBarHeight));
   if (FullMode) {

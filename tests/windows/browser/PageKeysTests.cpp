@@ -14,11 +14,11 @@
 
 #include <algorithm>
 
-#include "windows/game/GameView.h"
+#include "windows/game/GameWindow.h"
 #include "windows/browser/PageKeys.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/ComObject.h"
 #include "support/FakeDocument.h"
 #include "support/HttpServer.h"

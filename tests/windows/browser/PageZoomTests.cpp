@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/Dpi.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Variant.h"
 #include "support/FakeDocument.h"
 #include "support/HttpServer.h"

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/game/GameView.h"
+#include "windows/game/GameWindow.h"
 #include "core/Placement.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "core/PortalAddresses.h"
 #include "windows/platform/Variant.h"
 #include "support/HttpServer.h"
@@ -88,7 +88,7 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
     const art::Picture& art;
     bool visible;
   };
-  const game::TForm2& f = *game::Form2;
+  const game::GameWindow& f = *game::Form2;
   const Expected table[] = {
       {f.TitleBarBGImage, art::TitleBarBGImage, true},
       {f.Image2, art::Image2, true},

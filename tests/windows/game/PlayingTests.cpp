@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Shell.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
@@ -43,7 +43,9 @@ void ClickOn(const ui::TControl& control) {
   ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONUP, 0, at);
 }
 
-bool TrayIconPresent(HWND window) { return test_support::TrayIconPresent(window, game::TForm2::TrayIconId); }
+bool TrayIconPresent(HWND window) {
+  return test_support::TrayIconPresent(window, game::GameWindow::TrayIconId);
+}
 
 class Playing : public ::testing::Test {
  protected:
@@ -284,9 +286,10 @@ TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
 
   // A single click does nothing; a double click restores.
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+                 MAKELPARAM(WM_LBUTTONUP, 0));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_TRUE(::IsWindowVisible(hostwindows::Form6->Handle()));
@@ -333,13 +336,13 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
 
   game::Form2->BossKeyImageHLClick(nullptr);
   ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  test_support::ForgetTrayIcon(game::Form2->Handle(), game::TForm2::TrayIconId);  // the old taskbar's end
+  test_support::ForgetTrayIcon(game::Form2->Handle(), game::GameWindow::TrayIconId);  // the old taskbar's end
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
 
   // The icon still leads back, and once back a restart adds none.
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));

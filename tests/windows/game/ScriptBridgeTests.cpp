@@ -11,11 +11,11 @@
 #include <stdexcept>
 
 #include "PortalSettings.h"
-#include "windows/game/GameView.h"
+#include "windows/game/GameWindow.h"
 #include "windows/game/WebBrowserDispatch.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/browser/HtmlDocument.h"
 #include "windows/platform/ComObject.h"
 #include "windows/platform/Variant.h"

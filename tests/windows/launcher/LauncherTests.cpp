@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
 #include "support/ProgramWindows.h"
@@ -41,7 +41,7 @@ POINT CentreOf(const ui::TControl& control) {
   return {control.Left() + control.Width() / 2, control.Top() + control.Height() / 2};
 }
 
-void Click(launcher::TForm1* form, POINT at) {
+void Click(launcher::LauncherWindow* form, POINT at) {
   const LPARAM where = MAKELPARAM(at.x, at.y);
   ::SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, where);
   ::SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
@@ -68,7 +68,7 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     const art::Picture& art;
     bool visible;
   };
-  const launcher::TForm1& f = *launcher::Form1;
+  const launcher::LauncherWindow& f = *launcher::Form1;
   const Expected table[] = {
       {f.BgImage32, art::BgImage32, false},
       {f.OffWebSetBtnHL, art::OffWebSetBtnHL, true},
@@ -113,7 +113,8 @@ TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
   EXPECT_EQ(launcher::Form1->PlayPathText, L"mini/play/");
   EXPECT_EQ(launcher::Form1->PlayGameText, L"playgame_ddd");
   for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
-    EXPECT_NE(launcher::TForm1::GetPermissions(feature), launcher::TForm1::DefaultEmulation) << feature;
+    EXPECT_NE(launcher::LauncherWindow::GetPermissions(feature), launcher::LauncherWindow::DefaultEmulation)
+        << feature;
 
   EXPECT_TRUE(Shown(launcher::Form1->Handle()));
   EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));

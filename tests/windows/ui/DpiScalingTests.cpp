@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Dpi.h"
 #include "windows/platform/Handles.h"
 #include "support/HttpServer.h"
@@ -60,7 +60,7 @@ struct LauncherControl {
   bool hole;  // the backdrop has a hole for it
 };
 
-std::vector<LauncherControl> LauncherControls(const launcher::TForm1& f) {
+std::vector<LauncherControl> LauncherControls(const launcher::LauncherWindow& f) {
   return {{"OffWebSetBtn", f.OffWebSetBtn, art::OffWebSetBtn.place, true},
           {"OffWebSetBtnHL", f.OffWebSetBtnHL, art::OffWebSetBtnHL.place, false},
           {"CloseButtonImage", f.CloseButtonImage, art::CloseButtonImage.place, true},
@@ -75,7 +75,7 @@ std::vector<LauncherControl> LauncherControls(const launcher::TForm1& f) {
 // Every control where the form puts it at the launcher's DPI, the backdrop exactly under the
 // launcher with the skin at its size, and the backdrop's holes exactly on the controls.
 void ExpectLauncherLaidOutAt(int dpi) {
-  const launcher::TForm1& f = *launcher::Form1;
+  const launcher::LauncherWindow& f = *launcher::Form1;
   EXPECT_EQ(f.Dpi(), dpi);
   EXPECT_EQ(f.Width(), core::ScaleToDpi(1200, dpi));
   EXPECT_EQ(f.Height(), core::ScaleToDpi(700, dpi));
@@ -116,7 +116,7 @@ void ExpectLauncherLaidOutAt(int dpi) {
 
 // The title bar's height and its buttons' places, sizes and tops at the game window's DPI.
 void ExpectTitleBarLaidOutAt(int dpi) {
-  const game::TForm2& f = *game::Form2;
+  const game::GameWindow& f = *game::Form2;
   EXPECT_EQ(f.Dpi(), dpi);
   EXPECT_EQ(f.GridPanel1.Height(), core::ScaleToDpi(30, dpi));
   EXPECT_EQ(f.GridPanel1.Width(), f.ClientWidth());

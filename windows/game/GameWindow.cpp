@@ -1,4 +1,4 @@
-#include "GameView.h"
+#include "GameWindow.h"
 
 #include "windows/browser/HtmlDocument.h"
 #include "windows/browser/PageKeys.h"
@@ -19,19 +19,19 @@
 
 namespace sljy::win::game {
 
-TForm2* Form2 = nullptr;
+GameWindow* Form2 = nullptr;
 
 namespace {
 
-std::vector<ui::TMenuItem> MenuItems(TForm2* form) {
-  auto bind = [form](void (TForm2::*handler)(ui::TObject*)) {
+std::vector<ui::TMenuItem> MenuItems(GameWindow* form) {
+  auto bind = [form](void (GameWindow::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
   };
-  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&TForm2::MenuItem1Click)},
+  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&GameWindow::MenuItem1Click)},
           {L"N1", L"-", nullptr},
-          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&TForm2::MenuItem2Click)},
+          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&GameWindow::MenuItem2Click)},
           {L"N2", L"-", nullptr},
-          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&TForm2::MenuItem3Click)}};
+          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&GameWindow::MenuItem3Click)}};
 }
 
 RECT WorkArea() {
@@ -42,7 +42,7 @@ RECT WorkArea() {
 
 }  // namespace
 
-TForm2::TForm2(ui::TApplication* owner, const common::WindowPeers& peers)
+GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm2",
                     .ClientWidth = art::GameSize.width,
                     .ClientHeight = art::GameSize.height,
@@ -129,7 +129,7 @@ TForm2::TForm2(ui::TApplication* owner, const common::WindowPeers& peers)
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
-void TForm2::FormResize(ui::TObject*) {
+void GameWindow::FormResize(ui::TObject*) {
   TitleBarBGImage.Show();
   TitleBarBGImage.SetWidth(ClientWidth());
   GridPanel1.SetBounds(0, 0, ClientWidth(), GridPanel1.Height());
@@ -138,41 +138,41 @@ void TForm2::FormResize(ui::TObject*) {
   GridPanel1.Refresh();
 }
 
-void TForm2::LayoutTitleBar() { titleBar_.LayOut(ClientWidth(), CloseButtonHidden, Dpi()); }
+void GameWindow::LayoutTitleBar() { titleBar_.LayOut(ClientWidth(), CloseButtonHidden, Dpi()); }
 
-void TForm2::HideCloseButton() {
+void GameWindow::HideCloseButton() {
   CloseButtonHidden = true;
   LayoutTitleBar();
 }
 
-void TForm2::ShowCloseButton() {
+void GameWindow::ShowCloseButton() {
   CloseButtonHidden = false;
   LayoutTitleBar();
 }
 
-void TForm2::FormShow(ui::TObject*) { Refresh(); }
+void GameWindow::FormShow(ui::TObject*) { Refresh(); }
 
-void TForm2::FormClose(ui::TObject*, ui::TCloseAction&) {
+void GameWindow::FormClose(ui::TObject*, ui::TCloseAction&) {
   peers_.launcher.Close();
   peers_.taskbarHost.Close();
 }
 
-void TForm2::PurgeCache() { PurgeUrlCache(); }
+void GameWindow::PurgeCache() { PurgeUrlCache(); }
 
-void TForm2::BindTitleBar() {
-  auto bind = [this](void (TForm2::*handler)(ui::TObject*)) {
+void GameWindow::BindTitleBar() {
+  auto bind = [this](void (GameWindow::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
   auto reset = [this](ui::TObject*) { ResetHoverImages(); };
-  titleBar_.Bind({.payment = bind(&TForm2::PayBtnClick),
-                  .community = bind(&TForm2::ComBtnClick),
-                  .service = bind(&TForm2::SerBtnClick),
-                  .clearCache = bind(&TForm2::MenuItem2Click),
-                  .refresh = bind(&TForm2::MenuItem1Click),
-                  .bossKey = bind(&TForm2::BossKeyImageHLClick),
-                  .minimise = bind(&TForm2::MinImageClick),
-                  .toggle = bind(&TForm2::NormalImageClick),
-                  .close = bind(&TForm2::CloseImageClick),
+  titleBar_.Bind({.payment = bind(&GameWindow::PayBtnClick),
+                  .community = bind(&GameWindow::ComBtnClick),
+                  .service = bind(&GameWindow::SerBtnClick),
+                  .clearCache = bind(&GameWindow::MenuItem2Click),
+                  .refresh = bind(&GameWindow::MenuItem1Click),
+                  .bossKey = bind(&GameWindow::BossKeyImageHLClick),
+                  .minimise = bind(&GameWindow::MinImageClick),
+                  .toggle = bind(&GameWindow::NormalImageClick),
+                  .close = bind(&GameWindow::CloseImageClick),
                   .reset = reset,
                   .enterToggle = [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); }});
   TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
@@ -182,38 +182,38 @@ void TForm2::BindTitleBar() {
   TitleBarBGImage.OnMouseLeave = reset;
 }
 
-void TForm2::ResetHoverImages() { titleBar_.ResetHover(FullMode, CloseButtonHidden); }
+void GameWindow::ResetHoverImages() { titleBar_.ResetHover(FullMode, CloseButtonHidden); }
 
-void TForm2::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+void GameWindow::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
   // Any button on the title bar's background moves the window, as its caption would.
   ::ReleaseCapture();
   ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void TForm2::PayBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void TForm2::ComBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void TForm2::SerBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void GameWindow::PayBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void GameWindow::ComBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void GameWindow::SerBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
 
-void TForm2::MenuItem1Click(ui::TObject*) {
+void GameWindow::MenuItem1Click(ui::TObject*) {
   if (common::Confirmed(core::Wide(core::texts::kConfirmRefresh))) WebBrowser1.Refresh();
 }
 
-void TForm2::MenuItem2Click(ui::TObject*) {
+void GameWindow::MenuItem2Click(ui::TObject*) {
   if (common::Confirmed(core::Wide(core::texts::kConfirmClearCache))) PurgeUrlCache();
 }
 
-void TForm2::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
+void GameWindow::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
 
-void TForm2::CloseImageClick(ui::TObject*) {
+void GameWindow::CloseImageClick(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
   Hide();
   WebBrowser1.Navigate(L"about:blank");  // ends the game page
   peers_.launcher.ShowWithPage(PortalHomeUrl);
 }
 
-void TForm2::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+void GameWindow::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
-void TForm2::EnableAutoRun() {
+void GameWindow::EnableAutoRun() {
   switch (game::WriteAutoRun(platform::ModuleFileName())) {
     case game::AutoRunResult::NoRunKey:
       return;
@@ -226,41 +226,42 @@ void TForm2::EnableAutoRun() {
   }
 }
 
-void TForm2::FormCreate(ui::TObject*) {
+void GameWindow::FormCreate(ui::TObject*) {
   bossKey_.emplace(Handle(), core::names::kBossKeyAtom, VK_F10);
   BossHotKeyId = bossKey_->Id();
   fullScreenKey_.emplace(Handle(), core::names::kFullScreenKeyAtom, VK_F11);
   FullScreenHotKeyId = fullScreenKey_->Id();
 }
 
-void TForm2::FormDestroy(ui::TObject*) {
+void GameWindow::FormDestroy(ui::TObject*) {
   RemoveTrayIcon(Handle());
   bossKey_.reset();
   fullScreenKey_.reset();
   ApplicationEvents1.OnMessage = nullptr;
 }
 
-void TForm2::BossKeyImageHLClick(ui::TObject*) {
+void GameWindow::BossKeyImageHLClick(ui::TObject*) {
   peers_.taskbarHost.Hide();
   Hide();
   AddTrayIcon(Handle());
 }
 
-void TForm2::AddTrayIcon(HWND window) { tray_.Add(window); }
+void GameWindow::AddTrayIcon(HWND window) { tray_.Add(window); }
 
-void TForm2::RemoveTrayIcon(HWND window) {
+void GameWindow::RemoveTrayIcon(HWND window) {
   if (window == tray_.Window()) tray_.Remove();
 }
 
-void TForm2::RestoreFromTray() {
+void GameWindow::RestoreFromTray() {
   Show();
   peers_.taskbarHost.Show();
   RemoveTrayIcon(Handle());
   FormResize(nullptr);
 }
 
-void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL, const VARIANT&,
-                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+void GameWindow::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL,
+                                            const VARIANT&, const VARIANT&, const VARIANT&, const VARIANT&,
+                                            bool& Cancel) {
   // The window shows the game full screen without an address bar: a local file, a share or a script
   // address has no business there. Frames are left to the page and the browser's zones.
   if (!WebBrowser1.IsTopLevel(pDisp)) return;
@@ -269,17 +270,17 @@ void TForm2::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VA
   Cancel = true;
 }
 
-void TForm2::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+void GameWindow::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
   if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
   // Always the top document, whichever frame completed.
   TakeOverDocument(WebBrowser1.Document().get());
 }
 
-void TForm2::TakeOverDocument(IDispatch* document) {
+void GameWindow::TakeOverDocument(IDispatch* document) {
   if (const auto title = game::TakeOverDocument(document, scriptActions_)) TitleLb.SetCaption(*title);
 }
 
-void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+void GameWindow::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
   // The page before the game is the one-time login address or a blank page: the game page never
   // goes back, forward or home, by key, mouse button or command.
   browser::WithholdLeavingCommands(WebBrowser1, Msg, Handled);
@@ -288,10 +289,10 @@ void TForm2::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
 
 // The routing above decides what becomes of Backspace; these handlers see keys first and leave
 // them alone.
-void TForm2::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
-void TForm2::FormKeyPress(ui::TObject*, wchar_t&) {}
+void GameWindow::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
+void GameWindow::FormKeyPress(ui::TObject*, wchar_t&) {}
 
-void TForm2::WndProc(ui::TMessage& message) {
+void GameWindow::WndProc(ui::TMessage& message) {
   TForm::WndProc(message);
   if (!built_) return;
   switch (message.Msg) {
@@ -326,7 +327,7 @@ void TForm2::WndProc(ui::TMessage& message) {
   }
 }
 
-void TForm2::TrayCallback(LPARAM lParam) {
+void GameWindow::TrayCallback(LPARAM lParam) {
   if (LOWORD(lParam) == WM_LBUTTONDBLCLK) {
     RestoreFromTray();
   } else if (LOWORD(lParam) == WM_RBUTTONDOWN) {

@@ -1,4 +1,4 @@
-#include "LoginView.h"
+#include "LauncherWindow.h"
 
 #include <mshtml.h>
 #include <urlmon.h>
@@ -28,7 +28,7 @@
 
 namespace sljy::win::launcher {
 
-TForm1* Form1 = nullptr;
+LauncherWindow* Form1 = nullptr;
 
 namespace {
 
@@ -54,7 +54,7 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 
 }  // namespace
 
-TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
+LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm1",
                     .Caption = core::Wide(core::texts::kProgramName),
                     .ClientWidth = art::LauncherSize.width,
@@ -114,18 +114,19 @@ TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
   WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     WebBrowser1DocumentComplete(sender, disp, url);
   };
-  auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
+  auto bind = [this](void (LauncherWindow::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
-  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, {.OnClick = bind(&TForm1::CloseButtonImageClick)});
+  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL,
+                    {.OnClick = bind(&LauncherWindow::CloseButtonImageClick)});
   ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL,
-                    {.OnClick = bind(&TForm1::MinimizeButtonImageClick)});
-  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&TForm1::OffWebSetBtnClick)});
-  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&TForm1::PayWebButtonClick)});
-  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&TForm1::GameWebBtnClick)});
-  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&TForm1::CustCtrBtnClick)});
-  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&TForm1::BackHomeBtnClick)});
-  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&TForm1::ClearCacheBtnClick)});
+                    {.OnClick = bind(&LauncherWindow::MinimizeButtonImageClick)});
+  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&LauncherWindow::OffWebSetBtnClick)});
+  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&LauncherWindow::PayWebButtonClick)});
+  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&LauncherWindow::GameWebBtnClick)});
+  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&LauncherWindow::CustCtrBtnClick)});
+  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&LauncherWindow::BackHomeBtnClick)});
+  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&LauncherWindow::ClearCacheBtnClick)});
 
   platform::StartupMark("launcher browser control");
   HomeUrl.clear();
@@ -141,20 +142,20 @@ TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
   ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
 }
 
-void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+void LauncherWindow::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
   browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::ToPage);
 }
 
-void TForm1::SetPermissions(const std::wstring& feature, int value) {
+void LauncherWindow::SetPermissions(const std::wstring& feature, int value) {
   const browser::FeatureSetting setting{feature.c_str(), value};
   browser::WriteFeatureValues(ExecutableFileName(), std::span(&setting, 1));
 }
 
-int TForm1::GetPermissions(const std::wstring& feature) {
+int LauncherWindow::GetPermissions(const std::wstring& feature) {
   return browser::ReadFeatureValue(feature, ExecutableFileName()).value_or(DefaultEmulation);
 }
 
-void TForm1::RemoveKeyedPermissions() noexcept {
+void LauncherWindow::RemoveKeyedPermissions() noexcept {
   try {
     const std::wstring name = ExecutableFileName();
     // The key is a credential: it must not outlive the run in the registry. Plain names keep theirs.
@@ -164,7 +165,7 @@ void TForm1::RemoveKeyedPermissions() noexcept {
   }
 }
 
-void TForm1::WndProc(ui::TMessage& message) {
+void LauncherWindow::WndProc(ui::TMessage& message) {
   // Shown or hidden, by itself or with the taskbar host: the backdrop is given everything anew at
   // the next update rather than trusted to have kept it.
   if (message.Msg == WM_SHOWWINDOW) {
@@ -181,7 +182,7 @@ void TForm1::WndProc(ui::TMessage& message) {
   if (message.Msg == WM_ENDSESSION && message.WParam) RemoveKeyedPermissions();
 }
 
-void TForm1::UpdateBackdrop() {
+void LauncherWindow::UpdateBackdrop() {
   const auto& skin = BgImage32.Picture();
   const HWND backdrop = peers_.backdrop.Window();
   if (skin && backdrop) {
@@ -225,11 +226,11 @@ void TForm1::UpdateBackdrop() {
   }
 }
 
-bool TForm1::BackdropContent::operator==(const BackdropContent& other) const noexcept {
+bool LauncherWindow::BackdropContent::operator==(const BackdropContent& other) const noexcept {
   return window == other.window && skin == other.skin && ::EqualRect(&bounds, &other.bounds);
 }
 
-bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
+bool LauncherWindow::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
   return window == other.window && ::EqualRect(&client, &other.client) &&
          std::equal(std::begin(holes), std::end(holes), std::begin(other.holes),
                     [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; });
@@ -240,7 +241,7 @@ bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcep
 // the skin lies under them either. Under those pictures this window carries the skin itself, and
 // the corners blend over it as they would over the backdrop. The skin is premultiplied: where it
 // were not opaque it would darken towards black, never towards the key.
-void TForm1::PaintBackground(HDC dc, const RECT& client) const {
+void LauncherWindow::PaintBackground(HDC dc, const RECT& client) const {
   TForm::PaintBackground(dc, client);
   const auto& skin = BgImage32.Picture();
   if (!skin) return;
@@ -252,7 +253,7 @@ void TForm1::PaintBackground(HDC dc, const RECT& client) const {
   }
 }
 
-void TForm1::GameWindowHandOff(const std::wstring& address) {
+void LauncherWindow::GameWindowHandOff(const std::wstring& address) {
   ui::Application->ShowMainForm = false;
   peers_.game.ShowOverWorkArea();
   peers_.game.Navigate(address);
@@ -260,8 +261,9 @@ void TForm1::GameWindowHandOff(const std::wstring& address) {
   Hide();
 }
 
-void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
-                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+void LauncherWindow::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
+                                                const VARIANT&, const VARIANT&, const VARIANT&,
+                                                bool& Cancel) {
   const std::wstring address = platform::VariantText(URL);
   // The portal's play page never opens here: it goes to the game window. Anything else with the
   // marker, on another host or scheme, is an ordinary navigation of this window.
@@ -273,13 +275,13 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
   GameWindowHandOff(*page);
 }
 
-void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+void LauncherWindow::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
   if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
   // Always the top-level document, whichever frame completed.
   TidyDocument(WebBrowser1.Document().get());
 }
 
-void TForm1::TidyDocument(IDispatch* document) {
+void LauncherWindow::TidyDocument(IDispatch* document) {
   const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
   const auto body = browser::GetObjectProperty(html.get(), L"body");
   const auto style = browser::GetObjectProperty(body.get(), L"style");
@@ -290,13 +292,13 @@ void TForm1::TidyDocument(IDispatch* document) {
     browser::PutProperty(style.get(), margin, zero.get());
 }
 
-void TForm1::StartGameByKey() { AskLoginAddress(ExecutableFileName(), true); }
+void LauncherWindow::StartGameByKey() { AskLoginAddress(ExecutableFileName(), true); }
 
-void TForm1::StartGameByKey(const std::wstring& executableFileName) {
+void LauncherWindow::StartGameByKey(const std::wstring& executableFileName) {
   AskLoginAddress(executableFileName, false);
 }
 
-void TForm1::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
+void LauncherWindow::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
   const std::optional<std::wstring> key = core::LoginKeyFromFileName(executableFileName);
   if (!key) return;
   const std::wstring request = core::LoginRequestAddress(LoginUrlApi, *key);
@@ -309,7 +311,7 @@ void TForm1::AskLoginAddress(const std::wstring& executableFileName, bool forSta
     logins_.Begin(start);
 }
 
-void TForm1::LoginAnswered(WPARAM ticket) {
+void LauncherWindow::LoginAnswered(WPARAM ticket) {
   const std::optional<platform::BackgroundHttpGet> request = logins_.Take(ticket);
   if (!request) return;  // a later start took its place
   std::optional<std::wstring> page;
@@ -318,8 +320,8 @@ void TForm1::LoginAnswered(WPARAM ticket) {
     // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
     page = core::LoginAddressFromReply(
         platform::UnicodeToAnsi(platform::AnsiToWide(request->Result()).c_str()), [](const std::string& url) {
-          return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
-                                             SLJY_PORTAL_DOMAIN);
+          return platform::PortalPageAddress(
+              platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())), SLJY_PORTAL_DOMAIN);
         });
   } catch (...) {
     failure = std::current_exception();
@@ -348,35 +350,35 @@ void TForm1::LoginAnswered(WPARAM ticket) {
 // layered window is only put on the screen at its first content, and where the window system then
 // stacks it on top (Wine maps a new window for it), a paint after this window is up would leave the
 // skin over the buttons and the page while both windows still count as in the right order.
-void TForm1::FormShow(ui::TObject*) {
+void LauncherWindow::FormShow(ui::TObject*) {
   logins_.LauncherShown();
   UpdateBackdrop();
   peers_.backdrop.Show();
 }
 
-void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
+void LauncherWindow::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 
-void TForm1::FormPaint(ui::TObject*) {
+void LauncherWindow::FormPaint(ui::TObject*) {
   UpdateBackdrop();
   platform::StartupMark("launcher paint");  // the skin is on the screen
 }
 
-void TForm1::CloseButtonImageClick(ui::TObject*) {
+void LauncherWindow::CloseButtonImageClick(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmQuit))) return;
   Close();
   peers_.taskbarHost.Close();
 }
 
-void TForm1::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+void LauncherWindow::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
-void TForm1::OffWebSetBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
-void TForm1::PayWebButtonClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void TForm1::GameWebBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void TForm1::CustCtrBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void LauncherWindow::OffWebSetBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
+void LauncherWindow::PayWebButtonClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void LauncherWindow::GameWebBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void LauncherWindow::CustCtrBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
 
-void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
+void LauncherWindow::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
 
-void TForm1::ClearCacheBtnClick(ui::TObject*) {
+void LauncherWindow::ClearCacheBtnClick(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmPurge))) return;
   peers_.game.PurgeCache();
 }

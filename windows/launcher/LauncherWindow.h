@@ -12,9 +12,9 @@
 
 namespace sljy::win::launcher {
 
-class TForm1 : public ui::TForm {
+class LauncherWindow : public ui::TForm {
  public:
-  TForm1(ui::TApplication* owner, const common::WindowPeers& peers);
+  LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
   // Controls, in the form's order: a later one lies above an earlier one.
   ui::TImage BgImage32;  // never shown: it holds the skin picture for the backdrop
@@ -116,6 +116,6 @@ class TForm1 : public ui::TForm {
   BackdropHoles backdropHoles_;
 };
 
-extern TForm1* Form1;
+extern LauncherWindow* Form1;
 
 }  // namespace sljy::win::launcher

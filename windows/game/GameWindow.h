@@ -17,9 +17,9 @@
 
 namespace sljy::win::game {
 
-class TForm2 : public ui::TForm {
+class GameWindow : public ui::TForm {
  public:
-  TForm2(ui::TApplication* owner, const common::WindowPeers& peers);
+  GameWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
   // The title bar and what lies on it, in the form's order.
   ui::TPanel GridPanel1;
@@ -139,6 +139,6 @@ class TForm2 : public ui::TForm {
   game::TrayIcon tray_{TrayIconId, TrayCallbackMessage};  // shown while hidden by the boss key: the way back
 };
 
-extern TForm2* Form2;
+extern GameWindow* Form2;
 
 }  // namespace sljy::win::game
