@@ -26,9 +26,9 @@ void GameWindow::WorkAreaPlacement() {
   FormResize(nullptr);
 }
 
-core::GameMode GameWindow::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
+core::GameMode GameWindow::Mode() const noexcept { return {FullMode, TitleBar.Height() != 0}; }
 
-void GameWindow::NormalImageClick(ui::TObject*) {
+void GameWindow::ToggleNormalFull(ui::TObject*) {
   const core::ModeChange change = core::ToggleNormalFull(Mode());
   if (change.placing == core::Placing::NormalPlace) {
     SetWidth(Scaled(kNormalWidth));
@@ -43,9 +43,9 @@ void GameWindow::NormalImageClick(ui::TObject*) {
   titleBar_.ShowToggle(FullMode);
 }
 
-void GameWindow::FullScreenToggle() {
+void GameWindow::ToggleFullScreen() {
   const core::ModeChange change = core::ToggleFullScreen(Mode());
-  GridPanel1.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
+  TitleBar.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
   if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
   FullMode = change.next.full;
   Refresh();
@@ -53,8 +53,8 @@ void GameWindow::FullScreenToggle() {
 }
 
 void GameWindow::LayOutForDpi() {
-  GridPanel1.ChangeDpi(Dpi());
-  if (GridPanel1.Height() != 0) GridPanel1.SetHeight(Scaled(kTitleBarHeight));
+  TitleBar.ChangeDpi(Dpi());
+  if (TitleBar.Height() != 0) TitleBar.SetHeight(Scaled(kTitleBarHeight));
   if (FullMode) {
     // Over the new monitor's work area; the normal place stays what it was.
     const std::int32_t normalLeft = NormalLeft;
@@ -66,7 +66,7 @@ void GameWindow::LayOutForDpi() {
     SetBounds(Left(), Top(), Scaled(kNormalWidth), Scaled(kNormalHeight));
   }
   FormResize(nullptr);
-  WebBrowser1.ZoomToDpi(Dpi());
+  Browser.ZoomToDpi(Dpi());
   Refresh();
 }
 

@@ -27,11 +27,11 @@ std::vector<ui::TMenuItem> MenuItems(GameWindow* form) {
   auto bind = [form](void (GameWindow::*handler)(ui::TObject*)) {
     return [form, handler](ui::TObject* sender) { (form->*handler)(sender); };
   };
-  return {{L"MenuItem1", core::Wide(core::texts::kRefresh), bind(&GameWindow::MenuItem1Click)},
-          {L"N1", L"-", nullptr},
-          {L"MenuItem2", core::Wide(core::texts::kClearCache), bind(&GameWindow::MenuItem2Click)},
-          {L"N2", L"-", nullptr},
-          {L"MenuItem3", core::Wide(core::texts::kAutoRun), bind(&GameWindow::MenuItem3Click)}};
+  return {{L"RefreshItem", core::Wide(core::texts::kRefresh), bind(&GameWindow::RefreshPage)},
+          {L"AfterRefresh", L"-", nullptr},
+          {L"ClearCacheItem", core::Wide(core::texts::kClearCache), bind(&GameWindow::ClearCache)},
+          {L"AfterClearCache", L"-", nullptr},
+          {L"StartWithWindowsItem", core::Wide(core::texts::kAutoRun), bind(&GameWindow::StartWithWindows)}};
 }
 
 RECT WorkArea() {
@@ -51,47 +51,48 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
                     .AlphaBlendValue = 255,
                     .KeyPreview = true,
                     .Visible = false}),  // shown by the launcher when a game starts
-      GridPanel1(this, {.Bounds = art::GridPanel1, .Color = art::TitleBarColour.Bgr()}),
-      TitleBarBGImage(&GridPanel1, {.Picture = art::TitleBarBGImage, .Stretch = true}),
-      Image2(&GridPanel1, {.Picture = art::Image2}),
-      TitleLb(&GridPanel1, {.Bounds = art::TitleLb,
-                            .Caption = L"    ",
-                            .Font = {.Name = art::TitleLbFont.wideFamily,
-                                     .Height = art::TitleLbFont.height,
-                                     .Color = art::TitleLbFont.colour.Bgr()},
-                            .Transparent = true,
-                            .AutoSize = true}),
-      VLb(&GridPanel1, {.Bounds = art::VLb, .Color = art::VLbColour.Bgr()}),
-      PayBtnHL(&GridPanel1, {.Picture = art::PayBtnHL, .Visible = false}),
-      PayBtn(&GridPanel1, {.Picture = art::PayBtn}),
-      ComBtnHL(&GridPanel1, {.Picture = art::ComBtnHL, .Visible = false}),
-      ComBtn(&GridPanel1, {.Picture = art::ComBtn}),
-      SerBtnHL(&GridPanel1, {.Picture = art::SerBtnHL, .Visible = false}),
-      SerBtn(&GridPanel1, {.Picture = art::SerBtn}),
-      ClearBtnHL(&GridPanel1, {.Picture = art::ClearBtnHL, .Visible = false}),
-      ClearBtn(&GridPanel1, {.Picture = art::ClearBtn}),
-      RufBtnHL(&GridPanel1, {.Picture = art::RufBtnHL, .Visible = false}),
-      RufBtn(&GridPanel1, {.Picture = art::RufBtn}),
-      BossKeyImageHL(&GridPanel1, {.Picture = art::BossKeyImageHL, .Visible = false}),
-      BossKeyImage(&GridPanel1, {.Picture = art::BossKeyImage}),
-      MinImageHL(&GridPanel1, {.Picture = art::MinImageHL, .Visible = false}),
-      MinImage(&GridPanel1, {.Picture = art::MinImage}),
-      NormalImageHL(&GridPanel1, {.Picture = art::NormalImageHL, .Visible = false}),
-      NormalImage(&GridPanel1, {.Picture = art::NormalImage}),
-      NmlFullImageHL(&GridPanel1, {.Picture = art::NmlFullImageHL, .Visible = false}),
-      NmlFullImage(&GridPanel1, {.Picture = art::NmlFullImage}),
-      CloseImageHL(&GridPanel1, {.Picture = art::CloseImageHL, .Visible = false}),
-      CloseImage(&GridPanel1, {.Picture = art::CloseImage}),
-      WebBrowser1(Handle(), 1, 90, 488, 321),
-      PopupMenu1(MenuItems(this)),
-      ApplicationEvents1(owner),
+      TitleBar(this, {.Bounds = art::GridPanel1, .Color = art::TitleBarColour.Bgr()}),
+      TitleBarBackground(&TitleBar, {.Picture = art::TitleBarBGImage, .Stretch = true}),
+      Emblem(&TitleBar, {.Picture = art::Image2}),
+      TitleLabel(&TitleBar, {.Bounds = art::TitleLb,
+                             .Caption = L"    ",
+                             .Font = {.Name = art::TitleLbFont.wideFamily,
+                                      .Height = art::TitleLbFont.height,
+                                      .Color = art::TitleLbFont.colour.Bgr()},
+                             .Transparent = true,
+                             .AutoSize = true}),
+      TitleSeparator(&TitleBar, {.Bounds = art::VLb, .Color = art::VLbColour.Bgr()}),
+      PaymentButtonLit(&TitleBar, {.Picture = art::PayBtnHL, .Visible = false}),
+      PaymentButton(&TitleBar, {.Picture = art::PayBtn}),
+      CommunityButtonLit(&TitleBar, {.Picture = art::ComBtnHL, .Visible = false}),
+      CommunityButton(&TitleBar, {.Picture = art::ComBtn}),
+      ServiceButtonLit(&TitleBar, {.Picture = art::SerBtnHL, .Visible = false}),
+      ServiceButton(&TitleBar, {.Picture = art::SerBtn}),
+      ClearCacheButtonLit(&TitleBar, {.Picture = art::ClearBtnHL, .Visible = false}),
+      ClearCacheButton(&TitleBar, {.Picture = art::ClearBtn}),
+      RefreshButtonLit(&TitleBar, {.Picture = art::RufBtnHL, .Visible = false}),
+      RefreshButton(&TitleBar, {.Picture = art::RufBtn}),
+      BossKeyButtonLit(&TitleBar, {.Picture = art::BossKeyImageHL, .Visible = false}),
+      BossKeyButton(&TitleBar, {.Picture = art::BossKeyImage}),
+      MinimiseButtonLit(&TitleBar, {.Picture = art::MinImageHL, .Visible = false}),
+      MinimiseButton(&TitleBar, {.Picture = art::MinImage}),
+      NormalButtonLit(&TitleBar, {.Picture = art::NormalImageHL, .Visible = false}),
+      NormalButton(&TitleBar, {.Picture = art::NormalImage}),
+      FullButtonLit(&TitleBar, {.Picture = art::NmlFullImageHL, .Visible = false}),
+      FullButton(&TitleBar, {.Picture = art::NmlFullImage}),
+      CloseButtonLit(&TitleBar, {.Picture = art::CloseImageHL, .Visible = false}),
+      CloseButton(&TitleBar, {.Picture = art::CloseImage}),
+      Browser(Handle(), 1, 90, 488, 321),
+      TrayMenu(MenuItems(this)),
+      ApplicationEvents(owner),
       peers_(peers),
       scriptActions_(std::make_shared<const ScriptActions>(
           ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})),
-      titleBar_({PayBtn,        PayBtnHL,       ComBtn,         ComBtnHL,   SerBtn,
-                 SerBtnHL,      ClearBtn,       ClearBtnHL,     RufBtn,     RufBtnHL,
-                 BossKeyImage,  BossKeyImageHL, MinImage,       MinImageHL, NormalImage,
-                 NormalImageHL, NmlFullImage,   NmlFullImageHL, CloseImage, CloseImageHL}) {
+      titleBar_({PaymentButton,  PaymentButtonLit,  CommunityButton,  CommunityButtonLit,
+                 ServiceButton,  ServiceButtonLit,  ClearCacheButton, ClearCacheButtonLit,
+                 RefreshButton,  RefreshButtonLit,  BossKeyButton,    BossKeyButtonLit,
+                 MinimiseButton, MinimiseButtonLit, NormalButton,     NormalButtonLit,
+                 FullButton,     FullButtonLit,     CloseButton,      CloseButtonLit}) {
   built_ = true;
   OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
@@ -102,13 +103,13 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
     FormKeyDown(sender, key, shift);
   };
   OnKeyPress = [this](ui::TObject* sender, wchar_t& key) { FormKeyPress(sender, key); };
-  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
-                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
-                                         const VARIANT& headers, bool& cancel) {
-    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  Browser.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                     const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                     const VARIANT& headers, bool& cancel) {
+    BrowserBeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
   };
-  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
-    WebBrowser1DocumentComplete(sender, disp, url);
+  Browser.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    BrowserDocumentComplete(sender, disp, url);
   };
   OnDpiChanged = [this](ui::TObject*) { LayOutForDpi(); };
   BindTitleBar();
@@ -122,20 +123,20 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
   SetLeft(NormalLeft);
   SetTop(NormalTop);
   CloseButtonHidden = false;
-  WebBrowser1.Navigate(L"about:blank");
+  Browser.Navigate(L"about:blank");
   titleBar_.ShowToggle(FullMode);
   // A start by key asks for its game now; the answer hands it over to this window later.
   peers_.launcher.StartGameByKey();
-  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  ApplicationEvents.OnMessage = [this](MSG& msg, bool& handled) { RoutePageKeys(msg, handled); };
 }
 
 void GameWindow::FormResize(ui::TObject*) {
-  TitleBarBGImage.Show();
-  TitleBarBGImage.SetWidth(ClientWidth());
-  GridPanel1.SetBounds(0, 0, ClientWidth(), GridPanel1.Height());
+  TitleBarBackground.Show();
+  TitleBarBackground.SetWidth(ClientWidth());
+  TitleBar.SetBounds(0, 0, ClientWidth(), TitleBar.Height());
   LayoutTitleBar();
-  WebBrowser1.SetBounds(0, GridPanel1.Height(), ClientWidth(), ClientHeight() - GridPanel1.Height());
-  GridPanel1.Refresh();
+  Browser.SetBounds(0, TitleBar.Height(), ClientWidth(), ClientHeight() - TitleBar.Height());
+  TitleBar.Refresh();
 }
 
 void GameWindow::LayoutTitleBar() { titleBar_.LayOut(ClientWidth(), CloseButtonHidden, Dpi()); }
@@ -164,54 +165,53 @@ void GameWindow::BindTitleBar() {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
   auto reset = [this](ui::TObject*) { ResetHoverImages(); };
-  titleBar_.Bind({.payment = bind(&GameWindow::PayBtnClick),
-                  .community = bind(&GameWindow::ComBtnClick),
-                  .service = bind(&GameWindow::SerBtnClick),
-                  .clearCache = bind(&GameWindow::MenuItem2Click),
-                  .refresh = bind(&GameWindow::MenuItem1Click),
-                  .bossKey = bind(&GameWindow::BossKeyImageHLClick),
-                  .minimise = bind(&GameWindow::MinImageClick),
-                  .toggle = bind(&GameWindow::NormalImageClick),
-                  .close = bind(&GameWindow::CloseImageClick),
+  titleBar_.Bind({.payment = bind(&GameWindow::OpenPayment),
+                  .community = bind(&GameWindow::OpenCommunity),
+                  .service = bind(&GameWindow::OpenService),
+                  .clearCache = bind(&GameWindow::ClearCache),
+                  .refresh = bind(&GameWindow::RefreshPage),
+                  .bossKey = bind(&GameWindow::HideToTray),
+                  .minimise = bind(&GameWindow::Minimise),
+                  .toggle = bind(&GameWindow::ToggleNormalFull),
+                  .close = bind(&GameWindow::LeaveGame),
                   .reset = reset,
                   .enterToggle = [this](ui::TObject*) { titleBar_.HighlightToggle(FullMode); }});
-  TitleBarBGImage.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
-                                       int x,
-                                       int y) { TitleBarBGImageMouseDown(sender, button, shift, x, y); };
-  TitleBarBGImage.OnMouseMove = [this](ui::TObject*, ui::TShiftState, int, int) { ResetHoverImages(); };
-  TitleBarBGImage.OnMouseLeave = reset;
+  TitleBarBackground.OnMouseDown = [this](ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift,
+                                          int x, int y) { DragByTitleBar(sender, button, shift, x, y); };
+  TitleBarBackground.OnMouseMove = [this](ui::TObject*, ui::TShiftState, int, int) { ResetHoverImages(); };
+  TitleBarBackground.OnMouseLeave = reset;
 }
 
 void GameWindow::ResetHoverImages() { titleBar_.ResetHover(FullMode, CloseButtonHidden); }
 
-void GameWindow::TitleBarBGImageMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+void GameWindow::DragByTitleBar(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
   // Any button on the title bar's background moves the window, as its caption would.
   ::ReleaseCapture();
   ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void GameWindow::PayBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void GameWindow::ComBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void GameWindow::SerBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void GameWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void GameWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void GameWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
 
-void GameWindow::MenuItem1Click(ui::TObject*) {
-  if (common::Confirmed(core::Wide(core::texts::kConfirmRefresh))) WebBrowser1.Refresh();
+void GameWindow::RefreshPage(ui::TObject*) {
+  if (common::Confirmed(core::Wide(core::texts::kConfirmRefresh))) Browser.Refresh();
 }
 
-void GameWindow::MenuItem2Click(ui::TObject*) {
+void GameWindow::ClearCache(ui::TObject*) {
   if (common::Confirmed(core::Wide(core::texts::kConfirmClearCache))) PurgeUrlCache();
 }
 
-void GameWindow::MenuItem3Click(ui::TObject*) { EnableAutoRun(); }
+void GameWindow::StartWithWindows(ui::TObject*) { EnableAutoRun(); }
 
-void GameWindow::CloseImageClick(ui::TObject*) {
+void GameWindow::LeaveGame(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
   Hide();
-  WebBrowser1.Navigate(L"about:blank");  // ends the game page
+  Browser.Navigate(L"about:blank");  // ends the game page
   peers_.launcher.ShowWithPage(PortalHomeUrl);
 }
 
-void GameWindow::MinImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+void GameWindow::Minimise(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
 void GameWindow::EnableAutoRun() {
   switch (game::WriteAutoRun(platform::ModuleFileName())) {
@@ -237,10 +237,10 @@ void GameWindow::FormDestroy(ui::TObject*) {
   RemoveTrayIcon(Handle());
   bossKey_.reset();
   fullScreenKey_.reset();
-  ApplicationEvents1.OnMessage = nullptr;
+  ApplicationEvents.OnMessage = nullptr;
 }
 
-void GameWindow::BossKeyImageHLClick(ui::TObject*) {
+void GameWindow::HideToTray(ui::TObject*) {
   peers_.taskbarHost.Hide();
   Hide();
   AddTrayIcon(Handle());
@@ -259,32 +259,31 @@ void GameWindow::RestoreFromTray() {
   FormResize(nullptr);
 }
 
-void GameWindow::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL,
-                                            const VARIANT&, const VARIANT&, const VARIANT&, const VARIANT&,
-                                            bool& Cancel) {
+void GameWindow::BrowserBeforeNavigate2(ui::TObject*, IDispatch* pDisp, const VARIANT& URL, const VARIANT&,
+                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
   // The window shows the game full screen without an address bar: a local file, a share or a script
   // address has no business there. Frames are left to the page and the browser's zones.
-  if (!WebBrowser1.IsTopLevel(pDisp)) return;
+  if (!Browser.IsTopLevel(pDisp)) return;
   const std::wstring address = platform::VariantText(URL);
   if (address == L"about:blank" || platform::IsWebAddress(address)) return;  // the close command's blank page
   Cancel = true;
 }
 
-void GameWindow::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
-  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
+void GameWindow::BrowserDocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (Browser.IsTopLevel(pDisp)) Browser.ZoomToDpi(Dpi());
   // Always the top document, whichever frame completed.
-  TakeOverDocument(WebBrowser1.Document().get());
+  TakeOverDocument(Browser.Document().get());
 }
 
 void GameWindow::TakeOverDocument(IDispatch* document) {
-  if (const auto title = game::TakeOverDocument(document, scriptActions_)) TitleLb.SetCaption(*title);
+  if (const auto title = game::TakeOverDocument(document, scriptActions_)) TitleLabel.SetCaption(*title);
 }
 
-void GameWindow::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+void GameWindow::RoutePageKeys(MSG& Msg, bool& Handled) {
   // The page before the game is the one-time login address or a blank page: the game page never
   // goes back, forward or home, by key, mouse button or command.
-  browser::WithholdLeavingCommands(WebBrowser1, Msg, Handled);
-  if (!Handled) browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::Withheld);
+  browser::WithholdLeavingCommands(Browser, Msg, Handled);
+  if (!Handled) browser::RoutePageKey(Browser, Msg, Handled, browser::LeavingKeys::Withheld);
 }
 
 // The routing above decides what becomes of Backspace; these handlers see keys first and leave
@@ -310,12 +309,12 @@ void GameWindow::WndProc(ui::TMessage& message) {
       // By the key, not the identifier.
       if (HIWORD(message.LParam) == VK_F10) {
         if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray) {
-          BossKeyImageHLClick(nullptr);
+          HideToTray(nullptr);
         } else {
           RestoreFromTray();
         }
       } else if (HIWORD(message.LParam) == VK_F11) {
-        FullScreenToggle();
+        ToggleFullScreen();
       }
       break;
     case TrayCallbackMessage:
@@ -333,7 +332,7 @@ void GameWindow::TrayCallback(LPARAM lParam) {
   } else if (LOWORD(lParam) == WM_RBUTTONDOWN) {
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    PopupMenu1.Popup(Handle(), cursor.x, cursor.y);
+    TrayMenu.Popup(Handle(), cursor.x, cursor.y);
   }
 }
 

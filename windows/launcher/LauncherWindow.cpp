@@ -69,81 +69,78 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
                     // answered without a login address.
                     .Visible = !core::LoginKeyFromFileName(ExecutableFileName()),
                     .FitToWorkArea = true}),
-      BgImage32(
-          this,
-          {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
-      OffWebSetBtnHL(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
-      OffWebSetBtn(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
-      CloseButtonImageHL(this, {.Picture = art::CloseButtonImageHL,
-                                .Visible = false,
-                                .Stretch = true,
-                                .AutoSize = true,
-                                .Transparent = true}),
-      CloseButtonImage(
-          this, {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
-      MinimizeButtonImageHL(
+      Skin(this,
+           {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
+      GameSiteButtonLit(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
+      GameSiteButton(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
+      QuitButtonLit(this, {.Picture = art::CloseButtonImageHL,
+                           .Visible = false,
+                           .Stretch = true,
+                           .AutoSize = true,
+                           .Transparent = true}),
+      QuitButton(this,
+                 {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
+      MinimiseButtonLit(
           this, {.Picture = art::MinimizeButtonImageHL, .Visible = false, .Stretch = true, .AutoSize = true}),
-      MinimizeButtonImage(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
-      PayWebButtonHL(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
-      PayWebButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
-      CustCtrBtnHL(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
-      CustCtrBtn(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
-      BackHomeBtnHL(this, {.Picture = art::BackHomeBtnHL}),
-      BackHomeBtn(this, {.Picture = art::BackHomeBtn}),
-      ClearCacheBtnHL(this, {.Picture = art::ClearCacheBtnHL}),
-      ClearCacheBtn(this, {.Picture = art::ClearCacheBtn}),
-      GameWebButtonHL(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
-      GameWebBtn(this, {.Picture = art::GameWebBtn, .Stretch = true}),
-      WebBrowser1(MakeBrowser(*this)),
-      ApplicationEvents1(owner),
+      MinimiseButton(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
+      PaymentButtonLit(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
+      PaymentButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
+      ServiceButtonLit(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
+      ServiceButton(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
+      HomeButtonLit(this, {.Picture = art::BackHomeBtnHL}),
+      HomeButton(this, {.Picture = art::BackHomeBtn}),
+      ClearCacheButtonLit(this, {.Picture = art::ClearCacheBtnHL}),
+      ClearCacheButton(this, {.Picture = art::ClearCacheBtn}),
+      CommunityButtonLit(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
+      CommunityButton(this, {.Picture = art::GameWebBtn, .Stretch = true}),
+      Browser(MakeBrowser(*this)),
+      ApplicationEvents(owner),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnDpiChanged = [this](ui::TObject*) {
     const core::ScaledBounds b = BrowserBoundsAt(Dpi());
-    WebBrowser1.SetBounds(b.left, b.top, b.width, b.height);
-    WebBrowser1.ZoomToDpi(Dpi());
+    Browser.SetBounds(b.left, b.top, b.width, b.height);
+    Browser.ZoomToDpi(Dpi());
     Invalidate();  // the paint gives the backdrop the skin at the new size
   };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
-  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
-                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
-                                         const VARIANT& headers, bool& cancel) {
-    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  Browser.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                     const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                     const VARIANT& headers, bool& cancel) {
+    BrowserBeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
   };
-  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
-    WebBrowser1DocumentComplete(sender, disp, url);
+  Browser.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    BrowserDocumentComplete(sender, disp, url);
   };
   auto bind = [this](void (LauncherWindow::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
-  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL,
-                    {.OnClick = bind(&LauncherWindow::CloseButtonImageClick)});
-  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL,
-                    {.OnClick = bind(&LauncherWindow::MinimizeButtonImageClick)});
-  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&LauncherWindow::OffWebSetBtnClick)});
-  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&LauncherWindow::PayWebButtonClick)});
-  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&LauncherWindow::GameWebBtnClick)});
-  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&LauncherWindow::CustCtrBtnClick)});
-  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&LauncherWindow::BackHomeBtnClick)});
-  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&LauncherWindow::ClearCacheBtnClick)});
+  ui::BindHoverPair(QuitButton, QuitButtonLit, {.OnClick = bind(&LauncherWindow::Quit)});
+  ui::BindHoverPair(MinimiseButton, MinimiseButtonLit, {.OnClick = bind(&LauncherWindow::Minimise)});
+  ui::BindHoverPair(GameSiteButton, GameSiteButtonLit, {.OnClick = bind(&LauncherWindow::OpenGameSite)});
+  ui::BindHoverPair(PaymentButton, PaymentButtonLit, {.OnClick = bind(&LauncherWindow::OpenPayment)});
+  ui::BindHoverPair(CommunityButton, CommunityButtonLit, {.OnClick = bind(&LauncherWindow::OpenCommunity)});
+  ui::BindHoverPair(ServiceButton, ServiceButtonLit, {.OnClick = bind(&LauncherWindow::OpenService)});
+  ui::BindHoverPair(HomeButton, HomeButtonLit, {.OnClick = bind(&LauncherWindow::GoHome)});
+  ui::BindHoverPair(ClearCacheButton, ClearCacheButtonLit, {.OnClick = bind(&LauncherWindow::ClearCache)});
 
   platform::StartupMark("launcher browser control");
   HomeUrl.clear();
   PlayPathText.clear();
   PlayGameText.clear();
-  WebBrowser1.Navigate(L"about:blank");
+  Browser.Navigate(L"about:blank");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
-  WebBrowser1.Navigate(HomeUrl);
+  Browser.Navigate(HomeUrl);
   const core::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
-  WebBrowser1.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
-  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  Browser.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
+  ApplicationEvents.OnMessage = [this](MSG& msg, bool& handled) { RoutePageKeys(msg, handled); };
 }
 
-void LauncherWindow::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::ToPage);
+void LauncherWindow::RoutePageKeys(MSG& Msg, bool& Handled) {
+  browser::RoutePageKey(Browser, Msg, Handled, browser::LeavingKeys::ToPage);
 }
 
 void LauncherWindow::SetPermissions(const std::wstring& feature, int value) {
@@ -183,7 +180,7 @@ void LauncherWindow::WndProc(ui::TMessage& message) {
 }
 
 void LauncherWindow::UpdateBackdrop() {
-  const auto& skin = BgImage32.Picture();
+  const auto& skin = Skin.Picture();
   const HWND backdrop = peers_.backdrop.Window();
   if (skin && backdrop) {
     // The picture is kept premultiplied at the window's size, so each paint only hands it to the
@@ -205,13 +202,14 @@ void LauncherWindow::UpdateBackdrop() {
   }
   BringToFront();
   if (!backdrop) return;
-  const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
-                         WebBrowser1.Top() + WebBrowser1.Height()};
-  const BackdropHoles holes{backdrop,
-                            RECT{0, 0, ClientWidth(), ClientHeight()},
-                            {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
-                             OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
-                             CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}};
+  const RECT browserRect{Browser.Left(), Browser.Top(), Browser.Left() + Browser.Width(),
+                         Browser.Top() + Browser.Height()};
+  const BackdropHoles holes{
+      backdrop,
+      RECT{0, 0, ClientWidth(), ClientHeight()},
+      {browserRect, MinimiseButton.BoundsRect(), QuitButton.BoundsRect(), GameSiteButton.BoundsRect(),
+       PaymentButton.BoundsRect(), CommunityButton.BoundsRect(), ServiceButton.BoundsRect(),
+       ClearCacheButton.BoundsRect(), HomeButton.BoundsRect()}};
   if (holes == backdropHoles_) return;
   backdropHoles_ = {};
   platform::UniqueRgn region(::CreateRectRgnIndirect(&holes.client));
@@ -243,11 +241,11 @@ bool LauncherWindow::BackdropHoles::operator==(const BackdropHoles& other) const
 // were not opaque it would darken towards black, never towards the key.
 void LauncherWindow::PaintBackground(HDC dc, const RECT& client) const {
   TForm::PaintBackground(dc, client);
-  const auto& skin = BgImage32.Picture();
+  const auto& skin = Skin.Picture();
   if (!skin) return;
   const platform::UniqueHdc source(::CreateCompatibleDC(dc));
   const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
-  for (const ui::TImage* button : {&MinimizeButtonImage, &CloseButtonImage}) {
+  for (const ui::TImage* button : {&MinimiseButton, &QuitButton}) {
     const RECT r = button->BoundsRect();
     ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.get(), r.left, r.top, SRCCOPY);
   }
@@ -261,9 +259,8 @@ void LauncherWindow::GameWindowHandOff(const std::wstring& address) {
   Hide();
 }
 
-void LauncherWindow::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
-                                                const VARIANT&, const VARIANT&, const VARIANT&,
-                                                bool& Cancel) {
+void LauncherWindow::BrowserBeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
+                                            const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
   const std::wstring address = platform::VariantText(URL);
   // The portal's play page never opens here: it goes to the game window. Anything else with the
   // marker, on another host or scheme, is an ordinary navigation of this window.
@@ -275,10 +272,10 @@ void LauncherWindow::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const 
   GameWindowHandOff(*page);
 }
 
-void LauncherWindow::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
-  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
+void LauncherWindow::BrowserDocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (Browser.IsTopLevel(pDisp)) Browser.ZoomToDpi(Dpi());
   // Always the top-level document, whichever frame completed.
-  TidyDocument(WebBrowser1.Document().get());
+  TidyDocument(Browser.Document().get());
 }
 
 void LauncherWindow::TidyDocument(IDispatch* document) {
@@ -363,22 +360,22 @@ void LauncherWindow::FormPaint(ui::TObject*) {
   platform::StartupMark("launcher paint");  // the skin is on the screen
 }
 
-void LauncherWindow::CloseButtonImageClick(ui::TObject*) {
+void LauncherWindow::Quit(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmQuit))) return;
   Close();
   peers_.taskbarHost.Close();
 }
 
-void LauncherWindow::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+void LauncherWindow::Minimise(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
-void LauncherWindow::OffWebSetBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
-void LauncherWindow::PayWebButtonClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void LauncherWindow::GameWebBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void LauncherWindow::CustCtrBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void LauncherWindow::OpenGameSite(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
+void LauncherWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void LauncherWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void LauncherWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
 
-void LauncherWindow::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
+void LauncherWindow::GoHome(ui::TObject*) { Browser.Navigate(HomeUrl); }
 
-void LauncherWindow::ClearCacheBtnClick(ui::TObject*) {
+void LauncherWindow::ClearCache(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmPurge))) return;
   peers_.game.PurgeCache();
 }

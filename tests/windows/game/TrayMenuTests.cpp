@@ -21,7 +21,7 @@ TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
   test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   game::Form2->Show();
-  game::Form2->BossKeyImageHLClick(nullptr);
+  game::Form2->HideToTray(nullptr);
   // Close the menu from another thread as soon as it shows.
   std::atomic<bool> sawMenu{false};
   std::thread closer([&] {

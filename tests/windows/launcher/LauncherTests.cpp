@@ -70,23 +70,23 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
   };
   const launcher::LauncherWindow& f = *launcher::Form1;
   const Expected table[] = {
-      {f.BgImage32, art::BgImage32, false},
-      {f.OffWebSetBtnHL, art::OffWebSetBtnHL, true},
-      {f.OffWebSetBtn, art::OffWebSetBtn, true},
-      {f.CloseButtonImageHL, art::CloseButtonImageHL, false},
-      {f.CloseButtonImage, art::CloseButtonImage, true},
-      {f.MinimizeButtonImageHL, art::MinimizeButtonImageHL, false},
-      {f.MinimizeButtonImage, art::MinimizeButtonImage, true},
-      {f.PayWebButtonHL, art::PayWebButtonHL, true},
-      {f.PayWebButton, art::PayWebButton, true},
-      {f.CustCtrBtnHL, art::CustCtrBtnHL, true},
-      {f.CustCtrBtn, art::CustCtrBtn, true},
-      {f.BackHomeBtnHL, art::BackHomeBtnHL, true},
-      {f.BackHomeBtn, art::BackHomeBtn, true},
-      {f.ClearCacheBtnHL, art::ClearCacheBtnHL, true},
-      {f.ClearCacheBtn, art::ClearCacheBtn, true},
-      {f.GameWebButtonHL, art::GameWebButtonHL, true},
-      {f.GameWebBtn, art::GameWebBtn, true},
+      {f.Skin, art::BgImage32, false},
+      {f.GameSiteButtonLit, art::OffWebSetBtnHL, true},
+      {f.GameSiteButton, art::OffWebSetBtn, true},
+      {f.QuitButtonLit, art::CloseButtonImageHL, false},
+      {f.QuitButton, art::CloseButtonImage, true},
+      {f.MinimiseButtonLit, art::MinimizeButtonImageHL, false},
+      {f.MinimiseButton, art::MinimizeButtonImage, true},
+      {f.PaymentButtonLit, art::PayWebButtonHL, true},
+      {f.PaymentButton, art::PayWebButton, true},
+      {f.ServiceButtonLit, art::CustCtrBtnHL, true},
+      {f.ServiceButton, art::CustCtrBtn, true},
+      {f.HomeButtonLit, art::BackHomeBtnHL, true},
+      {f.HomeButton, art::BackHomeBtn, true},
+      {f.ClearCacheButtonLit, art::ClearCacheBtnHL, true},
+      {f.ClearCacheButton, art::ClearCacheBtn, true},
+      {f.CommunityButtonLit, art::GameWebButtonHL, true},
+      {f.CommunityButton, art::GameWebBtn, true},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.art.file);
@@ -101,11 +101,11 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
     EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.WebBrowser1.Left(), art::WebBrowser1.left);
-  EXPECT_EQ(f.WebBrowser1.Top(), art::WebBrowser1.top);
-  EXPECT_EQ(f.WebBrowser1.Width(), art::WebBrowser1.width);
-  EXPECT_EQ(f.WebBrowser1.Height(), art::WebBrowser1.height);
-  EXPECT_EQ(::GetParent(f.WebBrowser1.Handle()), f.Handle());
+  EXPECT_EQ(f.Browser.Left(), art::WebBrowser1.left);
+  EXPECT_EQ(f.Browser.Top(), art::WebBrowser1.top);
+  EXPECT_EQ(f.Browser.Width(), art::WebBrowser1.width);
+  EXPECT_EQ(f.Browser.Height(), art::WebBrowser1.height);
+  EXPECT_EQ(::GetParent(f.Browser.Handle()), f.Handle());
 }
 
 TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
@@ -254,20 +254,20 @@ TEST_F(Launcher, ADpiChangeWhileDraggedKeepsTheSuggestedPlace) {
 }
 
 TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
-  const POINT centre = CentreOf(launcher::Form1->PayWebButton);
+  const POINT centre = CentreOf(launcher::Form1->PaymentButton);
   POINT screen = centre;
   ::ClientToScreen(launcher::Form1->Handle(), &screen);
   ::SetCursorPos(screen.x, screen.y);
   ::SendMessageW(launcher::Form1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
   PumpMessagesFor(100ms);
-  EXPECT_FALSE(launcher::Form1->PayWebButton.Visible());
-  EXPECT_TRUE(launcher::Form1->PayWebButtonHL.Visible());
+  EXPECT_FALSE(launcher::Form1->PaymentButton.Visible());
+  EXPECT_TRUE(launcher::Form1->PaymentButtonLit.Visible());
 
   ::SetCursorPos(screen.x, screen.y + 300);
   ::SendMessageW(launcher::Form1->Handle(), WM_MOUSELEAVE, 0, 0);
   PumpMessagesFor(100ms);
-  EXPECT_TRUE(launcher::Form1->PayWebButton.Visible());
-  EXPECT_FALSE(launcher::Form1->PayWebButtonHL.Visible());
+  EXPECT_TRUE(launcher::Form1->PaymentButton.Visible());
+  EXPECT_FALSE(launcher::Form1->PaymentButtonLit.Visible());
 }
 
 class LauncherOpens : public Launcher {
@@ -309,10 +309,10 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
     std::wstring address;
   };
   const Case cases[] = {
-      {&launcher::Form1->OffWebSetBtn, nullptr, GameSiteUrl},
-      {&launcher::Form1->PayWebButton, nullptr, PaymentUrl},
-      {&launcher::Form1->GameWebBtn, nullptr, CommunityUrl},
-      {&launcher::Form1->CustCtrBtnHL, &launcher::Form1->CustCtrBtn, ServiceUrl},
+      {&launcher::Form1->GameSiteButton, nullptr, GameSiteUrl},
+      {&launcher::Form1->PaymentButton, nullptr, PaymentUrl},
+      {&launcher::Form1->CommunityButton, nullptr, CommunityUrl},
+      {&launcher::Form1->ServiceButtonLit, &launcher::Form1->ServiceButton, ServiceUrl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
@@ -329,7 +329,7 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
 TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImage));
+    Click(launcher::Form1, CentreOf(launcher::Form1->QuitButton));
     const auto seen = watcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, L"提示");
@@ -341,7 +341,7 @@ TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
   EXPECT_TRUE(Shown(launcher::Form1->Handle()));
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImageHL));
+  Click(launcher::Form1, CentreOf(launcher::Form1->QuitButtonLit));
   EXPECT_EQ(watcher.Seen().size(), 1u);
   EXPECT_TRUE(app_.Terminated());
   EXPECT_FALSE(Shown(launcher::Form1->Handle()));
@@ -349,7 +349,7 @@ TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
 
 TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
   game::Form2->Show();
-  Click(launcher::Form1, CentreOf(launcher::Form1->MinimizeButtonImage));
+  Click(launcher::Form1, CentreOf(launcher::Form1->MinimiseButton));
   PumpMessagesFor(200ms);
   EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
   for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
@@ -363,13 +363,13 @@ TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
 
 TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
   std::vector<std::wstring> navigations;
-  launcher::Form1->WebBrowser1.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
-                                                       const VARIANT&, const VARIANT&, const VARIANT&,
-                                                       const VARIANT&, bool& cancel) {
+  launcher::Form1->Browser.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
+                                                   const VARIANT&, const VARIANT&, const VARIANT&,
+                                                   const VARIANT&, bool& cancel) {
     navigations.push_back(url.vt == VT_BSTR ? url.bstrVal : L"?");
     cancel = true;
   };
-  Click(launcher::Form1, CentreOf(launcher::Form1->BackHomeBtn));
+  Click(launcher::Form1, CentreOf(launcher::Form1->HomeButton));
   PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
   EXPECT_EQ(navigations, std::vector<std::wstring>{PortalHomeUrl});
 }
@@ -393,14 +393,14 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
   ASSERT_TRUE(cached());
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtn));
+    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButton));
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].text, L"確認清除游戲快取資料嗎？");
   }
   EXPECT_TRUE(cached());
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtnHL));
+  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButtonLit));
   PumpMessagesFor(300ms);
   EXPECT_FALSE(cached());
   EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
@@ -408,8 +408,8 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
 
 TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   test_support::HttpServer server;
-  launcher::Form1->WebBrowser1.Navigate(server.Url("/launcher"));
-  game::Form2->WebBrowser1.Navigate(server.Url("/game"));
+  launcher::Form1->Browser.Navigate(server.Url("/launcher"));
+  game::Form2->Browser.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
 
