@@ -59,7 +59,7 @@ class GameWindow : public ui::TForm {
   std::int32_t FullScreenHotKeyId = 0;
 
   // 96-DPI units.
-  static constexpr int kTitleBarHeight = art::GridPanel1.height;
+  static constexpr int kTitleBarHeight = art::TitleBar.height;
   static constexpr int kNormalWidth = art::GameNormalSize.width;
   static constexpr int kNormalHeight = art::GameNormalSize.height;
 

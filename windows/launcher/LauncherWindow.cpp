@@ -35,7 +35,7 @@ namespace {
 // Posted by a login request's thread when it has ended; WPARAM is its ticket.
 constexpr UINT kLoginAnswered = WM_APP + 0x20;
 
-core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::WebBrowser1, dpi); }
+core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::LauncherPage, dpi); }
 
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return core::ExtractFileName(platform::ModuleFileName()); }
@@ -69,30 +69,32 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
                     // answered without a login address.
                     .Visible = !core::LoginKeyFromFileName(ExecutableFileName()),
                     .FitToWorkArea = true}),
-      Skin(this,
-           {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
-      GameSiteButtonLit(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
-      GameSiteButton(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
-      QuitButtonLit(this, {.Picture = art::CloseButtonImageHL,
+      Skin(this, {.Picture = art::LauncherSkin,
+                  .Visible = false,
+                  .Stretch = true,
+                  .AutoSize = true,
+                  .Center = true}),
+      GameSiteButtonLit(this, {.Picture = art::GameSiteButtonLit, .Stretch = true}),
+      GameSiteButton(this, {.Picture = art::GameSiteButton, .Stretch = true}),
+      QuitButtonLit(this, {.Picture = art::QuitButtonLit,
                            .Visible = false,
                            .Stretch = true,
                            .AutoSize = true,
                            .Transparent = true}),
-      QuitButton(this,
-                 {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
+      QuitButton(this, {.Picture = art::QuitButton, .Stretch = true, .AutoSize = true, .Transparent = true}),
       MinimiseButtonLit(
-          this, {.Picture = art::MinimizeButtonImageHL, .Visible = false, .Stretch = true, .AutoSize = true}),
-      MinimiseButton(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
-      PaymentButtonLit(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
-      PaymentButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
-      ServiceButtonLit(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
-      ServiceButton(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
-      HomeButtonLit(this, {.Picture = art::BackHomeBtnHL}),
-      HomeButton(this, {.Picture = art::BackHomeBtn}),
-      ClearCacheButtonLit(this, {.Picture = art::ClearCacheBtnHL}),
-      ClearCacheButton(this, {.Picture = art::ClearCacheBtn}),
-      CommunityButtonLit(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
-      CommunityButton(this, {.Picture = art::GameWebBtn, .Stretch = true}),
+          this, {.Picture = art::MinimiseButtonLit, .Visible = false, .Stretch = true, .AutoSize = true}),
+      MinimiseButton(this, {.Picture = art::MinimiseButton, .Stretch = true, .AutoSize = true}),
+      PaymentButtonLit(this, {.Picture = art::PaymentButtonLit, .Stretch = true}),
+      PaymentButton(this, {.Picture = art::PaymentButton, .Stretch = true}),
+      ServiceButtonLit(this, {.Picture = art::ServiceButtonLit, .Stretch = true}),
+      ServiceButton(this, {.Picture = art::ServiceButton, .Stretch = true}),
+      HomeButtonLit(this, {.Picture = art::HomeButtonLit}),
+      HomeButton(this, {.Picture = art::HomeButton}),
+      ClearCacheButtonLit(this, {.Picture = art::ClearCacheButtonLit}),
+      ClearCacheButton(this, {.Picture = art::ClearCacheButton}),
+      CommunityButtonLit(this, {.Picture = art::CommunityButtonLit, .Stretch = true}),
+      CommunityButton(this, {.Picture = art::CommunityButton, .Stretch = true}),
       Browser(MakeBrowser(*this)),
       ApplicationEvents(owner),
       peers_(peers) {

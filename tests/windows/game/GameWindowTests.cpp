@@ -90,16 +90,26 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
   };
   const game::GameWindow& f = *game::Form2;
   const Expected table[] = {
-      {f.TitleBarBackground, art::TitleBarBGImage, true}, {f.Emblem, art::Image2, true},
-      {f.PaymentButtonLit, art::PayBtnHL, false},         {f.PaymentButton, art::PayBtn, true},
-      {f.CommunityButtonLit, art::ComBtnHL, false},       {f.CommunityButton, art::ComBtn, true},
-      {f.ServiceButtonLit, art::SerBtnHL, false},         {f.ServiceButton, art::SerBtn, true},
-      {f.ClearCacheButtonLit, art::ClearBtnHL, false},    {f.ClearCacheButton, art::ClearBtn, true},
-      {f.RefreshButtonLit, art::RufBtnHL, false},         {f.RefreshButton, art::RufBtn, true},
-      {f.BossKeyButtonLit, art::BossKeyImageHL, false},   {f.BossKeyButton, art::BossKeyImage, true},
-      {f.MinimiseButtonLit, art::MinImageHL, false},      {f.MinimiseButton, art::MinImage, true},
-      {f.NormalButtonLit, art::NormalImageHL, false},     {f.FullButtonLit, art::NmlFullImageHL, false},
-      {f.CloseButtonLit, art::CloseImageHL, false},       {f.CloseButton, art::CloseImage, true},
+      {f.TitleBarBackground, art::TitleBarBackground, true},
+      {f.Emblem, art::Emblem, true},
+      {f.PaymentButtonLit, art::BarPaymentButtonLit, false},
+      {f.PaymentButton, art::BarPaymentButton, true},
+      {f.CommunityButtonLit, art::BarCommunityButtonLit, false},
+      {f.CommunityButton, art::BarCommunityButton, true},
+      {f.ServiceButtonLit, art::BarServiceButtonLit, false},
+      {f.ServiceButton, art::BarServiceButton, true},
+      {f.ClearCacheButtonLit, art::BarClearCacheButtonLit, false},
+      {f.ClearCacheButton, art::BarClearCacheButton, true},
+      {f.RefreshButtonLit, art::BarRefreshButtonLit, false},
+      {f.RefreshButton, art::BarRefreshButton, true},
+      {f.BossKeyButtonLit, art::BarBossKeyButtonLit, false},
+      {f.BossKeyButton, art::BarBossKeyButton, true},
+      {f.MinimiseButtonLit, art::BarMinimiseButtonLit, false},
+      {f.MinimiseButton, art::BarMinimiseButton, true},
+      {f.NormalButtonLit, art::BarNormalButtonLit, false},
+      {f.FullButtonLit, art::BarFullButtonLit, false},
+      {f.CloseButtonLit, art::BarCloseButtonLit, false},
+      {f.CloseButton, art::BarCloseButton, true},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.art.file);
@@ -115,9 +125,9 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
     EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
     EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.Emblem.Left(), art::Image2.place.left);
-  EXPECT_EQ(f.TitleLabel.Top(), art::TitleLb.top);
-  EXPECT_EQ(f.TitleSeparator.Left(), art::VLb.left);
+  EXPECT_EQ(f.Emblem.Left(), art::Emblem.place.left);
+  EXPECT_EQ(f.TitleLabel.Top(), art::TitleLabel.top);
+  EXPECT_EQ(f.TitleSeparator.Left(), art::TitleSeparator.left);
 }
 
 TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {

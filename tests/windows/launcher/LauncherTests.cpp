@@ -70,23 +70,23 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
   };
   const launcher::LauncherWindow& f = *launcher::Form1;
   const Expected table[] = {
-      {f.Skin, art::BgImage32, false},
-      {f.GameSiteButtonLit, art::OffWebSetBtnHL, true},
-      {f.GameSiteButton, art::OffWebSetBtn, true},
-      {f.QuitButtonLit, art::CloseButtonImageHL, false},
-      {f.QuitButton, art::CloseButtonImage, true},
-      {f.MinimiseButtonLit, art::MinimizeButtonImageHL, false},
-      {f.MinimiseButton, art::MinimizeButtonImage, true},
-      {f.PaymentButtonLit, art::PayWebButtonHL, true},
-      {f.PaymentButton, art::PayWebButton, true},
-      {f.ServiceButtonLit, art::CustCtrBtnHL, true},
-      {f.ServiceButton, art::CustCtrBtn, true},
-      {f.HomeButtonLit, art::BackHomeBtnHL, true},
-      {f.HomeButton, art::BackHomeBtn, true},
-      {f.ClearCacheButtonLit, art::ClearCacheBtnHL, true},
-      {f.ClearCacheButton, art::ClearCacheBtn, true},
-      {f.CommunityButtonLit, art::GameWebButtonHL, true},
-      {f.CommunityButton, art::GameWebBtn, true},
+      {f.Skin, art::LauncherSkin, false},
+      {f.GameSiteButtonLit, art::GameSiteButtonLit, true},
+      {f.GameSiteButton, art::GameSiteButton, true},
+      {f.QuitButtonLit, art::QuitButtonLit, false},
+      {f.QuitButton, art::QuitButton, true},
+      {f.MinimiseButtonLit, art::MinimiseButtonLit, false},
+      {f.MinimiseButton, art::MinimiseButton, true},
+      {f.PaymentButtonLit, art::PaymentButtonLit, true},
+      {f.PaymentButton, art::PaymentButton, true},
+      {f.ServiceButtonLit, art::ServiceButtonLit, true},
+      {f.ServiceButton, art::ServiceButton, true},
+      {f.HomeButtonLit, art::HomeButtonLit, true},
+      {f.HomeButton, art::HomeButton, true},
+      {f.ClearCacheButtonLit, art::ClearCacheButtonLit, true},
+      {f.ClearCacheButton, art::ClearCacheButton, true},
+      {f.CommunityButtonLit, art::CommunityButtonLit, true},
+      {f.CommunityButton, art::CommunityButton, true},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.art.file);
@@ -101,10 +101,10 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
     EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.Browser.Left(), art::WebBrowser1.left);
-  EXPECT_EQ(f.Browser.Top(), art::WebBrowser1.top);
-  EXPECT_EQ(f.Browser.Width(), art::WebBrowser1.width);
-  EXPECT_EQ(f.Browser.Height(), art::WebBrowser1.height);
+  EXPECT_EQ(f.Browser.Left(), art::LauncherPage.left);
+  EXPECT_EQ(f.Browser.Top(), art::LauncherPage.top);
+  EXPECT_EQ(f.Browser.Width(), art::LauncherPage.width);
+  EXPECT_EQ(f.Browser.Height(), art::LauncherPage.height);
   EXPECT_EQ(::GetParent(f.Browser.Handle()), f.Handle());
 }
 
@@ -174,9 +174,9 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   // The page and the eight plain pictures; each highlighted twin lies on its plain picture.
   std::vector<RECT> holes;
   for (const core::ScaledBounds& b :
-       {art::WebBrowser1, art::MinimizeButtonImage.place, art::CloseButtonImage.place,
-        art::OffWebSetBtn.place, art::PayWebButton.place, art::GameWebBtn.place, art::CustCtrBtn.place,
-        art::ClearCacheBtn.place, art::BackHomeBtn.place})
+       {art::LauncherPage, art::MinimiseButton.place, art::QuitButton.place, art::GameSiteButton.place,
+        art::PaymentButton.place, art::CommunityButton.place, art::ServiceButton.place,
+        art::ClearCacheButton.place, art::HomeButton.place})
     holes.push_back(RECT{b.left, b.top, b.left + b.width, b.top + b.height});
   for (const RECT& hole : holes) {
     const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));

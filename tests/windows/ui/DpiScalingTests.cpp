@@ -61,15 +61,15 @@ struct LauncherControl {
 };
 
 std::vector<LauncherControl> LauncherControls(const launcher::LauncherWindow& f) {
-  return {{"OffWebSetBtn", f.GameSiteButton, art::OffWebSetBtn.place, true},
-          {"OffWebSetBtnHL", f.GameSiteButtonLit, art::OffWebSetBtnHL.place, false},
-          {"CloseButtonImage", f.QuitButton, art::CloseButtonImage.place, true},
-          {"MinimizeButtonImage", f.MinimiseButton, art::MinimizeButtonImage.place, true},
-          {"PayWebButton", f.PaymentButton, art::PayWebButton.place, true},
-          {"CustCtrBtn", f.ServiceButton, art::CustCtrBtn.place, true},
-          {"BackHomeBtn", f.HomeButton, art::BackHomeBtn.place, true},
-          {"ClearCacheBtn", f.ClearCacheButton, art::ClearCacheBtn.place, true},
-          {"GameWebBtn", f.CommunityButton, art::GameWebBtn.place, true}};
+  return {{"GameSiteButton", f.GameSiteButton, art::GameSiteButton.place, true},
+          {"GameSiteButtonLit", f.GameSiteButtonLit, art::GameSiteButtonLit.place, false},
+          {"QuitButton", f.QuitButton, art::QuitButton.place, true},
+          {"MinimiseButton", f.MinimiseButton, art::MinimiseButton.place, true},
+          {"PaymentButton", f.PaymentButton, art::PaymentButton.place, true},
+          {"ServiceButton", f.ServiceButton, art::ServiceButton.place, true},
+          {"HomeButton", f.HomeButton, art::HomeButton.place, true},
+          {"ClearCacheButton", f.ClearCacheButton, art::ClearCacheButton.place, true},
+          {"CommunityButton", f.CommunityButton, art::CommunityButton.place, true}};
 }
 
 // Every control where the form puts it at the launcher's DPI, the backdrop exactly under the
@@ -90,7 +90,7 @@ void ExpectLauncherLaidOutAt(int dpi) {
   }
   const RECT browser{f.Browser.Left(), f.Browser.Top(), f.Browser.Left() + f.Browser.Width(),
                      f.Browser.Top() + f.Browser.Height()};
-  ExpectSameRect(browser, Rect(core::ScaleBounds(art::WebBrowser1, dpi)), "WebBrowser1");
+  ExpectSameRect(browser, Rect(core::ScaleBounds(art::LauncherPage, dpi)), "LauncherPage");
   RECT browserWindow = ScreenRect(f.Browser.Handle());
   ::MapWindowPoints(HWND_DESKTOP, f.Handle(), reinterpret_cast<POINT*>(&browserWindow), 2);
   ExpectSameRect(browserWindow, browser, "the browser's window");
