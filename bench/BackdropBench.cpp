@@ -12,7 +12,7 @@ namespace {
 
 const std::vector<std::uint8_t>& BackdropRgba() {
   static const std::vector<std::uint8_t> rgba =
-      core::DecodePng(bench::ReadFile(SLJY_BENCH_ART_DIR "/BgImage32.png")).rgba;
+      core::DecodePng(bench::ReadFile(SLJY_BENCH_ART_DIR "/LauncherSkin.png")).rgba;
   return rgba;
 }
 

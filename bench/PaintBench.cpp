@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
 #include "windows/ui/Application.h"

@@ -12,7 +12,7 @@ namespace sljy::bench {
 namespace {
 
 const std::vector<std::uint8_t>& Backdrop() {
-  static const std::vector<std::uint8_t> file = bench::ReadFile(SLJY_BENCH_ART_DIR "/BgImage32.png");
+  static const std::vector<std::uint8_t> file = bench::ReadFile(SLJY_BENCH_ART_DIR "/LauncherSkin.png");
   return file;
 }
 

@@ -184,7 +184,7 @@ int wmain(int argc, wchar_t** argv) {
   const double oursPaint = median(ours, &Run::firstPaint), theirsPaint = median(theirs, &Run::firstPaint);
   std::printf("process start to the window, median of %d alternating runs\n", runs);
   std::printf("                       visible   first paint\n");
-  std::printf("  launcher (TForm1)  %8.1f ms  %8.1f ms\n", oursVisible, oursPaint);
+  std::printf("  launcher (LauncherWindow)  %8.1f ms  %8.1f ms\n", oursVisible, oursPaint);
   std::printf("  bare Win32 window  %8.1f ms  %8.1f ms\n", theirsVisible, theirsPaint);
   std::printf("  ratio              %8.2f     %8.2f\n", oursVisible / theirsVisible, oursPaint / theirsPaint);
   if (!earlier.empty()) {

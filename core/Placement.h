@@ -33,15 +33,15 @@ int CentredOffset(int areaExtent, int windowExtent);
 
 // Widths of the title-bar picture groups, right to left.
 struct TitleBarWidths {
-  int close = art::CloseImage.place.width;
-  int toggle = art::NormalImage.place.width;
-  int minimise = art::MinImage.place.width;
-  int bossKey = art::BossKeyImage.place.width;
-  int refresh = art::RufBtn.place.width;
-  int clearCache = art::ClearBtn.place.width;
-  int service = art::SerBtn.place.width;
-  int community = art::ComBtn.place.width;
-  int payment = art::PayBtn.place.width;
+  int close = art::BarCloseButton.place.width;
+  int toggle = art::BarNormalButton.place.width;
+  int minimise = art::BarMinimiseButton.place.width;
+  int bossKey = art::BarBossKeyButton.place.width;
+  int refresh = art::BarRefreshButton.place.width;
+  int clearCache = art::BarClearCacheButton.place.width;
+  int service = art::BarServiceButton.place.width;
+  int community = art::BarCommunityButton.place.width;
+  int payment = art::BarPaymentButton.place.width;
 };
 
 // Left edges, in the order of TitleBarWidths, from a running position that starts at the client

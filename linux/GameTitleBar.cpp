@@ -19,10 +19,10 @@ std::string CssColour(art::Colour colour) {
 
 // The title's font and the bar's separator, as the Windows form has them.
 std::string TitleCss() {
-  constexpr art::Font font = art::TitleLbFont;
-  return "#TitleLb { color: " + CssColour(font.colour) + "; font-family: " + font.family +
+  constexpr art::Font font = art::TitleLabelFont;
+  return "#TitleLabel { color: " + CssColour(font.colour) + "; font-family: " + font.family +
          ", sans-serif; font-size: " + std::to_string(font.height) + "px; }" +
-         "#VLb { background-color: " + CssColour(art::VLbColour) + "; }";
+         "#TitleSeparator { background-color: " + CssColour(art::TitleSeparatorColour) + "; }";
 }
 
 // The title bar's buttons: a GtkFixed that asks for no width. A plain one asks for its right-most
@@ -52,11 +52,11 @@ GtkFixed* NewTitleBarFixed() { return GTK_FIXED(g_object_new(title_bar_fixed_get
 
 GtkWidget* NewTitleBarIcon() {
   GtkWidget* icon = gtk_drawing_area_new();
-  gtk_widget_set_size_request(icon, art::Image2.width, art::Image2.height);
+  gtk_widget_set_size_request(icon, art::Emblem.width, art::Emblem.height);
   g_signal_connect(icon, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) noexcept -> gboolean {
                      static const CairoSurfacePtr picture = [] {
                        try {
-                         return LoadPicture(art::Image2.file);
+                         return LoadPicture(art::Emblem.file);
                        } catch (...) {
                          return CairoSurfacePtr{};
                        }
@@ -85,7 +85,7 @@ void PaintTitleBar(cairo_t* cr, cairo_surface_t* picture, int width) {
   const double pictureWidth = PictureWidth(picture);
   if (pictureWidth > 0) {
     cairo_save(cr);
-    cairo_scale(cr, width / pictureWidth, art::GridPanel1.height / PictureHeight(picture));
+    cairo_scale(cr, width / pictureWidth, art::TitleBar.height / PictureHeight(picture));
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -17,7 +17,7 @@ namespace sljy::gtk {
 
 namespace {
 
-constexpr int kTitleBarHeight = art::GridPanel1.height;
+constexpr int kTitleBarHeight = art::TitleBar.height;
 constexpr int kNormalWidth = art::GameNormalSize.width;
 constexpr int kNormalHeight = art::GameNormalSize.height;
 
@@ -31,7 +31,7 @@ GameWindow::GameWindow(const ShellPeers& peers)
       bar_(NewTitleBarFixed()),
       titleLabel_(gtk_label_new("    ")),
       browser_(nullptr),
-      titleBarPicture_(LoadPicture(art::TitleBarBGImage.file)) {
+      titleBarPicture_(LoadPicture(art::TitleBarBackground.file)) {
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -57,31 +57,32 @@ GameWindow::GameWindow(const ShellPeers& peers)
   gtk_box_pack_start(GTK_BOX(box), titleBar_, FALSE, FALSE, 0);
 
   GtkWidget* icon = NewTitleBarIcon();
-  gtk_fixed_put(bar_, icon, art::Image2.place.left, art::Image2.place.top);
-  gtk_widget_set_name(titleLabel_, "TitleLb");
-  gtk_fixed_put(bar_, titleLabel_, art::TitleLb.left, art::TitleLb.top);
+  gtk_fixed_put(bar_, icon, art::Emblem.place.left, art::Emblem.place.top);
+  gtk_widget_set_name(titleLabel_, "TitleLabel");
+  gtk_fixed_put(bar_, titleLabel_, art::TitleLabel.left, art::TitleLabel.top);
   GtkWidget* bar = gtk_event_box_new();
-  gtk_widget_set_name(bar, "VLb");
-  gtk_widget_set_size_request(bar, art::VLb.width, art::VLb.height);
-  gtk_fixed_put(bar_, bar, art::VLb.left, art::VLb.top);
+  gtk_widget_set_name(bar, "TitleSeparator");
+  gtk_widget_set_size_request(bar, art::TitleSeparator.width, art::TitleSeparator.height);
+  gtk_fixed_put(bar_, bar, art::TitleSeparator.left, art::TitleSeparator.top);
 
   auto command = [this](void (GameWindow::*method)()) { return [this, method] { (this->*method)(); }; };
-  pay_ = std::make_unique<PictureButton>(bar_, art::PayBtn, art::PayBtnHL,
+  pay_ = std::make_unique<PictureButton>(bar_, art::BarPaymentButton, art::BarPaymentButtonLit,
                                          [] { OpenInDefaultBrowser(Portal().payment); });
-  community_ = std::make_unique<PictureButton>(bar_, art::ComBtn, art::ComBtnHL,
+  community_ = std::make_unique<PictureButton>(bar_, art::BarCommunityButton, art::BarCommunityButtonLit,
                                                [] { OpenInDefaultBrowser(Portal().community); });
-  service_ = std::make_unique<PictureButton>(bar_, art::SerBtn, art::SerBtnHL,
+  service_ = std::make_unique<PictureButton>(bar_, art::BarServiceButton, art::BarServiceButtonLit,
                                              [] { OpenInDefaultBrowser(Portal().service); });
-  clear_ =
-      std::make_unique<PictureButton>(bar_, art::ClearBtn, art::ClearBtnHL, command(&GameWindow::ClearCache));
-  refresh_ = std::make_unique<PictureButton>(bar_, art::RufBtn, art::RufBtnHL, command(&GameWindow::Refresh));
-  bossKey_ = std::make_unique<PictureButton>(bar_, art::BossKeyImage, art::BossKeyImageHL,
+  clear_ = std::make_unique<PictureButton>(bar_, art::BarClearCacheButton, art::BarClearCacheButtonLit,
+                                           command(&GameWindow::ClearCache));
+  refresh_ = std::make_unique<PictureButton>(bar_, art::BarRefreshButton, art::BarRefreshButtonLit,
+                                             command(&GameWindow::Refresh));
+  bossKey_ = std::make_unique<PictureButton>(bar_, art::BarBossKeyButton, art::BarBossKeyButtonLit,
                                              command(&GameWindow::BossKey));
-  minimise_ =
-      std::make_unique<PictureButton>(bar_, art::MinImage, art::MinImageHL, command(&GameWindow::Minimise));
-  toggle_ = std::make_unique<PictureButton>(bar_, art::NormalImage, art::NormalImageHL,
+  minimise_ = std::make_unique<PictureButton>(bar_, art::BarMinimiseButton, art::BarMinimiseButtonLit,
+                                              command(&GameWindow::Minimise));
+  toggle_ = std::make_unique<PictureButton>(bar_, art::BarNormalButton, art::BarNormalButtonLit,
                                             command(&GameWindow::ToggleNormalFull));
-  close_ = std::make_unique<PictureButton>(bar_, art::CloseImage, art::CloseImageHL,
+  close_ = std::make_unique<PictureButton>(bar_, art::BarCloseButton, art::BarCloseButtonLit,
                                            command(&GameWindow::CloseGame));
 
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
@@ -138,10 +139,10 @@ void GameWindow::ToggleNormalFull() {
   if (change.placing == core::Placing::NormalPlace) {
     gtk_window_unmaximize(GTK_WINDOW(window_));
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
-    toggle_->SetFaces(art::NmlFullImage.file, art::NmlFullImageHL.file);
+    toggle_->SetFaces(art::BarFullButton.file, art::BarFullButtonLit.file);
   } else {
     WorkAreaPlacement();
-    toggle_->SetFaces(art::NormalImage.file, art::NormalImageHL.file);
+    toggle_->SetFaces(art::BarNormalButton.file, art::BarNormalButtonLit.file);
   }
   fullMode_ = change.next.full;
 }
@@ -194,20 +195,20 @@ void GameWindow::LayoutTitleBar() {
       core::LayOutTitleBar(width_, core::TitleBarWidths{}, closeHidden_, closeLeft_);
   closeLeft_ = lefts.close;
   paymentLeft_ = lefts.payment;
-  close_->Move(lefts.close, art::CloseImage.place.top);
-  toggle_->Move(lefts.toggle, art::NormalImage.place.top);
-  minimise_->Move(lefts.minimise, art::MinImage.place.top);
-  bossKey_->Move(lefts.bossKey, art::BossKeyImage.place.top);
-  refresh_->Move(lefts.refresh, art::RufBtn.place.top);
-  clear_->Move(lefts.clearCache, art::ClearBtn.place.top);
-  service_->Move(lefts.service, art::SerBtn.place.top);
-  community_->Move(lefts.community, art::ComBtn.place.top);
-  pay_->Move(lefts.payment, art::PayBtn.place.top);
+  close_->Move(lefts.close, art::BarCloseButton.place.top);
+  toggle_->Move(lefts.toggle, art::BarNormalButton.place.top);
+  minimise_->Move(lefts.minimise, art::BarMinimiseButton.place.top);
+  bossKey_->Move(lefts.bossKey, art::BarBossKeyButton.place.top);
+  refresh_->Move(lefts.refresh, art::BarRefreshButton.place.top);
+  clear_->Move(lefts.clearCache, art::BarClearCacheButton.place.top);
+  service_->Move(lefts.service, art::BarServiceButton.place.top);
+  community_->Move(lefts.community, art::BarCommunityButton.place.top);
+  pay_->Move(lefts.payment, art::BarPaymentButton.place.top);
 }
 
 void GameWindow::ResetHoverImages() {
-  toggle_->SetFaces(fullMode_ ? art::NormalImage.file : art::NmlFullImage.file,
-                    fullMode_ ? art::NormalImageHL.file : art::NmlFullImageHL.file);
+  toggle_->SetFaces(fullMode_ ? art::BarNormalButton.file : art::BarFullButton.file,
+                    fullMode_ ? art::BarNormalButtonLit.file : art::BarFullButtonLit.file);
   for (PictureButton* button : {pay_.get(), community_.get(), service_.get(), clear_.get(), refresh_.get(),
                                 bossKey_.get(), minimise_.get(), toggle_.get(), close_.get()})
     button->Reset();

@@ -53,7 +53,7 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       fixed_(GTK_FIXED(gtk_fixed_new())),
       browser_(nullptr),
-      skin_(LoadPicture(art::BgImage32.file)),
+      skin_(LoadPicture(art::LauncherSkin.file)),
       dpi_(FittingDpi()) {
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
@@ -70,14 +70,14 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   UseRgbaVisual(window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(fixed_));
 
-  AddButton(art::OffWebSetBtn, art::OffWebSetBtnHL, [] { OpenInDefaultBrowser(Portal().gameSite); });
-  AddButton(art::CloseButtonImage, art::CloseButtonImageHL, [this] { QuitCommand(); });
-  AddButton(art::MinimizeButtonImage, art::MinimizeButtonImageHL, [this] { Minimise(); });
-  AddButton(art::PayWebButton, art::PayWebButtonHL, [] { OpenInDefaultBrowser(Portal().payment); });
-  AddButton(art::CustCtrBtn, art::CustCtrBtnHL, [] { OpenInDefaultBrowser(Portal().service); });
-  AddButton(art::BackHomeBtn, art::BackHomeBtnHL, [this] { GoHome(); });
-  AddButton(art::ClearCacheBtn, art::ClearCacheBtnHL, [this] { ClearCacheCommand(); });
-  AddButton(art::GameWebBtn, art::GameWebButtonHL, [] { OpenInDefaultBrowser(Portal().community); });
+  AddButton(art::GameSiteButton, art::GameSiteButtonLit, [] { OpenInDefaultBrowser(Portal().gameSite); });
+  AddButton(art::QuitButton, art::QuitButtonLit, [this] { QuitCommand(); });
+  AddButton(art::MinimiseButton, art::MinimiseButtonLit, [this] { Minimise(); });
+  AddButton(art::PaymentButton, art::PaymentButtonLit, [] { OpenInDefaultBrowser(Portal().payment); });
+  AddButton(art::ServiceButton, art::ServiceButtonLit, [] { OpenInDefaultBrowser(Portal().service); });
+  AddButton(art::HomeButton, art::HomeButtonLit, [this] { GoHome(); });
+  AddButton(art::ClearCacheButton, art::ClearCacheButtonLit, [this] { ClearCacheCommand(); });
+  AddButton(art::CommunityButton, art::CommunityButtonLit, [] { OpenInDefaultBrowser(Portal().community); });
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
@@ -87,7 +87,7 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
                                           "user-content-manager", content, nullptr));
   g_object_unref(content);  // the view holds it
-  const core::ScaledBounds page = Scaled(art::WebBrowser1, dpi_);
+  const core::ScaledBounds page = Scaled(art::LauncherPage, dpi_);
   gtk_widget_set_size_request(GTK_WIDGET(browser_), page.width, page.height);
   // The page scales with the window, as the Windows build's control scales with the DPI it is laid out at.
   if (dpi_ != core::kDesignDpi)
@@ -153,7 +153,7 @@ void LauncherWindow::UpdateShape() {
     cairo_destroy(cr);
   }
   CairoRegionPtr region(gdk_cairo_region_create_from_surface(drawn.get()));
-  const core::ScaledBounds scaledPage = Scaled(art::WebBrowser1, dpi_);
+  const core::ScaledBounds scaledPage = Scaled(art::LauncherPage, dpi_);
   const cairo_rectangle_int_t page{scaledPage.left, scaledPage.top, scaledPage.width, scaledPage.height};
   cairo_region_union_rectangle(region.get(), &page);
   for (const auto& [name, button] : buttons_) {

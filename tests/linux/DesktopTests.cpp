@@ -165,12 +165,13 @@ TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
                                   nullptr));
 
   gtk::Program program(TestFolders());
-  const char* buttons[] = {"OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"};
+  const char* buttons[] = {"GameSiteButton", "PaymentButton", "CommunityButton", "ServiceButton"};
   for (const char* button : buttons) program.Launcher().Button(button)->Click();
   const auto& p = gtk::Portal();
   const std::string expected = p.gameSite + "\n" + p.payment + "\n" + p.community + "\n" + p.service + "\n";
   EXPECT_TRUE(WaitFor([&] { return Read(record).size() >= expected.size(); }, 10s));
-  EXPECT_EQ(Read(record), expected) << "GameWebBtn opens the community page, OffWebSetBtn the game's site";
+  EXPECT_EQ(Read(record), expected)
+      << "CommunityButton opens the community page, GameSiteButton the game's site";
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
   // WebKit writes a record a while after its load, and one written after the purge outlives it: the
   // purge comes once the style sheet's record is on the disk.
   const std::string styleSheet = Www() + "/static/portal.css";
-  ASSERT_TRUE(WaitFor([&] { return CachedRecordsOf(styleSheet) > 0; })) << "the style sheet's record is written";
+  ASSERT_TRUE(WaitFor([&] { return CachedRecordsOf(styleSheet) > 0; }))
+      << "the style sheet's record is written";
 
   bool purged = false;
   program_->Purge([&] { purged = true; });
@@ -299,7 +300,7 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
   RunScript(LauncherView(), "location.href = '/payment'");
   ASSERT_TRUE(WaitForPage(LauncherView(), "/payment"));
   Loads backHome(LauncherView());
-  program_->Launcher().Button("BackHomeBtn")->Click();
+  program_->Launcher().Button("HomeButton")->Click();
   EXPECT_TRUE(backHome.WaitFor("/mini/index/91"));
 }
 

@@ -478,8 +478,8 @@ TEST(Launcher, ScaledDownToFitASmallWorkArea) {
   EXPECT_GE(left, area.x);
   EXPECT_LE(left + 1063, area.x + area.width);
   // The buttons at their places scaled by the same rule (edges to the nearest pixel).
-  for (const auto& [name, place] : {std::pair{"CloseButtonImage", core::ScaledBounds{937, 63, 39, 26}},
-                                    std::pair{"MinimizeButtonImage", core::ScaledBounds{885, 63, 39, 26}}}) {
+  for (const auto& [name, place] : {std::pair{"QuitButton", core::ScaledBounds{937, 63, 39, 26}},
+                                    std::pair{"MinimiseButton", core::ScaledBounds{885, 63, 39, 26}}}) {
     SCOPED_TRACE(name);
     GtkAllocation at{};
     gtk_widget_get_allocation(launcher.Button(name)->Widget(), &at);
@@ -501,7 +501,7 @@ namespace {
 TEST(Artwork, TheFinerDrawingsAreBuiltInAndMeasureTheir96DpiSize) {
   for (const int scale : {100, 150, 200}) {
     SCOPED_TRACE(scale);
-    for (const art::Picture& picture : {art::BgImage32, art::CloseImage, art::TitleBarBGImage}) {
+    for (const art::Picture& picture : {art::LauncherSkin, art::BarCloseButton, art::TitleBarBackground}) {
       SCOPED_TRACE(picture.file);
       const gtk::CairoSurfacePtr drawn = gtk::LoadPicture(picture.file, scale);
       EXPECT_EQ(cairo_image_surface_get_width(drawn.get()),

@@ -78,13 +78,14 @@ def pictures(form):
 
 # The game window's title bar is laid out from its right edge, right to left: each picture's width and
 # then a space of 3 units, 10 before the text buttons. The toggle shows one of its two pictures.
-TITLE_BAR_FROM_RIGHT = [("CloseImage", 3), ("NormalImage", 3), ("MinImage", 3), ("BossKeyImage", 3),
-                        ("RufBtn", 10), ("ClearBtn", 3), ("SerBtn", 3), ("ComBtn", 3), ("PayBtn", 3)]
-TITLE_BAR_SAME_PLACE = {"NmlFullImage": "NormalImage"}
+TITLE_BAR_FROM_RIGHT = [("BarCloseButton", 3), ("BarNormalButton", 3), ("BarMinimiseButton", 3),
+                        ("BarBossKeyButton", 3), ("BarRefreshButton", 10), ("BarClearCacheButton", 3),
+                        ("BarServiceButton", 3), ("BarCommunityButton", 3), ("BarPaymentButton", 3)]
+TITLE_BAR_SAME_PLACE = {"BarFullButton": "BarNormalButton"}
 # How the game window's pictures are drawn where their size is not their place's: the title bar's
 # background stretched across the window, the emblem at its own size.
-STRETCHED_ACROSS = {"TitleBarBGImage"}
-OWN_SIZE = {"Image2"}
+STRETCHED_ACROSS = {"TitleBarBackground"}
+OWN_SIZE = {"Emblem"}
 
 
 def game_places(client_width, dpi):
@@ -361,9 +362,9 @@ class Run:
         ox, oy = origin
         places = game_places(client_width, dpi) if form == "game" else {}
         for p in pictures(form):
-            if p["name"] == "BgImage32":
+            if p["name"] == "LauncherSkin":
                 continue
-            if form == "game" and p["name"] == "NmlFullImage":
+            if form == "game" and p["name"] == "BarFullButton":
                 continue  # the toggle shows its other picture in full size
             x, y, w, h = places[p["name"]] if form == "game" else scale_rect(p["place"], dpi)
             crop = screen.crop((ox + x, oy + y, ox + x + w, oy + y + h))
@@ -374,10 +375,10 @@ class Run:
     def check_skin(self, screen, origin, dpi):
         ox, oy = origin
         w, h = scale(1200, dpi), scale(700, dpi)
-        skin = artwork("BgImage32", dpi, (w, h))
+        skin = artwork("LauncherSkin", dpi, (w, h))
         # Only where the skin is opaque and no control of the launcher lies over it.
-        for p in list(pictures("launcher")) + [{"name": "WebBrowser1", "place": place_of("WebBrowser1")}]:
-            if p["name"] == "BgImage32":
+        for p in list(pictures("launcher")) + [{"name": "LauncherPage", "place": place_of("LauncherPage")}]:
+            if p["name"] == "LauncherSkin":
                 continue
             x, y, cw, ch = scale_rect(p["place"], dpi)
             skin.paste((0, 0, 0, 0), (x, y, x + cw, y + ch))
@@ -386,9 +387,9 @@ class Run:
 
     def check_page(self, screen, origin, dpi):
         ox, oy = origin
-        x, y, w, h = scale_rect(place_of("WebBrowser1"), dpi)
+        x, y, w, h = scale_rect(place_of("LauncherPage"), dpi)
         page = screen.crop((ox + x + 3, oy + y + 3, ox + x + w - 3, oy + y + h - 3))
-        skin = artwork("BgImage32", dpi, (scale(1200, dpi), scale(700, dpi))).crop((x + 3, y + 3, x + w - 3, y + h - 3))
+        skin = artwork("LauncherSkin", dpi, (scale(1200, dpi), scale(700, dpi))).crop((x + 3, y + 3, x + w - 3, y + h - 3))
         # The skin as it would show there over a black screen.
         skin = Image.alpha_composite(Image.new("RGBA", skin.size, (0, 0, 0, 255)), skin)
         self.expect(mean_difference(page, skin) > 3 * PICTURE_TOLERANCE, "the page area shows a page, not the skin")
@@ -439,17 +440,17 @@ class Run:
             return False
 
         # The four portal buttons open their pages in the default browser.
-        for name in ("OffWebSetBtn", "PayWebButton", "GameWebBtn", "CustCtrBtn"):
+        for name in ("GameSiteButton", "PaymentButton", "CommunityButton", "ServiceButton"):
             before = read_lines(program.opened)
             display.click(*centre(name))
             self.expect(wait(lambda: len(read_lines(program.opened)) > len(before)),
                         f"a click on {name} opens a page in the default browser")
         # Back home loads the portal's home page again.
         before = home_requests()
-        display.click(*centre("BackHomeBtn"))
-        self.expect(wait(lambda: home_requests() > before), "a click on BackHomeBtn loads the home page again")
+        display.click(*centre("HomeButton"))
+        self.expect(wait(lambda: home_requests() > before), "a click on HomeButton loads the home page again")
         # Clearing the cache and quitting ask first; the question is declined.
-        for name in ("ClearCacheBtn", "CloseButtonImage"):
+        for name in ("ClearCacheButton", "QuitButton"):
             display.click(*centre(name))
             asked = wait(program.dialog_up)
             self.expect(asked, f"a click on {name} asks the player")
@@ -457,9 +458,9 @@ class Run:
                 display.xdotool("key", "Escape")
                 wait(lambda: not program.dialog_up(), 10)
         # Minimising takes the launcher off the screen.
-        display.click(*centre("MinimizeButtonImage"))
+        display.click(*centre("MinimiseButton"))
         self.expect(wait(lambda: not [w for w in display.windows(CAPTION) if w[2] >= 300], 10),
-                    "a click on MinimizeButtonImage takes the launcher off the screen")
+                    "a click on MinimiseButton takes the launcher off the screen")
 
     def execute(self, display):
         case = self.case
@@ -493,9 +494,9 @@ class Run:
             if case.doc:
                 # The page: the portal's, which may move (the demo's game animates); the rest is the program's.
                 if case.window == "game":
-                    page = (x, y + scale(place_of("GridPanel1")[3], dpi), x + rect[2], y + rect[3])
+                    page = (x, y + scale(place_of("TitleBar")[3], dpi), x + rect[2], y + rect[3])
                 else:
-                    px, py, pw, ph = scale_rect(place_of("WebBrowser1"), dpi)
+                    px, py, pw, ph = scale_rect(place_of("LauncherPage"), dpi)
                     page = (x + px, y + py, x + px + pw, y + py + ph)
                 if case.doc_crop:
                     self.check_doc(screen.crop((x, y, x + rect[2], y + rect[3])),

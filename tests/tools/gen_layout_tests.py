@@ -31,7 +31,7 @@ def png(width, height, alpha, colour=None, depth=8, trns=False):
 def table(**changes):
     t = {"scales": [100, 150, 200],
          "pictures": [{"name": "Skin", "form": "launcher", "place": [0, 0, 40, 20], "size": [40, 20], "alpha": True},
-                      {"name": "Btn", "highlighted": "BtnHL", "form": "game", "place": [5, 1, 11, 7],
+                      {"name": "Btn", "highlighted": "BtnLit", "form": "game", "place": [5, 1, 11, 7],
                        "size": [10, 7], "alpha": False}],
          "places": [{"name": "Page", "form": "launcher", "place": [2, 3, 4, 5]}],
          "sizes": [{"name": "Normal", "form": "game", "size": [100, 70]}],
@@ -46,7 +46,7 @@ class Generator(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.art = os.path.join(self.dir.name, "art")
         os.mkdir(self.art)
-        for name, (w, h, alpha) in {"Skin": (40, 20, True), "Btn": (10, 7, False), "BtnHL": (10, 7, False)}.items():
+        for name, (w, h, alpha) in {"Skin": (40, 20, True), "Btn": (10, 7, False), "BtnLit": (10, 7, False)}.items():
             for percent in (100, 150, 200):
                 self.picture(name if percent == 100 else "%s_%d" % (name, percent),
                              (w * percent + 50) // 100, (h * percent + 50) // 100, alpha)
@@ -78,19 +78,19 @@ class Generator(unittest.TestCase):
         result = self.run_generator(table(), "header", "rc", "gresource")
         self.assertEqual(result.returncode, 0, result.stderr)
         rc = [line.split()[0] for line in self.output("rc").splitlines() if " RCDATA " in line and not line.startswith("//")]
-        self.assertEqual(rc, ["Btn", "Btn_150", "Btn_200", "BtnHL", "BtnHL_150", "BtnHL_200",
+        self.assertEqual(rc, ["Btn", "Btn_150", "Btn_200", "BtnLit", "BtnLit_150", "BtnLit_200",
                               "Skin", "Skin_150", "Skin_200"])
         self.assertIn('Btn_150 RCDATA "%s/Btn_150.png"' % self.art, self.output("rc"))
         header = self.output("header")
-        self.assertIn('inline constexpr Picture BtnHL{L"BtnHL", "BtnHL", Form::game, {5, 1, 11, 7}, 10, 7, false};',
+        self.assertIn('inline constexpr Picture BtnLit{L"BtnLit", "BtnLit", Form::game, {5, 1, 11, 7}, 10, 7, false};',
                       header)
         self.assertIn("inline constexpr core::ScaledBounds Page{2, 3, 4, 5};", header)
-        self.assertIn("inline constexpr HoverPair kHoverPairs[] = {{Btn, BtnHL}};", header)
+        self.assertIn("inline constexpr HoverPair kHoverPairs[] = {{Btn, BtnLit}};", header)
         self.assertIn("inline constexpr Size Normal{100, 70};", header)
         self.assertIn("inline constexpr Colour Bar{0, 1, 62};", header)
         self.assertIn('inline constexpr Font Title{L"Tahoma", "Tahoma", 15, {255, 255, 0}};', header)
         # The Linux launcher draws from the finest picture its screen's scale needs, as sljy.exe does.
-        for name in ("BtnHL", "BtnHL_150", "BtnHL_200", "Skin_200"):
+        for name in ("BtnLit", "BtnLit_150", "BtnLit_200", "Skin_200"):
             self.assertIn("<file>%s.png</file>" % name, self.output("gresource"))
 
     def test_takes_the_forms_a_lossless_recompressor_picks(self):
@@ -98,7 +98,7 @@ class Generator(unittest.TestCase):
         self.picture("Skin", 40, 20, True, colour=3, trns=True)
         self.picture("Skin_150", 60, 30, True, colour=4)
         self.picture("Btn", 10, 7, False, colour=3)
-        self.picture("BtnHL_200", 20, 14, False, colour=0)
+        self.picture("BtnLit_200", 20, 14, False, colour=0)
         result = self.run_generator(table(), "rc")
         self.assertEqual(result.returncode, 0, result.stderr)
 
@@ -111,7 +111,7 @@ class Generator(unittest.TestCase):
         self.assertNotIn("Skin_150", self.output("rc") + self.output("gresource"))
         self.assertIn("Skin_200 RCDATA", self.output("rc"))
         # the highlighted twin is carried at every scale
-        self.assertIn("BtnHL_150 RCDATA", self.output("rc"))
+        self.assertIn("BtnLit_150 RCDATA", self.output("rc"))
 
     def test_an_unchanged_header_is_left_alone(self):
         self.assertEqual(self.run_generator(table(), "header").returncode, 0)
@@ -122,7 +122,7 @@ class Generator(unittest.TestCase):
 
     def test_refuses_artwork_that_differs_from_the_table(self):
         cases = {
-            "a picture of another size": (lambda: self.picture("BtnHL", 11, 7, False), "BtnHL.png: 11x7"),
+            "a picture of another size": (lambda: self.picture("BtnLit", 11, 7, False), "BtnLit.png: 11x7"),
             "a finer picture of another size": (lambda: self.picture("Skin_150", 60, 31, True), "Skin_150.png: 60x31"),
             "a picture without alpha": (lambda: self.picture("Skin_200", 80, 40, False),
                                         "Skin_200.png: 80x40 opaque, the table says 80x40 with alpha"),
@@ -130,8 +130,8 @@ class Generator(unittest.TestCase):
                                                  "Skin.png: 40x20 opaque, the table says 40x20 with alpha"),
             "an alpha channel where the table has none": (lambda: self.picture("Btn_150", 15, 11, True, colour=4),
                                                           "Btn_150.png: 15x11 with alpha, the table says 15x11 opaque"),
-            "samples under 8 bits": (lambda: self.picture("BtnHL", 10, 7, False, colour=3, depth=4),
-                                     "BtnHL.png: 4-bit samples, not 8"),
+            "samples under 8 bits": (lambda: self.picture("BtnLit", 10, 7, False, colour=3, depth=4),
+                                     "BtnLit.png: 4-bit samples, not 8"),
             "a missing finer picture": (lambda: os.remove(os.path.join(self.art, "Btn_200.png")), "Btn_200.png: missing"),
             "a file that is no PNG": (lambda: self.write("Btn.png", b"GIF89a"), "Btn.png: missing or not a PNG"),
         }

@@ -11,7 +11,7 @@
 #include "UninstallEntry.h"
 #include "Wiring.h"
 #include "windows/browser/DllPreload.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/StartupTrace.h"
 #include "windows/ui/Application.h"
 #include "windows/ui/ErrorReport.h"
@@ -92,7 +92,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // A start-up that ended with the error box, or had no thread for it, still does it.
   if (!cleanUp.joinable()) CleanUpBesideTheLoop(installed);
   // After the loop, and as well after a start-up that ended with the error box.
-  launcher::TForm1::RemoveKeyedPermissions();
+  launcher::LauncherWindow::RemoveKeyedPermissions();
   if (cleanUp.joinable()) cleanUp.join();
   return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "core/LoginKey.h"
 
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/StartupTrace.h"
 
 namespace sljy::win::app {
@@ -50,10 +50,10 @@ class Launcher final : public common::LauncherPeer {
   void ShowWithPage(const std::wstring& address) override {
     if (!launcher::Form1) return;
     launcher::Form1->Show();
-    launcher::Form1->WebBrowser1.Navigate(address);
+    launcher::Form1->Browser.Navigate(address);
   }
   void RefreshPageIfVisible() override {
-    if (launcher::Form1 && launcher::Form1->Visible()) launcher::Form1->WebBrowser1.Refresh();
+    if (launcher::Form1 && launcher::Form1->Visible()) launcher::Form1->Browser.Refresh();
   }
 };
 
@@ -66,19 +66,19 @@ class Game final : public common::GamePeer {
     game::Form2->WorkAreaPlacement();
   }
   void Navigate(const std::wstring& address) override {
-    if (game::Form2) game::Form2->WebBrowser1.Navigate(address);
+    if (game::Form2) game::Form2->Browser.Navigate(address);
   }
   void SetFullScreen() override {
-    if (game::Form2) game::Form2->WebBrowser1.SetFullScreen(true);
+    if (game::Form2) game::Form2->Browser.SetFullScreen(true);
   }
   void SetTitle(const std::wstring& title) override {
-    if (game::Form2) game::Form2->TitleLb.SetCaption(title);
+    if (game::Form2) game::Form2->TitleLabel.SetCaption(title);
   }
   void PurgeCache() override {
     if (game::Form2) game::Form2->PurgeCache();
   }
   void RefreshPageIfVisible() override {
-    if (game::Form2 && game::Form2->Visible()) game::Form2->WebBrowser1.Refresh();
+    if (game::Form2 && game::Form2->Visible()) game::Form2->Browser.Refresh();
   }
 };
 

@@ -1,6 +1,6 @@
 // The game window's sizes: over the work area (full), normal, full screen, and its layout again at
 // another monitor's DPI. What a press changes is the shared rule's (core/GameModes.h).
-#include "GameView.h"
+#include "GameWindow.h"
 
 #include "core/GameModes.h"
 #include "core/Placement.h"
@@ -8,7 +8,7 @@
 
 namespace sljy::win::game {
 
-void TForm2::WorkAreaPlacement() {
+void GameWindow::WorkAreaPlacement() {
   NormalLeft = Left();
   NormalTop = Top();
   RECT taskbarRect{};
@@ -26,9 +26,9 @@ void TForm2::WorkAreaPlacement() {
   FormResize(nullptr);
 }
 
-core::GameMode TForm2::Mode() const noexcept { return {FullMode, GridPanel1.Height() != 0}; }
+core::GameMode GameWindow::Mode() const noexcept { return {FullMode, TitleBar.Height() != 0}; }
 
-void TForm2::NormalImageClick(ui::TObject*) {
+void GameWindow::ToggleNormalFull(ui::TObject*) {
   const core::ModeChange change = core::ToggleNormalFull(Mode());
   if (change.placing == core::Placing::NormalPlace) {
     SetWidth(Scaled(kNormalWidth));
@@ -43,18 +43,18 @@ void TForm2::NormalImageClick(ui::TObject*) {
   titleBar_.ShowToggle(FullMode);
 }
 
-void TForm2::FullScreenToggle() {
+void GameWindow::ToggleFullScreen() {
   const core::ModeChange change = core::ToggleFullScreen(Mode());
-  GridPanel1.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
+  TitleBar.SetHeight(change.next.titleBar ? Scaled(kTitleBarHeight) : 0);
   if (change.placing == core::Placing::WorkArea) WorkAreaPlacement();
   FullMode = change.next.full;
   Refresh();
   FormResize(nullptr);
 }
 
-void TForm2::LayOutForDpi() {
-  GridPanel1.ChangeDpi(Dpi());
-  if (GridPanel1.Height() != 0) GridPanel1.SetHeight(Scaled(kTitleBarHeight));
+void GameWindow::LayOutForDpi() {
+  TitleBar.ChangeDpi(Dpi());
+  if (TitleBar.Height() != 0) TitleBar.SetHeight(Scaled(kTitleBarHeight));
   if (FullMode) {
     // Over the new monitor's work area; the normal place stays what it was.
     const std::int32_t normalLeft = NormalLeft;
@@ -66,7 +66,7 @@ void TForm2::LayOutForDpi() {
     SetBounds(Left(), Top(), Scaled(kNormalWidth), Scaled(kNormalHeight));
   }
   FormResize(nullptr);
-  WebBrowser1.ZoomToDpi(Dpi());
+  Browser.ZoomToDpi(Dpi());
   Refresh();
 }
 

@@ -7,74 +7,77 @@
 namespace sljy::win::game {
 
 void TitleBar::LayOut(int clientWidth, bool closeHidden, int dpi) {
-  const core::TitleBarWidths widths{p_.CloseImage.Width(),   p_.NormalImage.Width(), p_.MinImage.Width(),
-                                    p_.BossKeyImage.Width(), p_.RufBtn.Width(),      p_.ClearBtn.Width(),
-                                    p_.SerBtn.Width(),       p_.ComBtn.Width(),      p_.PayBtn.Width()};
+  const core::TitleBarWidths widths{
+      p_.CloseButton.Width(),   p_.NormalButton.Width(),    p_.MinimiseButton.Width(),
+      p_.BossKeyButton.Width(), p_.RefreshButton.Width(),   p_.ClearCacheButton.Width(),
+      p_.ServiceButton.Width(), p_.CommunityButton.Width(), p_.PaymentButton.Width()};
   if (closeHidden) {
-    p_.CloseImage.Hide();
-    p_.CloseImageHL.Hide();
+    p_.CloseButton.Hide();
+    p_.CloseButtonLit.Hide();
   }
   const core::TitleBarLefts x =
-      core::LayOutTitleBar(clientWidth, widths, closeHidden, p_.CloseImage.Left(), dpi);
-  for (ui::TImage* p : {&p_.CloseImage, &p_.CloseImageHL}) p->SetLeft(x.close);
-  for (ui::TImage* p : {&p_.NormalImage, &p_.NormalImageHL, &p_.NmlFullImage, &p_.NmlFullImageHL})
+      core::LayOutTitleBar(clientWidth, widths, closeHidden, p_.CloseButton.Left(), dpi);
+  for (ui::TImage* p : {&p_.CloseButton, &p_.CloseButtonLit}) p->SetLeft(x.close);
+  for (ui::TImage* p : {&p_.NormalButton, &p_.NormalButtonLit, &p_.FullButton, &p_.FullButtonLit})
     p->SetLeft(x.toggle);
-  for (ui::TImage* p : {&p_.MinImage, &p_.MinImageHL}) p->SetLeft(x.minimise);
-  for (ui::TImage* p : {&p_.BossKeyImage, &p_.BossKeyImageHL}) p->SetLeft(x.bossKey);
-  for (ui::TImage* p : {&p_.RufBtn, &p_.RufBtnHL}) p->SetLeft(x.refresh);
-  for (ui::TImage* p : {&p_.ClearBtn, &p_.ClearBtnHL}) p->SetLeft(x.clearCache);
-  for (ui::TImage* p : {&p_.SerBtn, &p_.SerBtnHL}) p->SetLeft(x.service);
-  for (ui::TImage* p : {&p_.ComBtn, &p_.ComBtnHL}) p->SetLeft(x.community);
-  for (ui::TImage* p : {&p_.PayBtn, &p_.PayBtnHL}) p->SetLeft(x.payment);
+  for (ui::TImage* p : {&p_.MinimiseButton, &p_.MinimiseButtonLit}) p->SetLeft(x.minimise);
+  for (ui::TImage* p : {&p_.BossKeyButton, &p_.BossKeyButtonLit}) p->SetLeft(x.bossKey);
+  for (ui::TImage* p : {&p_.RefreshButton, &p_.RefreshButtonLit}) p->SetLeft(x.refresh);
+  for (ui::TImage* p : {&p_.ClearCacheButton, &p_.ClearCacheButtonLit}) p->SetLeft(x.clearCache);
+  for (ui::TImage* p : {&p_.ServiceButton, &p_.ServiceButtonLit}) p->SetLeft(x.service);
+  for (ui::TImage* p : {&p_.CommunityButton, &p_.CommunityButtonLit}) p->SetLeft(x.community);
+  for (ui::TImage* p : {&p_.PaymentButton, &p_.PaymentButtonLit}) p->SetLeft(x.payment);
 }
 
 void TitleBar::Bind(const TitleBarCommands& c) {
-  ui::BindHoverPair(p_.PayBtn, p_.PayBtnHL, {.OnClick = c.payment, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.ComBtn, p_.ComBtnHL, {.OnClick = c.community, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.SerBtn, p_.SerBtnHL, {.OnClick = c.service, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.ClearBtn, p_.ClearBtnHL, {.OnClick = c.clearCache, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.RufBtn, p_.RufBtnHL, {.OnClick = c.refresh, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.BossKeyImage, p_.BossKeyImageHL,
+  ui::BindHoverPair(p_.PaymentButton, p_.PaymentButtonLit, {.OnClick = c.payment, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.CommunityButton, p_.CommunityButtonLit, {.OnClick = c.community, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.ServiceButton, p_.ServiceButtonLit, {.OnClick = c.service, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.ClearCacheButton, p_.ClearCacheButtonLit,
+                    {.OnClick = c.clearCache, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.RefreshButton, p_.RefreshButtonLit, {.OnClick = c.refresh, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.BossKeyButton, p_.BossKeyButtonLit,
                     {.OnClick = c.bossKey, .ClickOnHighlightedOnly = true, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.MinImage, p_.MinImageHL, {.OnClick = c.minimise, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.NormalImage, p_.NormalImageHL,
+  ui::BindHoverPair(p_.MinimiseButton, p_.MinimiseButtonLit, {.OnClick = c.minimise, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.NormalButton, p_.NormalButtonLit,
                     {.OnClick = c.toggle, .OnEnter = c.enterToggle, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.NmlFullImage, p_.NmlFullImageHL,
+  ui::BindHoverPair(p_.FullButton, p_.FullButtonLit,
                     {.OnClick = c.toggle, .OnEnter = c.enterToggle, .OnLeave = c.reset});
-  ui::BindHoverPair(p_.CloseImage, p_.CloseImageHL, {.OnClick = c.close, .OnLeave = c.reset});
+  ui::BindHoverPair(p_.CloseButton, p_.CloseButtonLit, {.OnClick = c.close, .OnLeave = c.reset});
 }
 
 void TitleBar::HighlightToggle(bool fullMode) {
-  p_.NormalImage.Hide();
-  p_.NmlFullImage.Hide();
+  p_.NormalButton.Hide();
+  p_.FullButton.Hide();
   if (fullMode) {
-    p_.NmlFullImageHL.Hide();
-    p_.NormalImageHL.Show();
+    p_.FullButtonLit.Hide();
+    p_.NormalButtonLit.Show();
   } else {
-    p_.NormalImageHL.Hide();
-    p_.NmlFullImageHL.Show();
+    p_.NormalButtonLit.Hide();
+    p_.FullButtonLit.Show();
   }
 }
 
 void TitleBar::ShowToggle(bool fullMode) {
-  p_.NmlFullImage.SetVisible(!fullMode);
-  p_.NmlFullImageHL.Hide();
-  p_.NormalImage.SetVisible(fullMode);
-  p_.NormalImageHL.Hide();
+  p_.FullButton.SetVisible(!fullMode);
+  p_.FullButtonLit.Hide();
+  p_.NormalButton.SetVisible(fullMode);
+  p_.NormalButtonLit.Hide();
 }
 
 void TitleBar::ResetHover(bool fullMode, bool closeHidden) {
   ShowToggle(fullMode);
-  p_.MinImage.Show();
-  p_.MinImageHL.Hide();
-  if (!closeHidden) p_.CloseImage.Show();
-  p_.CloseImageHL.Hide();
-  p_.BossKeyImage.Show();
-  p_.BossKeyImageHL.Hide();
-  for (auto [plain, highlighted] :
-       {std::pair{&p_.PayBtn, &p_.PayBtnHL}, std::pair{&p_.ComBtn, &p_.ComBtnHL},
-        std::pair{&p_.SerBtn, &p_.SerBtnHL}, std::pair{&p_.ClearBtn, &p_.ClearBtnHL},
-        std::pair{&p_.RufBtn, &p_.RufBtnHL}}) {
+  p_.MinimiseButton.Show();
+  p_.MinimiseButtonLit.Hide();
+  if (!closeHidden) p_.CloseButton.Show();
+  p_.CloseButtonLit.Hide();
+  p_.BossKeyButton.Show();
+  p_.BossKeyButtonLit.Hide();
+  for (auto [plain, highlighted] : {std::pair{&p_.PaymentButton, &p_.PaymentButtonLit},
+                                    std::pair{&p_.CommunityButton, &p_.CommunityButtonLit},
+                                    std::pair{&p_.ServiceButton, &p_.ServiceButtonLit},
+                                    std::pair{&p_.ClearCacheButton, &p_.ClearCacheButtonLit},
+                                    std::pair{&p_.RefreshButton, &p_.RefreshButtonLit}}) {
     plain->Show();
     highlighted->Hide();
   }

@@ -7,26 +7,26 @@
 namespace sljy::win::game {
 
 struct TitleBarPictures {
-  ui::TImage& PayBtn;
-  ui::TImage& PayBtnHL;
-  ui::TImage& ComBtn;
-  ui::TImage& ComBtnHL;
-  ui::TImage& SerBtn;
-  ui::TImage& SerBtnHL;
-  ui::TImage& ClearBtn;
-  ui::TImage& ClearBtnHL;
-  ui::TImage& RufBtn;
-  ui::TImage& RufBtnHL;
-  ui::TImage& BossKeyImage;
-  ui::TImage& BossKeyImageHL;
-  ui::TImage& MinImage;
-  ui::TImage& MinImageHL;
-  ui::TImage& NormalImage;  // "back to normal", shown while full
-  ui::TImage& NormalImageHL;
-  ui::TImage& NmlFullImage;  // "to full", shown while normal
-  ui::TImage& NmlFullImageHL;
-  ui::TImage& CloseImage;
-  ui::TImage& CloseImageHL;
+  ui::TImage& PaymentButton;
+  ui::TImage& PaymentButtonLit;
+  ui::TImage& CommunityButton;
+  ui::TImage& CommunityButtonLit;
+  ui::TImage& ServiceButton;
+  ui::TImage& ServiceButtonLit;
+  ui::TImage& ClearCacheButton;
+  ui::TImage& ClearCacheButtonLit;
+  ui::TImage& RefreshButton;
+  ui::TImage& RefreshButtonLit;
+  ui::TImage& BossKeyButton;
+  ui::TImage& BossKeyButtonLit;
+  ui::TImage& MinimiseButton;
+  ui::TImage& MinimiseButtonLit;
+  ui::TImage& NormalButton;  // "back to normal", shown while full
+  ui::TImage& NormalButtonLit;
+  ui::TImage& FullButton;  // "to full", shown while normal
+  ui::TImage& FullButtonLit;
+  ui::TImage& CloseButton;
+  ui::TImage& CloseButtonLit;
 };
 
 // What the buttons do. Leaving any highlighted picture runs reset; entering either plain face of the

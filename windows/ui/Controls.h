@@ -88,8 +88,8 @@ class TControl : public TObject {
   bool visible_;
 };
 
-// A picture control as a form file lists it, by name: `{.Picture = art::PayBtnHL, .Visible = false}`.
-// The artwork's layout gives the picture's resource and the control's place and size.
+// A picture control as a form file lists it, by name: `{.Picture = art::BarPaymentButtonLit, .Visible =
+// false}`. The artwork's layout gives the picture's resource and the control's place and size.
 struct TImageArgs {
   art::Picture Picture{};
   bool Visible = true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "windows/browser/FeatureControl.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "core/PathText.h"
 #include "windows/platform/Shell.h"
 #include "support/Processes.h"
@@ -89,27 +89,27 @@ TEST_F(FeatureControl, TheLauncherWindowWritesEveryValueAsADword) {
     EXPECT_TRUE(stored.exists);
     EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(stored.value, value);
-    EXPECT_EQ(launcher::TForm1::GetPermissions(feature), static_cast<int>(value));
+    EXPECT_EQ(launcher::LauncherWindow::GetPermissions(feature), static_cast<int>(value));
   }
 }
 
 TEST_F(FeatureControl, AnEqualValueIsNotWrittenAgainAndAnotherIsReplaced) {
-  launcher::TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
+  launcher::LauncherWindow::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
   const FILETIME first = LastWrite(L"FEATURE_BROWSER_EMULATION");
   std::this_thread::sleep_for(50ms);
-  launcher::TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
+  launcher::LauncherWindow::SetPermissions(L"FEATURE_BROWSER_EMULATION", 10000);
   const FILETIME unchanged = LastWrite(L"FEATURE_BROWSER_EMULATION");
   EXPECT_EQ(::CompareFileTime(&first, &unchanged), 0);
 
   std::this_thread::sleep_for(50ms);
-  launcher::TForm1::SetPermissions(L"FEATURE_BROWSER_EMULATION", 11001);
+  launcher::LauncherWindow::SetPermissions(L"FEATURE_BROWSER_EMULATION", 11001);
   const FILETIME rewritten = LastWrite(L"FEATURE_BROWSER_EMULATION");
   EXPECT_EQ(::CompareFileTime(&first, &rewritten), -1);
   EXPECT_EQ(Read(L"FEATURE_BROWSER_EMULATION", ThisExecutable()).value, 11001u);
 }
 
 TEST_F(FeatureControl, NoStoredValueReadsAsTheDefaultEmulation) {
-  EXPECT_EQ(launcher::TForm1::GetPermissions(L"FEATURE_SLJY_TEST"), 7000);
+  EXPECT_EQ(launcher::LauncherWindow::GetPermissions(L"FEATURE_SLJY_TEST"), 7000);
   EXPECT_FALSE(Read(L"FEATURE_SLJY_TEST", ThisExecutable()).exists);
 }
 
@@ -134,7 +134,7 @@ TEST_F(FeatureControl, AValueOfAnotherTypeIsReplacedWithOurs) {
         ::RegSetKeyValueW(HKEY_CURRENT_USER, (kFeatureRoot + L"FEATURE_SLJY_TEST").c_str(),
                           ThisExecutable().c_str(), c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
         ERROR_SUCCESS);
-    EXPECT_NO_THROW(launcher::TForm1::SetPermissions(L"FEATURE_SLJY_TEST", 1));
+    EXPECT_NO_THROW(launcher::LauncherWindow::SetPermissions(L"FEATURE_SLJY_TEST", 1));
     const Stored stored = Read(L"FEATURE_SLJY_TEST", ThisExecutable());
     EXPECT_EQ(stored.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(stored.value, 1u);
@@ -148,7 +148,7 @@ TEST_F(FeatureControl, ReadingAValueOfAnotherTypeIsARegistryError) {
                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
   try {
-    launcher::TForm1::GetPermissions(L"FEATURE_SLJY_TEST");
+    launcher::LauncherWindow::GetPermissions(L"FEATURE_SLJY_TEST");
     ADD_FAILURE() << "no registry error";
   } catch (const ui::ERegistryException& e) {
     EXPECT_NE(e.Message().find(ThisExecutable()), std::wstring::npos);
@@ -160,7 +160,7 @@ TEST_F(FeatureControl, ARenamedExecutableWritesUnderItsNewNameOnly) {
   test_support::TempFolder folder(L"renamed");
   const std::wstring renamed = folder.path() + L"\\orvelia-renamed.exe";
   ASSERT_TRUE(::CopyFileW(platform::ModuleFileName().c_str(), renamed.c_str(), FALSE));
-  launcher::TForm1::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
+  launcher::LauncherWindow::SetPermissions(L"FEATURE_GPU_RENDERING", 7);
 
   // The copy checks that every value appears under its own name.
   test_support::ChildProcess child(

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/Dpi.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Variant.h"
 #include "support/FakeDocument.h"
 #include "support/HttpServer.h"
@@ -47,8 +47,8 @@ class PageZoom : public ::testing::Test {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
     hostwindows::Form6->Show();
     test_support::PumpMessagesFor(100ms);
-    game_ = standIns_.For(game::Form2->WebBrowser1);
-    launcher_ = standIns_.For(launcher::Form1->WebBrowser1);
+    game_ = standIns_.For(game::Form2->Browser);
+    launcher_ = standIns_.For(launcher::Form1->Browser);
     ASSERT_TRUE(game_ && launcher_);
     game_->execCalls.clear();
     launcher_->execCalls.clear();
@@ -72,11 +72,10 @@ TEST_F(PageZoom, EachTopLevelPageIsZoomedToItsWindowsDpi) {
   auto document = FakeObject::Make({}, true);
   game_->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(document.get()));
   const auto url = platform::Variant::Text(L"http://www.brindle.example/playgame_ddd/91");
-  const auto frame =
-      launcher::Form1->WebBrowser1.Application();  // another browser object than the game's own
+  const auto frame = launcher::Form1->Browser.Application();  // another browser object than the game's own
 
   // At the system DPI the page is zoomed to 100 %: whatever an earlier monitor asked goes.
-  game::Form2->WebBrowser1DocumentComplete(nullptr, game_, url.get());
+  game::Form2->BrowserDocumentComplete(nullptr, game_, url.get());
   EXPECT_EQ(game_->execCalls, ZoomTo(100));
 
   // On a monitor of 150 %, at once and again after each top-level page; a frame changes nothing.
@@ -84,9 +83,9 @@ TEST_F(PageZoom, EachTopLevelPageIsZoomedToItsWindowsDpi) {
   MoveToDpi(*game::Form2, 144);
   EXPECT_EQ(game_->execCalls, ZoomTo(150));
   game_->execCalls.clear();
-  game::Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url.get());
+  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());
   EXPECT_EQ(game_->execCalls, Zooms{}) << "a frame";
-  game::Form2->WebBrowser1DocumentComplete(nullptr, game_, url.get());
+  game::Form2->BrowserDocumentComplete(nullptr, game_, url.get());
   EXPECT_EQ(game_->execCalls, ZoomTo(150));
 
   // The launcher is laid out at the DPI at which it fits the work area: its page follows that one.
@@ -95,7 +94,7 @@ TEST_F(PageZoom, EachTopLevelPageIsZoomedToItsWindowsDpi) {
   ASSERT_EQ(launcher::Form1->Dpi(), 102);
   EXPECT_EQ(launcher_->execCalls, ZoomTo(106));
   launcher_->execCalls.clear();
-  launcher::Form1->WebBrowser1DocumentComplete(nullptr, launcher_, url.get());
+  launcher::Form1->BrowserDocumentComplete(nullptr, launcher_, url.get());
   EXPECT_EQ(launcher_->execCalls, ZoomTo(106));
   game_->document.reset();
 }

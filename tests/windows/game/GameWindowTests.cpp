@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/game/GameView.h"
+#include "windows/game/GameWindow.h"
 #include "core/Placement.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "core/PortalAddresses.h"
 #include "windows/platform/Variant.h"
 #include "support/HttpServer.h"
@@ -71,13 +71,13 @@ TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
     EXPECT_EQ(game::Form2->NormalTop, 162);
   }
   ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1200, 700);
-  EXPECT_TRUE(game::Form2->NormalImage.Visible());
-  EXPECT_FALSE(game::Form2->NormalImageHL.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImageHL.Visible());
-  EXPECT_EQ(game::Form2->GridPanel1.Color(), 4063488u);
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
-  EXPECT_EQ(::GetParent(game::Form2->GridPanel1.Handle()), game::Form2->Handle());
+  EXPECT_TRUE(game::Form2->NormalButton.Visible());
+  EXPECT_FALSE(game::Form2->NormalButtonLit.Visible());
+  EXPECT_FALSE(game::Form2->FullButton.Visible());
+  EXPECT_FALSE(game::Form2->FullButtonLit.Visible());
+  EXPECT_EQ(game::Form2->TitleBar.Color(), 4063488u);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
+  EXPECT_EQ(::GetParent(game::Form2->TitleBar.Handle()), game::Form2->Handle());
 }
 
 // Each title-bar control shows its own picture of the artwork's layout at its place; the layout moves
@@ -88,35 +88,35 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
     const art::Picture& art;
     bool visible;
   };
-  const game::TForm2& f = *game::Form2;
+  const game::GameWindow& f = *game::Form2;
   const Expected table[] = {
-      {f.TitleBarBGImage, art::TitleBarBGImage, true},
-      {f.Image2, art::Image2, true},
-      {f.PayBtnHL, art::PayBtnHL, false},
-      {f.PayBtn, art::PayBtn, true},
-      {f.ComBtnHL, art::ComBtnHL, false},
-      {f.ComBtn, art::ComBtn, true},
-      {f.SerBtnHL, art::SerBtnHL, false},
-      {f.SerBtn, art::SerBtn, true},
-      {f.ClearBtnHL, art::ClearBtnHL, false},
-      {f.ClearBtn, art::ClearBtn, true},
-      {f.RufBtnHL, art::RufBtnHL, false},
-      {f.RufBtn, art::RufBtn, true},
-      {f.BossKeyImageHL, art::BossKeyImageHL, false},
-      {f.BossKeyImage, art::BossKeyImage, true},
-      {f.MinImageHL, art::MinImageHL, false},
-      {f.MinImage, art::MinImage, true},
-      {f.NormalImageHL, art::NormalImageHL, false},
-      {f.NmlFullImageHL, art::NmlFullImageHL, false},
-      {f.CloseImageHL, art::CloseImageHL, false},
-      {f.CloseImage, art::CloseImage, true},
+      {f.TitleBarBackground, art::TitleBarBackground, true},
+      {f.Emblem, art::Emblem, true},
+      {f.PaymentButtonLit, art::BarPaymentButtonLit, false},
+      {f.PaymentButton, art::BarPaymentButton, true},
+      {f.CommunityButtonLit, art::BarCommunityButtonLit, false},
+      {f.CommunityButton, art::BarCommunityButton, true},
+      {f.ServiceButtonLit, art::BarServiceButtonLit, false},
+      {f.ServiceButton, art::BarServiceButton, true},
+      {f.ClearCacheButtonLit, art::BarClearCacheButtonLit, false},
+      {f.ClearCacheButton, art::BarClearCacheButton, true},
+      {f.RefreshButtonLit, art::BarRefreshButtonLit, false},
+      {f.RefreshButton, art::BarRefreshButton, true},
+      {f.BossKeyButtonLit, art::BarBossKeyButtonLit, false},
+      {f.BossKeyButton, art::BarBossKeyButton, true},
+      {f.MinimiseButtonLit, art::BarMinimiseButtonLit, false},
+      {f.MinimiseButton, art::BarMinimiseButton, true},
+      {f.NormalButtonLit, art::BarNormalButtonLit, false},
+      {f.FullButtonLit, art::BarFullButtonLit, false},
+      {f.CloseButtonLit, art::BarCloseButtonLit, false},
+      {f.CloseButton, art::BarCloseButton, true},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.art.file);
     EXPECT_EQ(e.art.form, art::Form::game);
     EXPECT_EQ(e.image.Top(), e.art.place.top);
     EXPECT_EQ(e.image.Height(), e.art.place.height);
-    if (&e.image != &f.TitleBarBGImage) {
+    if (&e.image != &f.TitleBarBackground) {
       EXPECT_EQ(e.image.Width(), e.art.place.width);
     }
     EXPECT_EQ(e.image.Visible(), e.visible);
@@ -125,41 +125,42 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
     EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
     EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.Image2.Left(), art::Image2.place.left);
-  EXPECT_EQ(f.TitleLb.Top(), art::TitleLb.top);
-  EXPECT_EQ(f.VLb.Left(), art::VLb.left);
+  EXPECT_EQ(f.Emblem.Left(), art::Emblem.place.left);
+  EXPECT_EQ(f.TitleLabel.Top(), art::TitleLabel.top);
+  EXPECT_EQ(f.TitleSeparator.Left(), art::TitleSeparator.left);
 }
 
 TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
   // A size change from outside, as a drag of the window's edge or another program would make it.
   ASSERT_TRUE(::MoveWindow(game::Form2->Handle(), 0, 0, 1300, 800, TRUE));
-  EXPECT_EQ(game::Form2->GridPanel1.Width(), 1300);
-  EXPECT_EQ(game::Form2->TitleBarBGImage.Width(), 1300);
-  EXPECT_EQ(game::Form2->WebBrowser1.Left(), 0);
-  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 30);
-  EXPECT_EQ(game::Form2->WebBrowser1.Width(), 1300);
-  EXPECT_EQ(game::Form2->WebBrowser1.Height(), 770);
+  EXPECT_EQ(game::Form2->TitleBar.Width(), 1300);
+  EXPECT_EQ(game::Form2->TitleBarBackground.Width(), 1300);
+  EXPECT_EQ(game::Form2->Browser.Left(), 0);
+  EXPECT_EQ(game::Form2->Browser.Top(), 30);
+  EXPECT_EQ(game::Form2->Browser.Width(), 1300);
+  EXPECT_EQ(game::Form2->Browser.Height(), 770);
   const int w = 1300;
   struct Expected {
     const ui::TImage& picture;
     int left;
   };
-  const Expected table[] = {{game::Form2->CloseImage, w - 31},  {game::Form2->CloseImageHL, w - 31},
-                            {game::Form2->NormalImage, w - 61}, {game::Form2->NmlFullImageHL, w - 61},
-                            {game::Form2->MinImage, w - 92},    {game::Form2->BossKeyImage, w - 122},
-                            {game::Form2->RufBtn, w - 170},     {game::Form2->ClearBtnHL, w - 211},
-                            {game::Form2->SerBtn, w - 252},     {game::Form2->ComBtn, w - 293},
-                            {game::Form2->PayBtnHL, w - 334}};
+  const Expected table[] = {
+      {game::Form2->CloseButton, w - 31},      {game::Form2->CloseButtonLit, w - 31},
+      {game::Form2->NormalButton, w - 61},     {game::Form2->FullButtonLit, w - 61},
+      {game::Form2->MinimiseButton, w - 92},   {game::Form2->BossKeyButton, w - 122},
+      {game::Form2->RefreshButton, w - 170},   {game::Form2->ClearCacheButtonLit, w - 211},
+      {game::Form2->ServiceButton, w - 252},   {game::Form2->CommunityButton, w - 293},
+      {game::Form2->PaymentButtonLit, w - 334}};
   for (const Expected& e : table) EXPECT_EQ(e.picture.Left(), e.left);
 
   game::Form2->HideCloseButton();
   EXPECT_TRUE(game::Form2->CloseButtonHidden);
-  EXPECT_FALSE(game::Form2->CloseImage.Visible());
-  EXPECT_EQ(game::Form2->NormalImage.Left(), w - 30);
-  EXPECT_EQ(game::Form2->PayBtn.Left(), w - 303);
+  EXPECT_FALSE(game::Form2->CloseButton.Visible());
+  EXPECT_EQ(game::Form2->NormalButton.Left(), w - 30);
+  EXPECT_EQ(game::Form2->PaymentButton.Left(), w - 303);
   game::Form2->ShowCloseButton();
-  EXPECT_EQ(game::Form2->NormalImage.Left(), w - 61);
-  EXPECT_FALSE(game::Form2->CloseImage.Visible()) << "the layout only places it; a hover reset shows it";
+  EXPECT_EQ(game::Form2->NormalButton.Left(), w - 61);
+  EXPECT_FALSE(game::Form2->CloseButton.Visible()) << "the layout only places it; a hover reset shows it";
 }
 
 TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
@@ -168,42 +169,42 @@ TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
   game::Form2->WorkAreaPlacement();
   ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
 
-  game::Form2->NormalImageClick(nullptr);  // to normal size, at the place it had before going full
+  game::Form2->ToggleNormalFull(nullptr);  // to normal size, at the place it had before going full
   EXPECT_FALSE(game::Form2->FullMode);
   ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1000, 700);
-  EXPECT_TRUE(game::Form2->NmlFullImage.Visible());
-  EXPECT_FALSE(game::Form2->NormalImage.Visible());
+  EXPECT_TRUE(game::Form2->FullButton.Visible());
+  EXPECT_FALSE(game::Form2->NormalButton.Visible());
 
   ::SetWindowPos(game::Form2->Handle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  game::Form2->NormalImageClick(nullptr);
+  game::Form2->ToggleNormalFull(nullptr);
   EXPECT_TRUE(game::Form2->FullMode);
   ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
-  EXPECT_TRUE(game::Form2->NormalImage.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+  EXPECT_TRUE(game::Form2->NormalButton.Visible());
+  EXPECT_FALSE(game::Form2->FullButton.Visible());
 
-  game::Form2->NormalImageClick(nullptr);
+  game::Form2->ToggleNormalFull(nullptr);
   ExpectRect(ScreenRect(game::Form2->Handle()), 200, 150, 1000, 700);
 }
 
 TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) {
   const RECT area = WorkArea();
   game::Form2->Show();
-  game::Form2->NormalImageClick(nullptr);
+  game::Form2->ToggleNormalFull(nullptr);
   ASSERT_FALSE(game::Form2->FullMode);
 
   PressHotKey(VK_F11);
   EXPECT_TRUE(game::Form2->FullMode);
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), 0);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), 0);
   ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
-  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 0);
-  EXPECT_EQ(game::Form2->WebBrowser1.Height(), FullHeight());
+  EXPECT_EQ(game::Form2->Browser.Top(), 0);
+  EXPECT_EQ(game::Form2->Browser.Height(), FullHeight());
 
   PressHotKey(VK_F11);
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
-  EXPECT_EQ(game::Form2->WebBrowser1.Top(), 30);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
+  EXPECT_EQ(game::Form2->Browser.Top(), 30);
   ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
   // The toggle keeps its face until the next hover reset.
-  EXPECT_TRUE(game::Form2->NmlFullImage.Visible());
+  EXPECT_TRUE(game::Form2->FullButton.Visible());
 }
 
 TEST_F(GameWindow, OtherHotKeysChangeNothing) {
@@ -211,7 +212,7 @@ TEST_F(GameWindow, OtherHotKeysChangeNothing) {
   PressHotKey(VK_F9);
   const RECT after = ScreenRect(game::Form2->Handle());
   EXPECT_TRUE(::EqualRect(&before, &after));
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), 30);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
 }
 
@@ -240,7 +241,7 @@ std::wstring PortalUrl(const test_support::HttpServer& server, const std::string
 class HandOff : public GameWindow {
  protected:
   void NavigateLauncher(const std::string& target) {
-    launcher::Form1->WebBrowser1.Navigate(PortalUrl(server_, target));
+    launcher::Form1->Browser.Navigate(PortalUrl(server_, target));
   }
   test_support::HttpServer server_;
 };
@@ -283,7 +284,7 @@ TEST_F(HandOff, TheMarkerOffThePortalIsAnOrdinaryNavigation) {
   };
   for (const std::wstring& address : foreign) {
     SCOPED_TRACE(testing::PrintToString(address));
-    launcher::Form1->WebBrowser1.Navigate(address);
+    launcher::Form1->Browser.Navigate(address);
     PumpMessagesFor(300ms);
     EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
     EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
@@ -304,7 +305,7 @@ TEST_F(HandOff, AMarkerInAnotherLetterCaseStaysInTheLauncher) {
 
 TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
   game::Form2->Show();
-  game::Form2->NormalImageClick(nullptr);  // normal size
+  game::Form2->ToggleNormalFull(nullptr);  // normal size
   ::SetWindowPos(game::Form2->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   NavigateLauncher("/mini/play/92");
   ASSERT_TRUE(server_.WaitForRequests("/mini/play/92", 1, 20s));
@@ -319,7 +320,7 @@ TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
   test_support::HttpServer server;
   test_support::ProgramWindows program(false);
   ASSERT_EQ(game::Form2, nullptr);
-  launcher::Form1->WebBrowser1.Navigate(PortalUrl(server, "/mini/play/91"));
+  launcher::Form1->Browser.Navigate(PortalUrl(server, "/mini/play/91"));
   EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
   EXPECT_TRUE(program.app.ShowMainForm);
 }
@@ -331,8 +332,8 @@ bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
   const auto url = platform::Variant::Text(address);
   const platform::Variant none;
   bool cancel = false;
-  game::Form2->WebBrowser1.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(),
-                                             none.get(), cancel);
+  game::Form2->Browser.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(),
+                                         none.get(), cancel);
   return cancel;
 }
 
@@ -341,9 +342,9 @@ bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
 // Wine has no HTML engine here, so no page of the game window navigates by itself: the control's
 // handler is called as the control calls it, with the control's own object for the page itself.
 TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
-  const auto own = game::Form2->WebBrowser1.Application();
+  const auto own = game::Form2->Browser.Application();
   ASSERT_TRUE(own);
-  ASSERT_TRUE(game::Form2->WebBrowser1.IsTopLevel(own.get()));
+  ASSERT_TRUE(game::Form2->Browser.IsTopLevel(own.get()));
   struct Case {
     const wchar_t* address;
     bool cancelled;
@@ -366,15 +367,15 @@ TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
     EXPECT_EQ(CancelledInGameWindow(own.get(), c.address), c.cancelled) << c.address;
 
   // A frame's navigation is another browser object's: the page and the browser's zones judge it.
-  const auto frame = launcher::Form1->WebBrowser1.Application();
+  const auto frame = launcher::Form1->Browser.Application();
   ASSERT_TRUE(frame);
-  EXPECT_FALSE(game::Form2->WebBrowser1.IsTopLevel(frame.get()));
+  EXPECT_FALSE(game::Form2->Browser.IsTopLevel(frame.get()));
   EXPECT_FALSE(CancelledInGameWindow(frame.get(), L"javascript:alert(1)"));
 }
 
 TEST_F(GameWindow, TheRealControlLoadsWebPagesThroughTheGuard) {
   test_support::HttpServer server;
-  game::Form2->WebBrowser1.Navigate(PortalUrl(server, "/game/allowed"));
+  game::Form2->Browser.Navigate(PortalUrl(server, "/game/allowed"));
   EXPECT_TRUE(server.WaitForRequests("/game/allowed", 1, 20s));
 }
 

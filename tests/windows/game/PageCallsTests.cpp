@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/FakeDocument.h"
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
@@ -34,8 +34,8 @@ class PageCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
-    launcher_ = standIns_.For(launcher::Form1->WebBrowser1);
-    game_ = standIns_.For(game::Form2->WebBrowser1);
+    launcher_ = standIns_.For(launcher::Form1->Browser);
+    game_ = standIns_.For(game::Form2->Browser);
     ASSERT_TRUE(launcher_ && game_);
     hostwindows::Form6->Show();
     PumpMessagesFor(100ms);
@@ -69,7 +69,7 @@ TEST_F(PageCalls, AHandOffTheControlRefusesStillHidesTheLauncher) {
   DialogWatcher watcher(IDOK);
   // The launcher's page asks for the play page; the interception hands it over.
   const std::wstring play = PortalPlayUrl + L"?server=3";
-  launcher::Form1->WebBrowser1.Navigate(play);
+  launcher::Form1->Browser.Navigate(play);
   test_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
@@ -87,16 +87,16 @@ TEST_F(PageCalls, BackHomeCloseRefreshAndF5RunToTheirEndWhenRefused) {
   launcher::Form1->Hide();
   DialogWatcher watcher(IDOK);
 
-  launcher::Form1->BackHomeBtnClick(nullptr);
+  launcher::Form1->GoHome(nullptr);
   EXPECT_EQ(launcher_->navigations, std::vector<std::wstring>{PortalHomeUrl});
 
-  game::Form2->MenuItem1Click(nullptr);  // refresh, after its question
+  game::Form2->RefreshPage(nullptr);  // refresh, after its question
   EXPECT_EQ(game_->refreshCalls, 1);
 
   PressF5();
   EXPECT_EQ(game_->refreshCalls, 2);
 
-  game::Form2->CloseImageClick(nullptr);  // back to the launcher, after its question
+  game::Form2->LeaveGame(nullptr);  // back to the launcher, after its question
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
   EXPECT_EQ(game_->navigations, std::vector<std::wstring>{L"about:blank"});
@@ -131,7 +131,7 @@ TEST_F(PageCalls, F5WithADocumentReloadsEachVisiblePageOnce) {
   EXPECT_EQ(game_->refreshCalls, 1);
 
   DialogWatcher watcher(IDOK);
-  game::Form2->MenuItem1Click(nullptr);
+  game::Form2->RefreshPage(nullptr);
   EXPECT_EQ(game_->refreshCalls, 2);
   EXPECT_TRUE(launcher_->navigations.empty() && game_->navigations.empty())
       << "a page with a document is reloaded, not asked for by its address";

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Shell.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
@@ -34,16 +34,18 @@ const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 void MoveOver(const ui::TControl& control) {
   const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
-  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, at);
 }
 
 void ClickOn(const ui::TControl& control) {
   const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
-  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_LBUTTONUP, 0, at);
+  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_LBUTTONUP, 0, at);
 }
 
-bool TrayIconPresent(HWND window) { return test_support::TrayIconPresent(window, game::TForm2::TrayIconId); }
+bool TrayIconPresent(HWND window) {
+  return test_support::TrayIconPresent(window, game::GameWindow::TrayIconId);
+}
 
 class Playing : public ::testing::Test {
  protected:
@@ -71,70 +73,70 @@ class Playing : public ::testing::Test {
 }  // namespace
 
 TEST_F(Playing, HoverHighlightsAndTheBackgroundPutsEveryButtonBack) {
-  MoveOver(game::Form2->PayBtn);
+  MoveOver(game::Form2->PaymentButton);
   PumpMessagesFor(50ms);
-  EXPECT_FALSE(game::Form2->PayBtn.Visible());
-  EXPECT_TRUE(game::Form2->PayBtnHL.Visible());
+  EXPECT_FALSE(game::Form2->PaymentButton.Visible());
+  EXPECT_TRUE(game::Form2->PaymentButtonLit.Visible());
   // Over the background, where no button stands.
-  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
-  EXPECT_TRUE(game::Form2->PayBtn.Visible());
-  EXPECT_FALSE(game::Form2->PayBtnHL.Visible());
+  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_TRUE(game::Form2->PaymentButton.Visible());
+  EXPECT_FALSE(game::Form2->PaymentButtonLit.Visible());
 }
 
 TEST_F(Playing, TheToggleHighlightsTheFaceOfWhatAClickDoes) {
   ASSERT_TRUE(game::Form2->FullMode);
-  MoveOver(game::Form2->NormalImage);
-  EXPECT_TRUE(game::Form2->NormalImageHL.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImageHL.Visible());
-  EXPECT_FALSE(game::Form2->NormalImage.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+  MoveOver(game::Form2->NormalButton);
+  EXPECT_TRUE(game::Form2->NormalButtonLit.Visible());
+  EXPECT_FALSE(game::Form2->FullButtonLit.Visible());
+  EXPECT_FALSE(game::Form2->NormalButton.Visible());
+  EXPECT_FALSE(game::Form2->FullButton.Visible());
   game::Form2->ResetHoverImages();
-  EXPECT_TRUE(game::Form2->NormalImage.Visible());
-  EXPECT_FALSE(game::Form2->NmlFullImage.Visible());
+  EXPECT_TRUE(game::Form2->NormalButton.Visible());
+  EXPECT_FALSE(game::Form2->FullButton.Visible());
 
-  game::Form2->NormalImageClick(nullptr);  // normal size now
+  game::Form2->ToggleNormalFull(nullptr);  // normal size now
   game::Form2->ResetHoverImages();
-  MoveOver(game::Form2->NmlFullImage);
-  EXPECT_TRUE(game::Form2->NmlFullImageHL.Visible());
-  EXPECT_FALSE(game::Form2->NormalImageHL.Visible());
+  MoveOver(game::Form2->FullButton);
+  EXPECT_TRUE(game::Form2->FullButtonLit.Visible());
+  EXPECT_FALSE(game::Form2->NormalButtonLit.Visible());
 }
 
 TEST_F(Playing, AHiddenCloseButtonStaysHiddenThroughResets) {
   game::Form2->HideCloseButton();
   game::Form2->ResetHoverImages();
-  ::SendMessageW(game::Form2->GridPanel1.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
-  EXPECT_FALSE(game::Form2->CloseImage.Visible());
-  EXPECT_FALSE(game::Form2->CloseImageHL.Visible());
+  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_FALSE(game::Form2->CloseButton.Visible());
+  EXPECT_FALSE(game::Form2->CloseButtonLit.Visible());
 }
 
 TEST_F(Playing, ThePopupMenuHoldsItsFiveItemsInOrder) {
-  const auto& items = game::Form2->PopupMenu1.Items();
+  const auto& items = game::Form2->TrayMenu.Items();
   ASSERT_EQ(items.size(), 5u);
-  const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"MenuItem1", L"刷新"},
-                                                                {L"N1", L"-"},
-                                                                {L"MenuItem2", L"清理缓存"},
-                                                                {L"N2", L"-"},
-                                                                {L"MenuItem3", L"开机启动"}};
+  const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"RefreshItem", L"刷新"},
+                                                                {L"AfterRefresh", L"-"},
+                                                                {L"ClearCacheItem", L"清理缓存"},
+                                                                {L"AfterClearCache", L"-"},
+                                                                {L"StartWithWindowsItem", L"开机启动"}};
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].Name, expected[i].first);
     EXPECT_EQ(items[i].Caption, expected[i].second);
   }
-  EXPECT_EQ(::GetMenuItemCount(game::Form2->PopupMenu1.Handle()), 5);
+  EXPECT_EQ(::GetMenuItemCount(game::Form2->TrayMenu.Handle()), 5);
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_FTYPE;
-  ASSERT_TRUE(::GetMenuItemInfoW(game::Form2->PopupMenu1.Handle(), 1, TRUE, &info));
+  ASSERT_TRUE(::GetMenuItemInfoW(game::Form2->TrayMenu.Handle(), 1, TRUE, &info));
   EXPECT_TRUE(info.fType & MFT_SEPARATOR);
 }
 
 TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
   std::vector<std::wstring> game, launcher;
-  RecordNavigations(game::Form2->WebBrowser1, game);
-  RecordNavigations(launcher::Form1->WebBrowser1, launcher);
+  RecordNavigations(game::Form2->Browser, game);
+  RecordNavigations(launcher::Form1->Browser, launcher);
   launcher::Form1->Hide();
   {
     DialogWatcher watcher(IDCANCEL);
-    ClickOn(game::Form2->CloseImage);
+    ClickOn(game::Form2->CloseButton);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, L"提示");
     EXPECT_EQ(watcher.Seen()[0].text, L"您正在游戲中，確認退出？");
@@ -148,7 +150,7 @@ TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
   }();
 
   DialogWatcher watcher(IDOK);
-  ClickOn(game::Form2->CloseImage);
+  ClickOn(game::Form2->CloseButton);
   PumpMessagesUntil([&] { return !game.empty() && !launcher.empty(); }, 10s);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
@@ -163,11 +165,11 @@ TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
 
 TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   test_support::HttpServer server;
-  game::Form2->WebBrowser1.Navigate(server.Url("/game"));
+  game::Form2->Browser.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
   {
     DialogWatcher watcher(IDCANCEL);
-    game::Form2->MenuItem1Click(nullptr);
+    game::Form2->RefreshPage(nullptr);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].text, L"即將重新加載游戲，是否繼續？");
   }
@@ -175,7 +177,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
   {
     DialogWatcher watcher(IDOK);
-    ClickOn(game::Form2->RufBtn);
+    ClickOn(game::Form2->RefreshButton);
   }
   EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
 
@@ -187,7 +189,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
                                      nullptr));
   DialogWatcher watcher(IDOK);
-  ClickOn(game::Form2->ClearBtn);
+  ClickOn(game::Form2->ClearCacheButton);
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].text, L"即將清理緩存，是否繼續？");
   DWORD size = 0;
@@ -196,7 +198,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
 }
 
 TEST_F(Playing, MinimiseTakesTheGameAlongWithTheTaskbarHost) {
-  ClickOn(game::Form2->MinImage);
+  ClickOn(game::Form2->MinimiseButton);
   PumpMessagesFor(200ms);
   EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
@@ -220,7 +222,7 @@ TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
         ::RegSetValueExW(key.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
                          static_cast<DWORD>((before.size() + 1) * sizeof(wchar_t))),
         ERROR_SUCCESS);
-    game::Form2->MenuItem3Click(nullptr);
+    game::Form2->StartWithWindows(nullptr);
     wchar_t data[1024] = {};
     DWORD size = sizeof data;
     DWORD type = 0;
@@ -261,7 +263,7 @@ TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kRunKey);
   {
     DialogWatcher watcher(IDOK);
-    game::Form2->MenuItem3Click(nullptr);
+    game::Form2->StartWithWindows(nullptr);
     PumpMessagesFor(300ms);
     EXPECT_TRUE(watcher.Seen().empty());
   }
@@ -273,10 +275,10 @@ TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
 TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
   RECT before{};
   ::GetWindowRect(game::Form2->Handle(), &before);
-  ClickOn(game::Form2->BossKeyImage);  // the plain picture has no click of its own
+  ClickOn(game::Form2->BossKeyButton);  // the plain picture has no click of its own
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  MoveOver(game::Form2->BossKeyImage);  // it swaps in its twin, which takes the click
-  ClickOn(game::Form2->BossKeyImageHL);
+  MoveOver(game::Form2->BossKeyButton);  // it swaps in its twin, which takes the click
+  ClickOn(game::Form2->BossKeyButtonLit);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(hostwindows::Form6->Handle()));
   EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()) ==
@@ -284,9 +286,10 @@ TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
 
   // A single click does nothing; a double click restores.
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 0));
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+                 MAKELPARAM(WM_LBUTTONUP, 0));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_TRUE(::IsWindowVisible(hostwindows::Form6->Handle()));
@@ -316,7 +319,7 @@ TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
     test_support::ProgramWindows program;
     game::Form2->Show();
     game = game::Form2->Handle();
-    game::Form2->BossKeyImageHLClick(nullptr);
+    game::Form2->HideToTray(nullptr);
     ASSERT_TRUE(TrayIconPresent(game));
   }
   EXPECT_FALSE(TrayIconPresent(game));
@@ -331,15 +334,15 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_FALSE(TrayIconPresent(game::Form2->Handle())) << "while playing there is no icon to bring back";
 
-  game::Form2->BossKeyImageHLClick(nullptr);
+  game::Form2->HideToTray(nullptr);
   ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  test_support::ForgetTrayIcon(game::Form2->Handle(), game::TForm2::TrayIconId);  // the old taskbar's end
+  test_support::ForgetTrayIcon(game::Form2->Handle(), game::GameWindow::TrayIconId);  // the old taskbar's end
   ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
   EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
 
   // The icon still leads back, and once back a restart adds none.
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0,
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));

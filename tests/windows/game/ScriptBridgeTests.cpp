@@ -11,11 +11,11 @@
 #include <stdexcept>
 
 #include "PortalSettings.h"
-#include "windows/game/GameView.h"
+#include "windows/game/GameWindow.h"
 #include "windows/game/WebBrowserDispatch.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/browser/HtmlDocument.h"
 #include "windows/platform/ComObject.h"
 #include "windows/platform/Variant.h"
@@ -94,17 +94,17 @@ TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_TRUE(game::Form2->CloseButtonHidden);
-  EXPECT_FALSE(game::Form2->CloseImage.Visible());
-  EXPECT_EQ(game::Form2->NormalImage.Left(), width - 30);
+  EXPECT_FALSE(game::Form2->CloseButton.Visible());
+  EXPECT_EQ(game::Form2->NormalButton.Left(), width - 30);
 
   EXPECT_EQ(InvokeId(bridge.get(), 7), S_OK);
   EXPECT_TRUE(game::Form2->CloseButtonHidden);
 
   EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
   EXPECT_FALSE(game::Form2->CloseButtonHidden);
-  EXPECT_EQ(game::Form2->NormalImage.Left(), width - 61);
+  EXPECT_EQ(game::Form2->NormalButton.Left(), width - 61);
   game::Form2->ResetHoverImages();
-  EXPECT_TRUE(game::Form2->CloseImage.Visible()) << "the next hover reset shows it";
+  EXPECT_TRUE(game::Form2->CloseButton.Visible()) << "the next hover reset shows it";
 }
 
 TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) {
@@ -186,7 +186,7 @@ TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
   platform::ComPtr<IDispatch> external;
   EXPECT_EQ(document->UIHandler()->GetExternal(external.put()), S_OK);
   EXPECT_EQ(IdOf(external.get(), {L"hideCloseBtn"}), 100);
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"霜林 Frost");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"霜林 Frost");
   EXPECT_EQ(body->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"scroll", L"BSTR:no"}}));
 
   external.reset();
@@ -236,7 +236,7 @@ TEST_F(ScriptBridge, OnlyAPageOfThePortalGetsTheExternalObject) {
 }
 
 TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) {
-  test_support::StandInControl* control = standIns_.For(game::Form2->WebBrowser1);
+  test_support::StandInControl* control = standIns_.For(game::Form2->Browser);
   ASSERT_NE(control, nullptr);
   auto top = FakeObject::Make({IID_IHTMLDocument2}, true);
   top->Set(L"title", std::wstring(L"Top page"));
@@ -248,15 +248,15 @@ TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) 
   frame->Set(L"document", platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(frameDocument.get())));
   const auto url = platform::Variant::Text(L"http://frame.test/inner.html");
 
-  game::Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url.get());  // a frame first
+  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // a frame first
   EXPECT_EQ(top->SetUIHandlerCalls(), 1);
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"Top page");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Top page");
   top->Set(L"title", std::wstring(L"Top page, later"));
-  game::Form2->WebBrowser1DocumentComplete(nullptr, control, url.get());      // then the top page itself
-  game::Form2->WebBrowser1DocumentComplete(nullptr, frame.get(), url.get());  // and a frame finishing later
+  game::Form2->BrowserDocumentComplete(nullptr, control, url.get());      // then the top page itself
+  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // and a frame finishing later
   EXPECT_EQ(top->SetUIHandlerCalls(), 3);
   EXPECT_EQ(frameDocument->SetUIHandlerCalls(), 0);
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"Top page, later");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Top page, later");
   control->document.reset();
   top.reset();
 }
@@ -266,14 +266,14 @@ TEST_F(ScriptBridge, WhatADocumentLacksIsLeftAlone) {
   auto plain = FakeObject::Make({IID_IHTMLDocument2});
   plain->Set(L"title", std::wstring(L"ignored"));
   game::Form2->TakeOverDocument(plain.get());
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"    ");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
 
   // No HTML document: the handler only.
   auto bare = FakeObject::Make({}, true);
   bare->Set(L"title", std::wstring(L"ignored"));
   game::Form2->TakeOverDocument(bare.get());
   EXPECT_EQ(bare->SetUIHandlerCalls(), 1);
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"    ");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
 
   // A null title and a body that is no body element: handler, no title, no scroll change.
   auto element = FakeObject::Make({IID_IHTMLElement});
@@ -281,7 +281,7 @@ TEST_F(ScriptBridge, WhatADocumentLacksIsLeftAlone) {
   untitled->Set(L"title", FakeObject::NullText{});
   untitled->Set(L"body", platform::ComPtr<IDispatch>::Copy(element.get()));
   game::Form2->TakeOverDocument(untitled.get());
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"    ");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
   EXPECT_TRUE(element->Puts().empty());
   game::Form2->TakeOverDocument(nullptr);
 }
@@ -295,7 +295,7 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
   document->Set(L"title", std::wstring(L"Portal"));
 
   launcher::Form1->TidyDocument(document.get());
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"Portal");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Portal");
   EXPECT_EQ(style->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"marginTop", L"I4:0"},
                                                                                {L"marginLeft", L"I4:0"},
                                                                                {L"marginBottom", L"I4:0"},
@@ -303,9 +303,9 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
 
   // A null title leaves the label; the margins still go.
   document->Set(L"title", FakeObject::NullText{});
-  game::Form2->TitleLb.SetCaption(L"kept");
+  game::Form2->TitleLabel.SetCaption(L"kept");
   launcher::Form1->TidyDocument(document.get());
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"kept");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"kept");
   EXPECT_EQ(style->Puts().size(), 8u);
 
   // Without a style nothing happens, the title included.
@@ -313,7 +313,7 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
   noStyle->Set(L"body", platform::ComPtr<IDispatch>::Copy(FakeObject::Make({IID_IHTMLElement}).get()));
   noStyle->Set(L"title", std::wstring(L"ignored"));
   launcher::Form1->TidyDocument(noStyle.get());
-  EXPECT_EQ(game::Form2->TitleLb.Caption(), L"kept");
+  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"kept");
 }
 
 }  // namespace sljy::win

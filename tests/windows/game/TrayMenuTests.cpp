@@ -7,10 +7,10 @@
 #include <atomic>
 #include <thread>
 
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/ProgramWindows.h"
 
 namespace sljy::win {
@@ -21,7 +21,7 @@ TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
   test_support::ProgramWindows program;
   hostwindows::Form6->Show();
   game::Form2->Show();
-  game::Form2->BossKeyImageHLClick(nullptr);
+  game::Form2->HideToTray(nullptr);
   // Close the menu from another thread as soon as it shows.
   std::atomic<bool> sawMenu{false};
   std::thread closer([&] {
@@ -44,7 +44,8 @@ TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
       std::this_thread::sleep_for(20ms);
     }
   });
-  ::SendMessageW(game::Form2->Handle(), game::TForm2::TrayCallbackMessage, 0, MAKELPARAM(WM_RBUTTONDOWN, 0));
+  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+                 MAKELPARAM(WM_RBUTTONDOWN, 0));
   closer.join();
   EXPECT_TRUE(sawMenu);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle())) << "the menu leaves the state as it is";

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
 #include "support/ProgramWindows.h"
@@ -41,7 +41,7 @@ POINT CentreOf(const ui::TControl& control) {
   return {control.Left() + control.Width() / 2, control.Top() + control.Height() / 2};
 }
 
-void Click(launcher::TForm1* form, POINT at) {
+void Click(launcher::LauncherWindow* form, POINT at) {
   const LPARAM where = MAKELPARAM(at.x, at.y);
   ::SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, where);
   ::SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
@@ -68,25 +68,25 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     const art::Picture& art;
     bool visible;
   };
-  const launcher::TForm1& f = *launcher::Form1;
+  const launcher::LauncherWindow& f = *launcher::Form1;
   const Expected table[] = {
-      {f.BgImage32, art::BgImage32, false},
-      {f.OffWebSetBtnHL, art::OffWebSetBtnHL, true},
-      {f.OffWebSetBtn, art::OffWebSetBtn, true},
-      {f.CloseButtonImageHL, art::CloseButtonImageHL, false},
-      {f.CloseButtonImage, art::CloseButtonImage, true},
-      {f.MinimizeButtonImageHL, art::MinimizeButtonImageHL, false},
-      {f.MinimizeButtonImage, art::MinimizeButtonImage, true},
-      {f.PayWebButtonHL, art::PayWebButtonHL, true},
-      {f.PayWebButton, art::PayWebButton, true},
-      {f.CustCtrBtnHL, art::CustCtrBtnHL, true},
-      {f.CustCtrBtn, art::CustCtrBtn, true},
-      {f.BackHomeBtnHL, art::BackHomeBtnHL, true},
-      {f.BackHomeBtn, art::BackHomeBtn, true},
-      {f.ClearCacheBtnHL, art::ClearCacheBtnHL, true},
-      {f.ClearCacheBtn, art::ClearCacheBtn, true},
-      {f.GameWebButtonHL, art::GameWebButtonHL, true},
-      {f.GameWebBtn, art::GameWebBtn, true},
+      {f.Skin, art::LauncherSkin, false},
+      {f.GameSiteButtonLit, art::GameSiteButtonLit, true},
+      {f.GameSiteButton, art::GameSiteButton, true},
+      {f.QuitButtonLit, art::QuitButtonLit, false},
+      {f.QuitButton, art::QuitButton, true},
+      {f.MinimiseButtonLit, art::MinimiseButtonLit, false},
+      {f.MinimiseButton, art::MinimiseButton, true},
+      {f.PaymentButtonLit, art::PaymentButtonLit, true},
+      {f.PaymentButton, art::PaymentButton, true},
+      {f.ServiceButtonLit, art::ServiceButtonLit, true},
+      {f.ServiceButton, art::ServiceButton, true},
+      {f.HomeButtonLit, art::HomeButtonLit, true},
+      {f.HomeButton, art::HomeButton, true},
+      {f.ClearCacheButtonLit, art::ClearCacheButtonLit, true},
+      {f.ClearCacheButton, art::ClearCacheButton, true},
+      {f.CommunityButtonLit, art::CommunityButtonLit, true},
+      {f.CommunityButton, art::CommunityButton, true},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.art.file);
@@ -101,11 +101,11 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     EXPECT_EQ(e.image.Picture()->Height(), e.art.height);
     EXPECT_EQ(e.image.Picture()->HasAlpha(), e.art.alpha);
   }
-  EXPECT_EQ(f.WebBrowser1.Left(), art::WebBrowser1.left);
-  EXPECT_EQ(f.WebBrowser1.Top(), art::WebBrowser1.top);
-  EXPECT_EQ(f.WebBrowser1.Width(), art::WebBrowser1.width);
-  EXPECT_EQ(f.WebBrowser1.Height(), art::WebBrowser1.height);
-  EXPECT_EQ(::GetParent(f.WebBrowser1.Handle()), f.Handle());
+  EXPECT_EQ(f.Browser.Left(), art::LauncherPage.left);
+  EXPECT_EQ(f.Browser.Top(), art::LauncherPage.top);
+  EXPECT_EQ(f.Browser.Width(), art::LauncherPage.width);
+  EXPECT_EQ(f.Browser.Height(), art::LauncherPage.height);
+  EXPECT_EQ(::GetParent(f.Browser.Handle()), f.Handle());
 }
 
 TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
@@ -113,7 +113,8 @@ TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
   EXPECT_EQ(launcher::Form1->PlayPathText, L"mini/play/");
   EXPECT_EQ(launcher::Form1->PlayGameText, L"playgame_ddd");
   for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
-    EXPECT_NE(launcher::TForm1::GetPermissions(feature), launcher::TForm1::DefaultEmulation) << feature;
+    EXPECT_NE(launcher::LauncherWindow::GetPermissions(feature), launcher::LauncherWindow::DefaultEmulation)
+        << feature;
 
   EXPECT_TRUE(Shown(launcher::Form1->Handle()));
   EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
@@ -173,9 +174,9 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   // The page and the eight plain pictures; each highlighted twin lies on its plain picture.
   std::vector<RECT> holes;
   for (const core::ScaledBounds& b :
-       {art::WebBrowser1, art::MinimizeButtonImage.place, art::CloseButtonImage.place,
-        art::OffWebSetBtn.place, art::PayWebButton.place, art::GameWebBtn.place, art::CustCtrBtn.place,
-        art::ClearCacheBtn.place, art::BackHomeBtn.place})
+       {art::LauncherPage, art::MinimiseButton.place, art::QuitButton.place, art::GameSiteButton.place,
+        art::PaymentButton.place, art::CommunityButton.place, art::ServiceButton.place,
+        art::ClearCacheButton.place, art::HomeButton.place})
     holes.push_back(RECT{b.left, b.top, b.left + b.width, b.top + b.height});
   for (const RECT& hole : holes) {
     const platform::UniqueRgn cut(::CreateRectRgnIndirect(&hole));
@@ -253,20 +254,20 @@ TEST_F(Launcher, ADpiChangeWhileDraggedKeepsTheSuggestedPlace) {
 }
 
 TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
-  const POINT centre = CentreOf(launcher::Form1->PayWebButton);
+  const POINT centre = CentreOf(launcher::Form1->PaymentButton);
   POINT screen = centre;
   ::ClientToScreen(launcher::Form1->Handle(), &screen);
   ::SetCursorPos(screen.x, screen.y);
   ::SendMessageW(launcher::Form1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
   PumpMessagesFor(100ms);
-  EXPECT_FALSE(launcher::Form1->PayWebButton.Visible());
-  EXPECT_TRUE(launcher::Form1->PayWebButtonHL.Visible());
+  EXPECT_FALSE(launcher::Form1->PaymentButton.Visible());
+  EXPECT_TRUE(launcher::Form1->PaymentButtonLit.Visible());
 
   ::SetCursorPos(screen.x, screen.y + 300);
   ::SendMessageW(launcher::Form1->Handle(), WM_MOUSELEAVE, 0, 0);
   PumpMessagesFor(100ms);
-  EXPECT_TRUE(launcher::Form1->PayWebButton.Visible());
-  EXPECT_FALSE(launcher::Form1->PayWebButtonHL.Visible());
+  EXPECT_TRUE(launcher::Form1->PaymentButton.Visible());
+  EXPECT_FALSE(launcher::Form1->PaymentButtonLit.Visible());
 }
 
 class LauncherOpens : public Launcher {
@@ -308,10 +309,10 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
     std::wstring address;
   };
   const Case cases[] = {
-      {&launcher::Form1->OffWebSetBtn, nullptr, GameSiteUrl},
-      {&launcher::Form1->PayWebButton, nullptr, PaymentUrl},
-      {&launcher::Form1->GameWebBtn, nullptr, CommunityUrl},
-      {&launcher::Form1->CustCtrBtnHL, &launcher::Form1->CustCtrBtn, ServiceUrl},
+      {&launcher::Form1->GameSiteButton, nullptr, GameSiteUrl},
+      {&launcher::Form1->PaymentButton, nullptr, PaymentUrl},
+      {&launcher::Form1->CommunityButton, nullptr, CommunityUrl},
+      {&launcher::Form1->ServiceButtonLit, &launcher::Form1->ServiceButton, ServiceUrl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
@@ -328,7 +329,7 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
 TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImage));
+    Click(launcher::Form1, CentreOf(launcher::Form1->QuitButton));
     const auto seen = watcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, L"提示");
@@ -340,7 +341,7 @@ TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
   EXPECT_TRUE(Shown(launcher::Form1->Handle()));
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->CloseButtonImageHL));
+  Click(launcher::Form1, CentreOf(launcher::Form1->QuitButtonLit));
   EXPECT_EQ(watcher.Seen().size(), 1u);
   EXPECT_TRUE(app_.Terminated());
   EXPECT_FALSE(Shown(launcher::Form1->Handle()));
@@ -348,7 +349,7 @@ TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
 
 TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
   game::Form2->Show();
-  Click(launcher::Form1, CentreOf(launcher::Form1->MinimizeButtonImage));
+  Click(launcher::Form1, CentreOf(launcher::Form1->MinimiseButton));
   PumpMessagesFor(200ms);
   EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
   for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
@@ -362,13 +363,13 @@ TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
 
 TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
   std::vector<std::wstring> navigations;
-  launcher::Form1->WebBrowser1.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
-                                                       const VARIANT&, const VARIANT&, const VARIANT&,
-                                                       const VARIANT&, bool& cancel) {
+  launcher::Form1->Browser.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
+                                                   const VARIANT&, const VARIANT&, const VARIANT&,
+                                                   const VARIANT&, bool& cancel) {
     navigations.push_back(url.vt == VT_BSTR ? url.bstrVal : L"?");
     cancel = true;
   };
-  Click(launcher::Form1, CentreOf(launcher::Form1->BackHomeBtn));
+  Click(launcher::Form1, CentreOf(launcher::Form1->HomeButton));
   PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
   EXPECT_EQ(navigations, std::vector<std::wstring>{PortalHomeUrl});
 }
@@ -392,14 +393,14 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
   ASSERT_TRUE(cached());
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtn));
+    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButton));
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].text, L"確認清除游戲快取資料嗎？");
   }
   EXPECT_TRUE(cached());
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheBtnHL));
+  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButtonLit));
   PumpMessagesFor(300ms);
   EXPECT_FALSE(cached());
   EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
@@ -407,8 +408,8 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
 
 TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   test_support::HttpServer server;
-  launcher::Form1->WebBrowser1.Navigate(server.Url("/launcher"));
-  game::Form2->WebBrowser1.Navigate(server.Url("/game"));
+  launcher::Form1->Browser.Navigate(server.Url("/launcher"));
+  game::Form2->Browser.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
 

@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "core/PortalAddresses.h"
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "support/HttpServer.h"
 #include "support/ProgramWindows.h"
 #include "support/Windows.h"
@@ -102,7 +102,7 @@ class ShowHide : public ::testing::Test {
     hostwindows::Form6->Show();
     PumpMessagesFor(100ms);
     // The pages stay where they are: what is asked of them does not matter here.
-    for (browser::TWebBrowser* browser : {&launcher::Form1->WebBrowser1, &game::Form2->WebBrowser1})
+    for (browser::TWebBrowser* browser : {&launcher::Form1->Browser, &game::Form2->Browser})
       browser->OnBeforeNavigate2 = [](ui::TObject*, IDispatch*, const VARIANT&, const VARIANT&,
                                       const VARIANT&, const VARIANT&, const VARIANT&,
                                       bool& cancel) { cancel = true; };
@@ -115,7 +115,7 @@ class ShowHide : public ::testing::Test {
     launcher::Form1->GameWindowHandOff(PortalPlayUrl);
     handOff_ = {launcher_, backdrop_, game_};
     test_support::DialogWatcher watcher(IDOK);
-    game::Form2->CloseImageClick(nullptr);
+    game::Form2->LeaveGame(nullptr);
   }
 
   test_support::ProgramWindows program_;
@@ -162,7 +162,7 @@ TEST_F(ShowHide, NoHandlerComesBackIntoItsOwnWindow) {
   HandOffAndReturn();
   // The boss key there and back, and a drag of the backdrop that the launcher follows.
   game::Form2->Show();
-  game::Form2->BossKeyImageHLClick(nullptr);
+  game::Form2->HideToTray(nullptr);
   game::Form2->RestoreFromTray();
   ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 30, 20, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

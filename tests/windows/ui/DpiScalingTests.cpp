@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "windows/game/GameView.h"
-#include "windows/hostwindows/Unit3.h"
-#include "windows/hostwindows/Unit6.h"
-#include "windows/launcher/LoginView.h"
+#include "windows/game/GameWindow.h"
+#include "windows/hostwindows/Backdrop.h"
+#include "windows/hostwindows/TaskbarHost.h"
+#include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Dpi.h"
 #include "windows/platform/Handles.h"
 #include "support/HttpServer.h"
@@ -60,22 +60,22 @@ struct LauncherControl {
   bool hole;  // the backdrop has a hole for it
 };
 
-std::vector<LauncherControl> LauncherControls(const launcher::TForm1& f) {
-  return {{"OffWebSetBtn", f.OffWebSetBtn, art::OffWebSetBtn.place, true},
-          {"OffWebSetBtnHL", f.OffWebSetBtnHL, art::OffWebSetBtnHL.place, false},
-          {"CloseButtonImage", f.CloseButtonImage, art::CloseButtonImage.place, true},
-          {"MinimizeButtonImage", f.MinimizeButtonImage, art::MinimizeButtonImage.place, true},
-          {"PayWebButton", f.PayWebButton, art::PayWebButton.place, true},
-          {"CustCtrBtn", f.CustCtrBtn, art::CustCtrBtn.place, true},
-          {"BackHomeBtn", f.BackHomeBtn, art::BackHomeBtn.place, true},
-          {"ClearCacheBtn", f.ClearCacheBtn, art::ClearCacheBtn.place, true},
-          {"GameWebBtn", f.GameWebBtn, art::GameWebBtn.place, true}};
+std::vector<LauncherControl> LauncherControls(const launcher::LauncherWindow& f) {
+  return {{"GameSiteButton", f.GameSiteButton, art::GameSiteButton.place, true},
+          {"GameSiteButtonLit", f.GameSiteButtonLit, art::GameSiteButtonLit.place, false},
+          {"QuitButton", f.QuitButton, art::QuitButton.place, true},
+          {"MinimiseButton", f.MinimiseButton, art::MinimiseButton.place, true},
+          {"PaymentButton", f.PaymentButton, art::PaymentButton.place, true},
+          {"ServiceButton", f.ServiceButton, art::ServiceButton.place, true},
+          {"HomeButton", f.HomeButton, art::HomeButton.place, true},
+          {"ClearCacheButton", f.ClearCacheButton, art::ClearCacheButton.place, true},
+          {"CommunityButton", f.CommunityButton, art::CommunityButton.place, true}};
 }
 
 // Every control where the form puts it at the launcher's DPI, the backdrop exactly under the
 // launcher with the skin at its size, and the backdrop's holes exactly on the controls.
 void ExpectLauncherLaidOutAt(int dpi) {
-  const launcher::TForm1& f = *launcher::Form1;
+  const launcher::LauncherWindow& f = *launcher::Form1;
   EXPECT_EQ(f.Dpi(), dpi);
   EXPECT_EQ(f.Width(), core::ScaleToDpi(1200, dpi));
   EXPECT_EQ(f.Height(), core::ScaleToDpi(700, dpi));
@@ -88,10 +88,10 @@ void ExpectLauncherLaidOutAt(int dpi) {
     ExpectSameRect(c.image.BoundsRect(), Rect(core::ScaleBounds(c.design, dpi)), c.name);
     if (c.hole) cut(c.image.BoundsRect());
   }
-  const RECT browser{f.WebBrowser1.Left(), f.WebBrowser1.Top(), f.WebBrowser1.Left() + f.WebBrowser1.Width(),
-                     f.WebBrowser1.Top() + f.WebBrowser1.Height()};
-  ExpectSameRect(browser, Rect(core::ScaleBounds(art::WebBrowser1, dpi)), "WebBrowser1");
-  RECT browserWindow = ScreenRect(f.WebBrowser1.Handle());
+  const RECT browser{f.Browser.Left(), f.Browser.Top(), f.Browser.Left() + f.Browser.Width(),
+                     f.Browser.Top() + f.Browser.Height()};
+  ExpectSameRect(browser, Rect(core::ScaleBounds(art::LauncherPage, dpi)), "LauncherPage");
+  RECT browserWindow = ScreenRect(f.Browser.Handle());
   ::MapWindowPoints(HWND_DESKTOP, f.Handle(), reinterpret_cast<POINT*>(&browserWindow), 2);
   ExpectSameRect(browserWindow, browser, "the browser's window");
   cut(browser);
@@ -103,7 +103,7 @@ void ExpectLauncherLaidOutAt(int dpi) {
   EXPECT_TRUE(::EqualRgn(region.get(), expected.get())) << "holes against the controls at " << dpi;
 
   // The skin handed to the backdrop: the launcher's size, never the 96-DPI picture stretched.
-  const auto& skin = f.BgImage32.Picture();
+  const auto& skin = f.Skin.Picture();
   BITMAP bitmap{};
   ASSERT_TRUE(::GetObjectW(skin->BitmapFor(f.Width(), f.Height(), dpi), sizeof bitmap, &bitmap));
   EXPECT_EQ(bitmap.bmWidth, f.Width());
@@ -116,26 +116,27 @@ void ExpectLauncherLaidOutAt(int dpi) {
 
 // The title bar's height and its buttons' places, sizes and tops at the game window's DPI.
 void ExpectTitleBarLaidOutAt(int dpi) {
-  const game::TForm2& f = *game::Form2;
+  const game::GameWindow& f = *game::Form2;
   EXPECT_EQ(f.Dpi(), dpi);
-  EXPECT_EQ(f.GridPanel1.Height(), core::ScaleToDpi(30, dpi));
-  EXPECT_EQ(f.GridPanel1.Width(), f.ClientWidth());
-  EXPECT_EQ(f.WebBrowser1.Top(), f.GridPanel1.Height());
-  EXPECT_EQ(f.WebBrowser1.Height(), f.ClientHeight() - f.GridPanel1.Height());
+  EXPECT_EQ(f.TitleBar.Height(), core::ScaleToDpi(30, dpi));
+  EXPECT_EQ(f.TitleBar.Width(), f.ClientWidth());
+  EXPECT_EQ(f.Browser.Top(), f.TitleBar.Height());
+  EXPECT_EQ(f.Browser.Height(), f.ClientHeight() - f.TitleBar.Height());
   const int space = core::ScaleToDpi(3, dpi);
   // Right to left, each against the next with one space; the close button one space from the edge.
-  const ui::TImage* row[] = {&f.CloseImage, &f.NormalImage, &f.MinImage, &f.BossKeyImage, &f.RufBtn};
-  EXPECT_EQ(f.CloseImage.Left() + f.CloseImage.Width() + space, f.ClientWidth());
+  const ui::TImage* row[] = {&f.CloseButton, &f.NormalButton, &f.MinimiseButton, &f.BossKeyButton,
+                             &f.RefreshButton};
+  EXPECT_EQ(f.CloseButton.Left() + f.CloseButton.Width() + space, f.ClientWidth());
   for (size_t i = 1; i < std::size(row); ++i) {
     SCOPED_TRACE(i);
     const int gap = i == 4 ? core::ScaleToDpi(10, dpi) : space;
     EXPECT_EQ(row[i]->Left() + row[i]->Width() + gap, row[i - 1]->Left());
   }
-  EXPECT_EQ(f.CloseImage.Top(), core::ScaleToDpi(1, dpi));
-  EXPECT_EQ(f.PayBtn.Top(), core::ScaleToDpi(6, dpi));
-  EXPECT_EQ(f.PayBtn.Height(), core::ScaleToDpi(24, dpi) - core::ScaleToDpi(6, dpi));
-  EXPECT_EQ(f.NormalImage.Left(), f.NormalImageHL.Left());
-  EXPECT_EQ(f.NmlFullImage.Left(), f.NormalImage.Left());
+  EXPECT_EQ(f.CloseButton.Top(), core::ScaleToDpi(1, dpi));
+  EXPECT_EQ(f.PaymentButton.Top(), core::ScaleToDpi(6, dpi));
+  EXPECT_EQ(f.PaymentButton.Height(), core::ScaleToDpi(24, dpi) - core::ScaleToDpi(6, dpi));
+  EXPECT_EQ(f.NormalButton.Left(), f.NormalButtonLit.Left());
+  EXPECT_EQ(f.FullButton.Left(), f.NormalButton.Left());
 }
 
 class AtSystemDpi : public ::testing::Test {
@@ -176,18 +177,18 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   for (const Figures& f : {Figures{96, 30, 1249, 28}, Figures{120, 38, 1241, 35}, Figures{144, 45, 1233, 42},
                            Figures{192, 60, 1218, 56}}) {
     if (f.dpi != g_childDpi || work.right - work.left != 1280) continue;
-    EXPECT_EQ(game::Form2->GridPanel1.Height(), f.titleBar);
-    EXPECT_EQ(game::Form2->CloseImage.Left(), f.closeLeft);
-    EXPECT_EQ(game::Form2->CloseImage.Width(), f.closeWidth);
+    EXPECT_EQ(game::Form2->TitleBar.Height(), f.titleBar);
+    EXPECT_EQ(game::Form2->CloseButton.Left(), f.closeLeft);
+    EXPECT_EQ(game::Form2->CloseButton.Width(), f.closeWidth);
   }
-  game::Form2->NormalImageClick(nullptr);  // to normal size
+  game::Form2->ToggleNormalFull(nullptr);  // to normal size
   EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(1000, g_childDpi));
   EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(700, g_childDpi));
   ExpectTitleBarLaidOutAt(g_childDpi);
-  game::Form2->FullScreenToggle();  // full screen: no title bar
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), 0);
-  game::Form2->FullScreenToggle();
-  EXPECT_EQ(game::Form2->GridPanel1.Height(), core::ScaleToDpi(30, g_childDpi));
+  game::Form2->ToggleFullScreen();  // full screen: no title bar
+  EXPECT_EQ(game::Form2->TitleBar.Height(), 0);
+  game::Form2->ToggleFullScreen();
+  EXPECT_EQ(game::Form2->TitleBar.Height(), core::ScaleToDpi(30, g_childDpi));
 }
 
 // Moving to a monitor of another DPI: the windows take the suggested rectangle and lay out again.
@@ -232,10 +233,10 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   ExpectSameRect(ScreenRect(game::Form2->Handle()), work, "the full game window");
   ExpectTitleBarLaidOutAt(next);
   EXPECT_EQ(game::Form2->NormalLeft, normalLeft);
-  EXPECT_EQ(game::Form2->TitleLb.Height(), core::ScaleToDpi(24, next) - core::ScaleToDpi(6, next));
+  EXPECT_EQ(game::Form2->TitleLabel.Height(), core::ScaleToDpi(24, next) - core::ScaleToDpi(6, next));
 
   // In normal size it takes the suggested place at the normal size of the new DPI.
-  game::Form2->NormalImageClick(nullptr);
+  game::Form2->ToggleNormalFull(nullptr);
   RECT normal{150, 120, 150 + core::ScaleToDpi(1000, g_childDpi), 120 + core::ScaleToDpi(700, g_childDpi)};
   ::SendMessageW(game::Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(g_childDpi, g_childDpi),
                  reinterpret_cast<LPARAM>(&normal));

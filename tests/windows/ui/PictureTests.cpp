@@ -37,8 +37,8 @@ TEST(PicturePreload, NamesTheFormsPicturesTheLaunchersFirst) {
   const std::vector<std::wstring> names = TPicturePreload::StartupPictureNames();
   ASSERT_FALSE(names.empty());
   // The launcher's first paint needs its skin before anything else.
-  EXPECT_EQ(names.front(), L"BgImage32");
-  EXPECT_TRUE(Holds(names, L"CloseImage"));
+  EXPECT_EQ(names.front(), L"LauncherSkin");
+  EXPECT_TRUE(Holds(names, L"BarCloseButton"));
   bool gameSeen = false;
   for (const std::wstring& name : names) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
@@ -70,22 +70,22 @@ TEST(PicturePreload, HandsOutEachPictureOnceAsADirectDecodeWouldMakeIt) {
 }
 
 TEST(PicturePreload, AMissingPictureFailsAsItWouldWithout) {
-  TPicturePreload preload({L"NoSuchPicture", L"BgImage32"});
+  TPicturePreload preload({L"NoSuchPicture", L"LauncherSkin"});
   EXPECT_THROW(TPicture::FromResource(L"NoSuchPicture"), ui::Exception);
   EXPECT_EQ(preload.Pending(), 1u);
-  EXPECT_TRUE(TPicture::FromResource(L"BgImage32"));
+  EXPECT_TRUE(TPicture::FromResource(L"LauncherSkin"));
   EXPECT_EQ(preload.Pending(), 0u);
 }
 
 TEST(PicturePreload, OneServesAtATimeAndGoingEarlyLeavesDirectDecoding) {
   {
     TPicturePreload first(TPicturePreload::StartupPictureNames());
-    TPicturePreload second({L"BgImage32"});
-    EXPECT_TRUE(TPicture::FromResource(L"BgImage32"));
+    TPicturePreload second({L"LauncherSkin"});
+    EXPECT_TRUE(TPicture::FromResource(L"LauncherSkin"));
     EXPECT_EQ(first.Pending(), TPicturePreload::StartupPictureNames().size() - 1);
     EXPECT_EQ(second.Pending(), 1u) << "the second one stays idle";
   }  // gone while its thread may still be decoding: it stops and is joined
-  const auto picture = TPicture::FromResource(L"BgImage32");
+  const auto picture = TPicture::FromResource(L"LauncherSkin");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 1200);
 }

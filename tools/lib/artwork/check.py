@@ -46,14 +46,14 @@ def verify(expect, folder, ico):
         if got != want:
             bad.append("%s.png: got %s, want %dx%d depth 8 colour type %d" % ((name, got) + want[:2] + (want[3],)))
     # the skin is only a skin if parts of it really are see-through, with soft edges
-    alpha = Image.open(os.path.join(folder, "BgImage32.png")).getchannel("A")
+    alpha = Image.open(os.path.join(folder, "LauncherSkin.png")).getchannel("A")
     hist = alpha.histogram()
     if hist[0] < 1000 or sum(hist[1:255]) < 1000 or hist[255] < 100000:
-        bad.append("BgImage32.png: alpha lacks clear / soft / solid areas (%d/%d/%d)" % (hist[0], sum(hist[1:255]), hist[255]))
+        bad.append("LauncherSkin.png: alpha lacks clear / soft / solid areas (%d/%d/%d)" % (hist[0], sum(hist[1:255]), hist[255]))
     x, y, w, h = PAGE
     for cx, cy in ((x, y), (x + w - 1, y + h - 1)):
         if alpha.getpixel((cx, cy)) != 255:
-            bad.append("BgImage32.png: page area not opaque at %d,%d" % (cx, cy))
+            bad.append("LauncherSkin.png: page area not opaque at %d,%d" % (cx, cy))
     kind, entries = ico_entries(ico)
     sizes = [e[0] for e in entries]
     if kind != 1 or sizes != [64, 48, 32, 16]:

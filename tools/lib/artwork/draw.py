@@ -7,15 +7,16 @@ from .skin import skin
 from .titlebar import bar_text_button, bar_window_button, title_bar_bg
 
 CAPTIONS = {
-    "OffWebSetBtn": "官方網站", "PayWebButton": "儲值中心", "CustCtrBtn": "客服中心", "GameWebBtn": "遊戲社群",
-    "BackHomeBtn": "返回首頁", "ClearCacheBtn": "清除快取",
-    "PayBtn": "儲值", "ComBtn": "社群", "SerBtn": "客服", "ClearBtn": "清理", "RufBtn": "刷新",
+    "GameSiteButton": "官方網站", "PaymentButton": "儲值中心", "ServiceButton": "客服中心",
+    "CommunityButton": "遊戲社群", "HomeButton": "返回首頁", "ClearCacheButton": "清除快取",
+    "BarPaymentButton": "儲值", "BarCommunityButton": "社群", "BarServiceButton": "客服",
+    "BarClearCacheButton": "清理", "BarRefreshButton": "刷新",
 }
 # glyph, and whether the highlight warns (the launcher's close button turns red)
 GLYPHS = {
-    "MinimizeButtonImage": ("min", False), "CloseButtonImage": ("close", True),
-    "BossKeyImage": ("boss", False), "MinImage": ("min", False), "NormalImage": ("restore", False),
-    "NmlFullImage": ("max", False), "CloseImage": ("close", False),
+    "MinimiseButton": ("min", False), "QuitButton": ("close", True),
+    "BarBossKeyButton": ("boss", False), "BarMinimiseButton": ("min", False), "BarNormalButton": ("restore", False),
+    "BarFullButton": ("max", False), "BarCloseButton": ("close", False),
 }
 
 

@@ -1,4 +1,4 @@
-"""The launcher's skin, BgImage32: the scene round the page and the plates the buttons sit on."""
+"""The launcher's skin, LauncherSkin: the scene round the page and the plates the buttons sit on."""
 import math
 import random
 
@@ -8,9 +8,9 @@ from .common import *  # noqa: F401,F403
 from .icon import emblem, pine_points, snowflake  # noqa: F401
 
 # From the layout table: the skin's size, the page's place and the window buttons' places.
-SKIN_W, SKIN_H = LAYOUT["BgImage32"]["size"]
-PAGE = LAYOUT["WebBrowser1"]["place"]  # x, y, w, h
-WIN_BUTTONS = [LAYOUT["MinimizeButtonImage"]["place"], LAYOUT["CloseButtonImage"]["place"]]  # left to right
+SKIN_W, SKIN_H = LAYOUT["LauncherSkin"]["size"]
+PAGE = LAYOUT["LauncherPage"]["place"]  # x, y, w, h
+WIN_BUTTONS = [LAYOUT["MinimiseButton"]["place"], LAYOUT["QuitButton"]["place"]]  # left to right
 BODY = (18, 40, 1181, 681)            # the window's main panel; shards and pine tips break out of it
 RAIL_IN = (6, 18, 30)                 # plate colour under the launcher buttons; the buttons' corners use it too
 PLATES = [(164, 106, 448, 165), (839, 106, 1123, 165)]

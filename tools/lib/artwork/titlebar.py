@@ -5,7 +5,7 @@ from .common import *  # noqa: F401,F403
 from .buttons import caption  # noqa: F401
 from .skin import rounded_plate  # noqa: F401
 
-BAR_W, BAR_H = LAYOUT["TitleBarBGImage"]["size"]  # a strip the program stretches along the bar
+BAR_W, BAR_H = LAYOUT["TitleBarBackground"]["size"]  # a strip the program stretches along the bar
 
 
 def bar_rows():

@@ -1,10 +1,10 @@
-#include "Unit3.h"
+#include "Backdrop.h"
 
 namespace sljy::win::hostwindows {
 
-TForm3* Form3 = nullptr;
+Backdrop* Form3 = nullptr;
 
-TForm3::TForm3(ui::TApplication* owner, const common::WindowPeers& peers)
+Backdrop::Backdrop(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm3",
                     .Caption = L"Form3",
                     .ClientWidth = 488,  // the launcher's first paint sizes it to the skin
@@ -23,11 +23,11 @@ TForm3::TForm3(ui::TApplication* owner, const common::WindowPeers& peers)
   BringToFront();
 }
 
-void TForm3::FormShow(ui::TObject*) { peers_.launcher.Show(); }
+void Backdrop::FormShow(ui::TObject*) { peers_.launcher.Show(); }
 
-void TForm3::FormHide(ui::TObject*) { peers_.launcher.Hide(); }
+void Backdrop::FormHide(ui::TObject*) { peers_.launcher.Hide(); }
 
-void TForm3::WndProc(ui::TMessage& message) {
+void Backdrop::WndProc(ui::TMessage& message) {
   if (message.Msg == WM_DPICHANGED) {
     // Its size, place and content are the launcher's, which lays itself out again and repaints it.
     message.Result = 0;

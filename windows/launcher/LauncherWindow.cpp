@@ -1,4 +1,4 @@
-#include "LoginView.h"
+#include "LauncherWindow.h"
 
 #include <mshtml.h>
 #include <urlmon.h>
@@ -28,14 +28,14 @@
 
 namespace sljy::win::launcher {
 
-TForm1* Form1 = nullptr;
+LauncherWindow* Form1 = nullptr;
 
 namespace {
 
 // Posted by a login request's thread when it has ended; WPARAM is its ticket.
 constexpr UINT kLoginAnswered = WM_APP + 0x20;
 
-core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::WebBrowser1, dpi); }
+core::ScaledBounds BrowserBoundsAt(int dpi) { return core::ScaleBounds(art::LauncherPage, dpi); }
 
 // The running executable's file name: the feature values' name, and the carrier of a login key.
 std::wstring ExecutableFileName() { return core::ExtractFileName(platform::ModuleFileName()); }
@@ -54,7 +54,7 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 
 }  // namespace
 
-TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
+LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = L"TForm1",
                     .Caption = core::Wide(core::texts::kProgramName),
                     .ClientWidth = art::LauncherSize.width,
@@ -69,92 +69,92 @@ TForm1::TForm1(ui::TApplication* owner, const common::WindowPeers& peers)
                     // answered without a login address.
                     .Visible = !core::LoginKeyFromFileName(ExecutableFileName()),
                     .FitToWorkArea = true}),
-      BgImage32(
-          this,
-          {.Picture = art::BgImage32, .Visible = false, .Stretch = true, .AutoSize = true, .Center = true}),
-      OffWebSetBtnHL(this, {.Picture = art::OffWebSetBtnHL, .Stretch = true}),
-      OffWebSetBtn(this, {.Picture = art::OffWebSetBtn, .Stretch = true}),
-      CloseButtonImageHL(this, {.Picture = art::CloseButtonImageHL,
-                                .Visible = false,
-                                .Stretch = true,
-                                .AutoSize = true,
-                                .Transparent = true}),
-      CloseButtonImage(
-          this, {.Picture = art::CloseButtonImage, .Stretch = true, .AutoSize = true, .Transparent = true}),
-      MinimizeButtonImageHL(
-          this, {.Picture = art::MinimizeButtonImageHL, .Visible = false, .Stretch = true, .AutoSize = true}),
-      MinimizeButtonImage(this, {.Picture = art::MinimizeButtonImage, .Stretch = true, .AutoSize = true}),
-      PayWebButtonHL(this, {.Picture = art::PayWebButtonHL, .Stretch = true}),
-      PayWebButton(this, {.Picture = art::PayWebButton, .Stretch = true}),
-      CustCtrBtnHL(this, {.Picture = art::CustCtrBtnHL, .Stretch = true}),
-      CustCtrBtn(this, {.Picture = art::CustCtrBtn, .Stretch = true}),
-      BackHomeBtnHL(this, {.Picture = art::BackHomeBtnHL}),
-      BackHomeBtn(this, {.Picture = art::BackHomeBtn}),
-      ClearCacheBtnHL(this, {.Picture = art::ClearCacheBtnHL}),
-      ClearCacheBtn(this, {.Picture = art::ClearCacheBtn}),
-      GameWebButtonHL(this, {.Picture = art::GameWebButtonHL, .Stretch = true}),
-      GameWebBtn(this, {.Picture = art::GameWebBtn, .Stretch = true}),
-      WebBrowser1(MakeBrowser(*this)),
-      ApplicationEvents1(owner),
+      Skin(this, {.Picture = art::LauncherSkin,
+                  .Visible = false,
+                  .Stretch = true,
+                  .AutoSize = true,
+                  .Center = true}),
+      GameSiteButtonLit(this, {.Picture = art::GameSiteButtonLit, .Stretch = true}),
+      GameSiteButton(this, {.Picture = art::GameSiteButton, .Stretch = true}),
+      QuitButtonLit(this, {.Picture = art::QuitButtonLit,
+                           .Visible = false,
+                           .Stretch = true,
+                           .AutoSize = true,
+                           .Transparent = true}),
+      QuitButton(this, {.Picture = art::QuitButton, .Stretch = true, .AutoSize = true, .Transparent = true}),
+      MinimiseButtonLit(
+          this, {.Picture = art::MinimiseButtonLit, .Visible = false, .Stretch = true, .AutoSize = true}),
+      MinimiseButton(this, {.Picture = art::MinimiseButton, .Stretch = true, .AutoSize = true}),
+      PaymentButtonLit(this, {.Picture = art::PaymentButtonLit, .Stretch = true}),
+      PaymentButton(this, {.Picture = art::PaymentButton, .Stretch = true}),
+      ServiceButtonLit(this, {.Picture = art::ServiceButtonLit, .Stretch = true}),
+      ServiceButton(this, {.Picture = art::ServiceButton, .Stretch = true}),
+      HomeButtonLit(this, {.Picture = art::HomeButtonLit}),
+      HomeButton(this, {.Picture = art::HomeButton}),
+      ClearCacheButtonLit(this, {.Picture = art::ClearCacheButtonLit}),
+      ClearCacheButton(this, {.Picture = art::ClearCacheButton}),
+      CommunityButtonLit(this, {.Picture = art::CommunityButtonLit, .Stretch = true}),
+      CommunityButton(this, {.Picture = art::CommunityButton, .Stretch = true}),
+      Browser(MakeBrowser(*this)),
+      ApplicationEvents(owner),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnDpiChanged = [this](ui::TObject*) {
     const core::ScaledBounds b = BrowserBoundsAt(Dpi());
-    WebBrowser1.SetBounds(b.left, b.top, b.width, b.height);
-    WebBrowser1.ZoomToDpi(Dpi());
+    Browser.SetBounds(b.left, b.top, b.width, b.height);
+    Browser.ZoomToDpi(Dpi());
     Invalidate();  // the paint gives the backdrop the skin at the new size
   };
   OnHide = [this](ui::TObject* sender) { FormHide(sender); };
   OnPaint = [this](ui::TObject* sender) { FormPaint(sender); };
-  WebBrowser1.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
-                                         const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
-                                         const VARIANT& headers, bool& cancel) {
-    WebBrowser1BeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
+  Browser.OnBeforeNavigate2 = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url,
+                                     const VARIANT& flags, const VARIANT& target, const VARIANT& postData,
+                                     const VARIANT& headers, bool& cancel) {
+    BrowserBeforeNavigate2(sender, disp, url, flags, target, postData, headers, cancel);
   };
-  WebBrowser1.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
-    WebBrowser1DocumentComplete(sender, disp, url);
+  Browser.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
+    BrowserDocumentComplete(sender, disp, url);
   };
-  auto bind = [this](void (TForm1::*handler)(ui::TObject*)) {
+  auto bind = [this](void (LauncherWindow::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
-  ui::BindHoverPair(CloseButtonImage, CloseButtonImageHL, {.OnClick = bind(&TForm1::CloseButtonImageClick)});
-  ui::BindHoverPair(MinimizeButtonImage, MinimizeButtonImageHL,
-                    {.OnClick = bind(&TForm1::MinimizeButtonImageClick)});
-  ui::BindHoverPair(OffWebSetBtn, OffWebSetBtnHL, {.OnClick = bind(&TForm1::OffWebSetBtnClick)});
-  ui::BindHoverPair(PayWebButton, PayWebButtonHL, {.OnClick = bind(&TForm1::PayWebButtonClick)});
-  ui::BindHoverPair(GameWebBtn, GameWebButtonHL, {.OnClick = bind(&TForm1::GameWebBtnClick)});
-  ui::BindHoverPair(CustCtrBtn, CustCtrBtnHL, {.OnClick = bind(&TForm1::CustCtrBtnClick)});
-  ui::BindHoverPair(BackHomeBtn, BackHomeBtnHL, {.OnClick = bind(&TForm1::BackHomeBtnClick)});
-  ui::BindHoverPair(ClearCacheBtn, ClearCacheBtnHL, {.OnClick = bind(&TForm1::ClearCacheBtnClick)});
+  ui::BindHoverPair(QuitButton, QuitButtonLit, {.OnClick = bind(&LauncherWindow::Quit)});
+  ui::BindHoverPair(MinimiseButton, MinimiseButtonLit, {.OnClick = bind(&LauncherWindow::Minimise)});
+  ui::BindHoverPair(GameSiteButton, GameSiteButtonLit, {.OnClick = bind(&LauncherWindow::OpenGameSite)});
+  ui::BindHoverPair(PaymentButton, PaymentButtonLit, {.OnClick = bind(&LauncherWindow::OpenPayment)});
+  ui::BindHoverPair(CommunityButton, CommunityButtonLit, {.OnClick = bind(&LauncherWindow::OpenCommunity)});
+  ui::BindHoverPair(ServiceButton, ServiceButtonLit, {.OnClick = bind(&LauncherWindow::OpenService)});
+  ui::BindHoverPair(HomeButton, HomeButtonLit, {.OnClick = bind(&LauncherWindow::GoHome)});
+  ui::BindHoverPair(ClearCacheButton, ClearCacheButtonLit, {.OnClick = bind(&LauncherWindow::ClearCache)});
 
   platform::StartupMark("launcher browser control");
   HomeUrl.clear();
   PlayPathText.clear();
   PlayGameText.clear();
-  WebBrowser1.Navigate(L"about:blank");
+  Browser.Navigate(L"about:blank");
   PlayPathText = PlayPathMarker;
   PlayGameText = PlayGameMarker;
   HomeUrl = PortalHomeUrl;
-  WebBrowser1.Navigate(HomeUrl);
+  Browser.Navigate(HomeUrl);
   const core::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
-  WebBrowser1.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
-  ApplicationEvents1.OnMessage = [this](MSG& msg, bool& handled) { ApplicationEvents1Message(msg, handled); };
+  Browser.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
+  ApplicationEvents.OnMessage = [this](MSG& msg, bool& handled) { RoutePageKeys(msg, handled); };
 }
 
-void TForm1::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
-  browser::RoutePageKey(WebBrowser1, Msg, Handled, browser::LeavingKeys::ToPage);
+void LauncherWindow::RoutePageKeys(MSG& Msg, bool& Handled) {
+  browser::RoutePageKey(Browser, Msg, Handled, browser::LeavingKeys::ToPage);
 }
 
-void TForm1::SetPermissions(const std::wstring& feature, int value) {
+void LauncherWindow::SetPermissions(const std::wstring& feature, int value) {
   const browser::FeatureSetting setting{feature.c_str(), value};
   browser::WriteFeatureValues(ExecutableFileName(), std::span(&setting, 1));
 }
 
-int TForm1::GetPermissions(const std::wstring& feature) {
+int LauncherWindow::GetPermissions(const std::wstring& feature) {
   return browser::ReadFeatureValue(feature, ExecutableFileName()).value_or(DefaultEmulation);
 }
 
-void TForm1::RemoveKeyedPermissions() noexcept {
+void LauncherWindow::RemoveKeyedPermissions() noexcept {
   try {
     const std::wstring name = ExecutableFileName();
     // The key is a credential: it must not outlive the run in the registry. Plain names keep theirs.
@@ -164,7 +164,7 @@ void TForm1::RemoveKeyedPermissions() noexcept {
   }
 }
 
-void TForm1::WndProc(ui::TMessage& message) {
+void LauncherWindow::WndProc(ui::TMessage& message) {
   // Shown or hidden, by itself or with the taskbar host: the backdrop is given everything anew at
   // the next update rather than trusted to have kept it.
   if (message.Msg == WM_SHOWWINDOW) {
@@ -181,8 +181,8 @@ void TForm1::WndProc(ui::TMessage& message) {
   if (message.Msg == WM_ENDSESSION && message.WParam) RemoveKeyedPermissions();
 }
 
-void TForm1::UpdateBackdrop() {
-  const auto& skin = BgImage32.Picture();
+void LauncherWindow::UpdateBackdrop() {
+  const auto& skin = Skin.Picture();
   const HWND backdrop = peers_.backdrop.Window();
   if (skin && backdrop) {
     // The picture is kept premultiplied at the window's size, so each paint only hands it to the
@@ -204,13 +204,14 @@ void TForm1::UpdateBackdrop() {
   }
   BringToFront();
   if (!backdrop) return;
-  const RECT browserRect{WebBrowser1.Left(), WebBrowser1.Top(), WebBrowser1.Left() + WebBrowser1.Width(),
-                         WebBrowser1.Top() + WebBrowser1.Height()};
-  const BackdropHoles holes{backdrop,
-                            RECT{0, 0, ClientWidth(), ClientHeight()},
-                            {browserRect, MinimizeButtonImage.BoundsRect(), CloseButtonImage.BoundsRect(),
-                             OffWebSetBtn.BoundsRect(), PayWebButton.BoundsRect(), GameWebBtn.BoundsRect(),
-                             CustCtrBtn.BoundsRect(), ClearCacheBtn.BoundsRect(), BackHomeBtn.BoundsRect()}};
+  const RECT browserRect{Browser.Left(), Browser.Top(), Browser.Left() + Browser.Width(),
+                         Browser.Top() + Browser.Height()};
+  const BackdropHoles holes{
+      backdrop,
+      RECT{0, 0, ClientWidth(), ClientHeight()},
+      {browserRect, MinimiseButton.BoundsRect(), QuitButton.BoundsRect(), GameSiteButton.BoundsRect(),
+       PaymentButton.BoundsRect(), CommunityButton.BoundsRect(), ServiceButton.BoundsRect(),
+       ClearCacheButton.BoundsRect(), HomeButton.BoundsRect()}};
   if (holes == backdropHoles_) return;
   backdropHoles_ = {};
   platform::UniqueRgn region(::CreateRectRgnIndirect(&holes.client));
@@ -225,11 +226,11 @@ void TForm1::UpdateBackdrop() {
   }
 }
 
-bool TForm1::BackdropContent::operator==(const BackdropContent& other) const noexcept {
+bool LauncherWindow::BackdropContent::operator==(const BackdropContent& other) const noexcept {
   return window == other.window && skin == other.skin && ::EqualRect(&bounds, &other.bounds);
 }
 
-bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
+bool LauncherWindow::BackdropHoles::operator==(const BackdropHoles& other) const noexcept {
   return window == other.window && ::EqualRect(&client, &other.client) &&
          std::equal(std::begin(holes), std::end(holes), std::begin(other.holes),
                     [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; });
@@ -240,19 +241,19 @@ bool TForm1::BackdropHoles::operator==(const BackdropHoles& other) const noexcep
 // the skin lies under them either. Under those pictures this window carries the skin itself, and
 // the corners blend over it as they would over the backdrop. The skin is premultiplied: where it
 // were not opaque it would darken towards black, never towards the key.
-void TForm1::PaintBackground(HDC dc, const RECT& client) const {
+void LauncherWindow::PaintBackground(HDC dc, const RECT& client) const {
   TForm::PaintBackground(dc, client);
-  const auto& skin = BgImage32.Picture();
+  const auto& skin = Skin.Picture();
   if (!skin) return;
   const platform::UniqueHdc source(::CreateCompatibleDC(dc));
   const platform::SelectScope selection(source.get(), skin->BitmapFor(Width(), Height(), Dpi()));
-  for (const ui::TImage* button : {&MinimizeButtonImage, &CloseButtonImage}) {
+  for (const ui::TImage* button : {&MinimiseButton, &QuitButton}) {
     const RECT r = button->BoundsRect();
     ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.get(), r.left, r.top, SRCCOPY);
   }
 }
 
-void TForm1::GameWindowHandOff(const std::wstring& address) {
+void LauncherWindow::GameWindowHandOff(const std::wstring& address) {
   ui::Application->ShowMainForm = false;
   peers_.game.ShowOverWorkArea();
   peers_.game.Navigate(address);
@@ -260,8 +261,8 @@ void TForm1::GameWindowHandOff(const std::wstring& address) {
   Hide();
 }
 
-void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
-                                        const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
+void LauncherWindow::BrowserBeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
+                                            const VARIANT&, const VARIANT&, const VARIANT&, bool& Cancel) {
   const std::wstring address = platform::VariantText(URL);
   // The portal's play page never opens here: it goes to the game window. Anything else with the
   // marker, on another host or scheme, is an ordinary navigation of this window.
@@ -273,13 +274,13 @@ void TForm1::WebBrowser1BeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT&
   GameWindowHandOff(*page);
 }
 
-void TForm1::WebBrowser1DocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
-  if (WebBrowser1.IsTopLevel(pDisp)) WebBrowser1.ZoomToDpi(Dpi());
+void LauncherWindow::BrowserDocumentComplete(ui::TObject*, IDispatch* pDisp, const VARIANT&) {
+  if (Browser.IsTopLevel(pDisp)) Browser.ZoomToDpi(Dpi());
   // Always the top-level document, whichever frame completed.
-  TidyDocument(WebBrowser1.Document().get());
+  TidyDocument(Browser.Document().get());
 }
 
-void TForm1::TidyDocument(IDispatch* document) {
+void LauncherWindow::TidyDocument(IDispatch* document) {
   const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
   const auto body = browser::GetObjectProperty(html.get(), L"body");
   const auto style = browser::GetObjectProperty(body.get(), L"style");
@@ -290,13 +291,13 @@ void TForm1::TidyDocument(IDispatch* document) {
     browser::PutProperty(style.get(), margin, zero.get());
 }
 
-void TForm1::StartGameByKey() { AskLoginAddress(ExecutableFileName(), true); }
+void LauncherWindow::StartGameByKey() { AskLoginAddress(ExecutableFileName(), true); }
 
-void TForm1::StartGameByKey(const std::wstring& executableFileName) {
+void LauncherWindow::StartGameByKey(const std::wstring& executableFileName) {
   AskLoginAddress(executableFileName, false);
 }
 
-void TForm1::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
+void LauncherWindow::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
   const std::optional<std::wstring> key = core::LoginKeyFromFileName(executableFileName);
   if (!key) return;
   const std::wstring request = core::LoginRequestAddress(LoginUrlApi, *key);
@@ -309,7 +310,7 @@ void TForm1::AskLoginAddress(const std::wstring& executableFileName, bool forSta
     logins_.Begin(start);
 }
 
-void TForm1::LoginAnswered(WPARAM ticket) {
+void LauncherWindow::LoginAnswered(WPARAM ticket) {
   const std::optional<platform::BackgroundHttpGet> request = logins_.Take(ticket);
   if (!request) return;  // a later start took its place
   std::optional<std::wstring> page;
@@ -318,8 +319,8 @@ void TForm1::LoginAnswered(WPARAM ticket) {
     // The reply is read as text in the ANSI code page and turned back, which cuts it at a zero byte.
     page = core::LoginAddressFromReply(
         platform::UnicodeToAnsi(platform::AnsiToWide(request->Result()).c_str()), [](const std::string& url) {
-          return platform::PortalPageAddress(platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())),
-                                             SLJY_PORTAL_DOMAIN);
+          return platform::PortalPageAddress(
+              platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())), SLJY_PORTAL_DOMAIN);
         });
   } catch (...) {
     failure = std::current_exception();
@@ -348,35 +349,35 @@ void TForm1::LoginAnswered(WPARAM ticket) {
 // layered window is only put on the screen at its first content, and where the window system then
 // stacks it on top (Wine maps a new window for it), a paint after this window is up would leave the
 // skin over the buttons and the page while both windows still count as in the right order.
-void TForm1::FormShow(ui::TObject*) {
+void LauncherWindow::FormShow(ui::TObject*) {
   logins_.LauncherShown();
   UpdateBackdrop();
   peers_.backdrop.Show();
 }
 
-void TForm1::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
+void LauncherWindow::FormHide(ui::TObject*) { peers_.backdrop.Hide(); }
 
-void TForm1::FormPaint(ui::TObject*) {
+void LauncherWindow::FormPaint(ui::TObject*) {
   UpdateBackdrop();
   platform::StartupMark("launcher paint");  // the skin is on the screen
 }
 
-void TForm1::CloseButtonImageClick(ui::TObject*) {
+void LauncherWindow::Quit(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmQuit))) return;
   Close();
   peers_.taskbarHost.Close();
 }
 
-void TForm1::MinimizeButtonImageClick(ui::TObject*) { peers_.taskbarHost.Minimise(); }
+void LauncherWindow::Minimise(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
-void TForm1::OffWebSetBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
-void TForm1::PayWebButtonClick(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void TForm1::GameWebBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void TForm1::CustCtrBtnClick(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void LauncherWindow::OpenGameSite(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
+void LauncherWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
+void LauncherWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
+void LauncherWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
 
-void TForm1::BackHomeBtnClick(ui::TObject*) { WebBrowser1.Navigate(HomeUrl); }
+void LauncherWindow::GoHome(ui::TObject*) { Browser.Navigate(HomeUrl); }
 
-void TForm1::ClearCacheBtnClick(ui::TObject*) {
+void LauncherWindow::ClearCache(ui::TObject*) {
   if (!common::Confirmed(core::Wide(core::texts::kConfirmPurge))) return;
   peers_.game.PurgeCache();
 }

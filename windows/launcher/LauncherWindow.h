@@ -12,30 +12,30 @@
 
 namespace sljy::win::launcher {
 
-class TForm1 : public ui::TForm {
+class LauncherWindow : public ui::TForm {
  public:
-  TForm1(ui::TApplication* owner, const common::WindowPeers& peers);
+  LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
   // Controls, in the form's order: a later one lies above an earlier one.
-  ui::TImage BgImage32;  // never shown: it holds the skin picture for the backdrop
-  ui::TImage OffWebSetBtnHL;
-  ui::TImage OffWebSetBtn;
-  ui::TImage CloseButtonImageHL;
-  ui::TImage CloseButtonImage;
-  ui::TImage MinimizeButtonImageHL;
-  ui::TImage MinimizeButtonImage;
-  ui::TImage PayWebButtonHL;
-  ui::TImage PayWebButton;
-  ui::TImage CustCtrBtnHL;
-  ui::TImage CustCtrBtn;
-  ui::TImage BackHomeBtnHL;
-  ui::TImage BackHomeBtn;
-  ui::TImage ClearCacheBtnHL;
-  ui::TImage ClearCacheBtn;
-  ui::TImage GameWebButtonHL;
-  ui::TImage GameWebBtn;
-  browser::TWebBrowser WebBrowser1;
-  ui::TApplicationEvents ApplicationEvents1;  // the page's keys: Tab, Delete, Ctrl+C/V/X/A, Enter
+  ui::TImage Skin;  // never shown: it holds the skin picture for the backdrop
+  ui::TImage GameSiteButtonLit;
+  ui::TImage GameSiteButton;
+  ui::TImage QuitButtonLit;
+  ui::TImage QuitButton;
+  ui::TImage MinimiseButtonLit;
+  ui::TImage MinimiseButton;
+  ui::TImage PaymentButtonLit;
+  ui::TImage PaymentButton;
+  ui::TImage ServiceButtonLit;
+  ui::TImage ServiceButton;
+  ui::TImage HomeButtonLit;
+  ui::TImage HomeButton;
+  ui::TImage ClearCacheButtonLit;
+  ui::TImage ClearCacheButton;
+  ui::TImage CommunityButtonLit;
+  ui::TImage CommunityButton;
+  browser::TWebBrowser Browser;
+  ui::TApplicationEvents ApplicationEvents;  // the page's keys: Tab, Delete, Ctrl+C/V/X/A, Enter
 
   std::wstring HomeUrl;
   std::wstring PlayPathText;
@@ -64,26 +64,26 @@ class TForm1 : public ui::TForm {
   // takes the place of a request that has not answered. A failed request shows the error box.
   void StartGameByKey(const std::wstring& executableFileName);
 
-  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
-                                  const VARIANT& Flags, const VARIANT& TargetFrameName,
-                                  const VARIANT& PostData, const VARIANT& Headers, bool& Cancel);
-  void WebBrowser1DocumentComplete(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL);
+  void BrowserBeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
+                              const VARIANT& Flags, const VARIANT& TargetFrameName, const VARIANT& PostData,
+                              const VARIANT& Headers, bool& Cancel);
+  void BrowserDocumentComplete(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL);
   // Takes the page body's margins away and lends the page's title to the game window.
   void TidyDocument(IDispatch* document);
 
-  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+  void RoutePageKeys(MSG& Msg, bool& Handled);
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);
   void FormPaint(ui::TObject* Sender);
 
-  void CloseButtonImageClick(ui::TObject* Sender);
-  void MinimizeButtonImageClick(ui::TObject* Sender);
-  void OffWebSetBtnClick(ui::TObject* Sender);
-  void PayWebButtonClick(ui::TObject* Sender);
-  void GameWebBtnClick(ui::TObject* Sender);
-  void CustCtrBtnClick(ui::TObject* Sender);
-  void BackHomeBtnClick(ui::TObject* Sender);
-  void ClearCacheBtnClick(ui::TObject* Sender);
+  void Quit(ui::TObject* Sender);
+  void Minimise(ui::TObject* Sender);
+  void OpenGameSite(ui::TObject* Sender);
+  void OpenPayment(ui::TObject* Sender);
+  void OpenCommunity(ui::TObject* Sender);
+  void OpenService(ui::TObject* Sender);
+  void GoHome(ui::TObject* Sender);
+  void ClearCache(ui::TObject* Sender);
 
  protected:
   void PaintBackground(HDC dc, const RECT& client) const override;
@@ -116,6 +116,6 @@ class TForm1 : public ui::TForm {
   BackdropHoles backdropHoles_;
 };
 
-extern TForm1* Form1;
+extern LauncherWindow* Form1;
 
 }  // namespace sljy::win::launcher

@@ -1,4 +1,4 @@
-#include "Unit6.h"
+#include "TaskbarHost.h"
 
 #include "core/ProductNames.h"
 #include "core/SecondStart.h"
@@ -7,7 +7,7 @@
 
 namespace sljy::win::hostwindows {
 
-TForm6* Form6 = nullptr;
+TaskbarHost* Form6 = nullptr;
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr UINT kRunLaterStarts = WM_APP + 0x10;
 
 }  // namespace
 
-TForm6::TForm6(ui::TApplication* owner, const common::WindowPeers& peers)
+TaskbarHost::TaskbarHost(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = core::names::kTaskbarHostClass,
                     .Caption = core::names::kProductNameW,
                     .ClientWidth = 320,
@@ -31,7 +31,7 @@ TForm6::TForm6(ui::TApplication* owner, const common::WindowPeers& peers)
   ::SetWindowLongW(Handle(), GWL_STYLE, ::GetWindowLongW(Handle(), GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
 }
 
-bool TForm6::TakeLaterStart(const ui::TMessage& message) {
+bool TaskbarHost::TakeLaterStart(const ui::TMessage& message) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
   if (!data || data->dwData != core::kSecondStartTag || data->cbData % sizeof(wchar_t) != 0 ||
       data->cbData > core::kSecondStartMaxBytes || (data->cbData != 0 && !data->lpData))
@@ -42,7 +42,7 @@ bool TForm6::TakeLaterStart(const ui::TMessage& message) {
   return true;
 }
 
-void TForm6::RunLaterStarts() {
+void TaskbarHost::RunLaterStarts() {
   while (!laterStarts_.empty()) {
     const std::wstring name = std::move(laterStarts_.front());
     laterStarts_.pop_front();
@@ -50,7 +50,7 @@ void TForm6::RunLaterStarts() {
   }
 }
 
-void TForm6::WndProc(ui::TMessage& message) {
+void TaskbarHost::WndProc(ui::TMessage& message) {
   TForm::WndProc(message);
   if (message.Msg == WM_COPYDATA) {
     if (ui::Guarded([&] { message.Result = TakeLaterStart(message) ? TRUE : FALSE; })) return;

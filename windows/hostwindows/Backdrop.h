@@ -7,9 +7,9 @@
 
 namespace sljy::win::hostwindows {
 
-class TForm3 : public ui::TForm {
+class Backdrop : public ui::TForm {
  public:
-  TForm3(ui::TApplication* owner, const common::WindowPeers& peers);
+  Backdrop(ui::TApplication* owner, const common::WindowPeers& peers);
 
   void FormShow(ui::TObject* Sender);
   void FormHide(ui::TObject* Sender);
@@ -21,6 +21,6 @@ class TForm3 : public ui::TForm {
   const common::WindowPeers& peers_;
 };
 
-extern TForm3* Form3;
+extern Backdrop* Form3;
 
 }  // namespace sljy::win::hostwindows

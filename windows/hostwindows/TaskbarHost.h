@@ -9,9 +9,9 @@
 
 namespace sljy::win::hostwindows {
 
-class TForm6 : public ui::TForm {
+class TaskbarHost : public ui::TForm {
  public:
-  TForm6(ui::TApplication* owner, const common::WindowPeers& peers);
+  TaskbarHost(ui::TApplication* owner, const common::WindowPeers& peers);
 
  protected:
   void WndProc(ui::TMessage& message) override;
@@ -26,6 +26,6 @@ class TForm6 : public ui::TForm {
   std::deque<std::wstring> laterStarts_;
 };
 
-extern TForm6* Form6;
+extern TaskbarHost* Form6;
 
 }  // namespace sljy::win::hostwindows

@@ -17,39 +17,39 @@
 
 namespace sljy::win::game {
 
-class TForm2 : public ui::TForm {
+class GameWindow : public ui::TForm {
  public:
-  TForm2(ui::TApplication* owner, const common::WindowPeers& peers);
+  GameWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
   // The title bar and what lies on it, in the form's order.
-  ui::TPanel GridPanel1;
-  ui::TImage TitleBarBGImage;
-  ui::TImage Image2;
-  ui::TLabel TitleLb;
-  ui::TLabel VLb;
-  ui::TImage PayBtnHL;
-  ui::TImage PayBtn;
-  ui::TImage ComBtnHL;
-  ui::TImage ComBtn;
-  ui::TImage SerBtnHL;
-  ui::TImage SerBtn;
-  ui::TImage ClearBtnHL;
-  ui::TImage ClearBtn;
-  ui::TImage RufBtnHL;
-  ui::TImage RufBtn;
-  ui::TImage BossKeyImageHL;
-  ui::TImage BossKeyImage;
-  ui::TImage MinImageHL;
-  ui::TImage MinImage;
-  ui::TImage NormalImageHL;
-  ui::TImage NormalImage;
-  ui::TImage NmlFullImageHL;
-  ui::TImage NmlFullImage;
-  ui::TImage CloseImageHL;
-  ui::TImage CloseImage;
-  browser::TWebBrowser WebBrowser1;
-  ui::TPopupMenu PopupMenu1;  // refresh, clear cache, start with Windows; opened from the tray icon
-  ui::TApplicationEvents ApplicationEvents1;
+  ui::TPanel TitleBar;
+  ui::TImage TitleBarBackground;
+  ui::TImage Emblem;
+  ui::TLabel TitleLabel;
+  ui::TLabel TitleSeparator;
+  ui::TImage PaymentButtonLit;
+  ui::TImage PaymentButton;
+  ui::TImage CommunityButtonLit;
+  ui::TImage CommunityButton;
+  ui::TImage ServiceButtonLit;
+  ui::TImage ServiceButton;
+  ui::TImage ClearCacheButtonLit;
+  ui::TImage ClearCacheButton;
+  ui::TImage RefreshButtonLit;
+  ui::TImage RefreshButton;
+  ui::TImage BossKeyButtonLit;
+  ui::TImage BossKeyButton;
+  ui::TImage MinimiseButtonLit;
+  ui::TImage MinimiseButton;
+  ui::TImage NormalButtonLit;
+  ui::TImage NormalButton;
+  ui::TImage FullButtonLit;
+  ui::TImage FullButton;
+  ui::TImage CloseButtonLit;
+  ui::TImage CloseButton;
+  browser::TWebBrowser Browser;
+  ui::TPopupMenu TrayMenu;  // refresh, clear cache, start with Windows; opened from the tray icon
+  ui::TApplicationEvents ApplicationEvents;
 
   bool FullMode = false;  // over the work area, with or without the title bar
   std::int32_t NormalLeft = 0;
@@ -59,7 +59,7 @@ class TForm2 : public ui::TForm {
   std::int32_t FullScreenHotKeyId = 0;
 
   // 96-DPI units.
-  static constexpr int kTitleBarHeight = art::GridPanel1.height;
+  static constexpr int kTitleBarHeight = art::TitleBar.height;
   static constexpr int kNormalWidth = art::GameNormalSize.width;
   static constexpr int kNormalHeight = art::GameNormalSize.height;
 
@@ -67,8 +67,8 @@ class TForm2 : public ui::TForm {
   void LayoutTitleBar();
   void HideCloseButton();
   void ShowCloseButton();
-  void NormalImageClick(ui::TObject* Sender);
-  void FullScreenToggle();
+  void ToggleNormalFull(ui::TObject* Sender);
+  void ToggleFullScreen();
   // FullMode and whether the title bar shows, as the shells' shared mode rules see them.
   core::GameMode Mode() const noexcept;
   // Covers the work area; the current place becomes the normal place.
@@ -86,22 +86,21 @@ class TForm2 : public ui::TForm {
 
   // Title bar and menu.
   void ResetHoverImages();
-  void TitleBarBGImageMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
-                                int Y);
-  void PayBtnClick(ui::TObject* Sender);
-  void ComBtnClick(ui::TObject* Sender);
-  void SerBtnClick(ui::TObject* Sender);
-  void MenuItem1Click(ui::TObject* Sender);  // refresh
-  void MenuItem2Click(ui::TObject* Sender);  // clear cache
-  void MenuItem3Click(ui::TObject* Sender);  // start with Windows
-  void CloseImageClick(ui::TObject* Sender);
-  void MinImageClick(ui::TObject* Sender);
+  void DragByTitleBar(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void OpenPayment(ui::TObject* Sender);
+  void OpenCommunity(ui::TObject* Sender);
+  void OpenService(ui::TObject* Sender);
+  void RefreshPage(ui::TObject* Sender);
+  void ClearCache(ui::TObject* Sender);
+  void StartWithWindows(ui::TObject* Sender);
+  void LeaveGame(ui::TObject* Sender);
+  void Minimise(ui::TObject* Sender);
   void EnableAutoRun();
 
   // Boss key, hot keys and tray.
   void FormCreate(ui::TObject* Sender);
   void FormDestroy(ui::TObject* Sender);
-  void BossKeyImageHLClick(ui::TObject* Sender);
+  void HideToTray(ui::TObject* Sender);
   void AddTrayIcon(HWND window);
   void RemoveTrayIcon(HWND window);
   void RestoreFromTray();
@@ -109,15 +108,15 @@ class TForm2 : public ui::TForm {
 
   // The page: its UI handler, title and scroll bars, and the keys meant for it.
   // The page itself may go to web pages and to the blank page only.
-  void WebBrowser1BeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
-                                  const VARIANT& Flags, const VARIANT& TargetFrameName,
-                                  const VARIANT& PostData, const VARIANT& Headers, bool& Cancel);
-  void WebBrowser1DocumentComplete(ui::TObject* Sender, IDispatch* pDisp, const VARIANT& URL);
+  void BrowserBeforeNavigate2(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL,
+                              const VARIANT& Flags, const VARIANT& TargetFrameName, const VARIANT& PostData,
+                              const VARIANT& Headers, bool& Cancel);
+  void BrowserDocumentComplete(ui::TObject* Sender, IDispatch* pDisp, const VARIANT& URL);
   // Gives the document a new UI handler and external object, takes its title, turns its scroll
   // bars off.
   void TakeOverDocument(IDispatch* document);
   std::weak_ptr<const ScriptActions> PageScriptActions() const { return scriptActions_; }
-  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+  void RoutePageKeys(MSG& Msg, bool& Handled);
   void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
   void FormKeyPress(ui::TObject* Sender, wchar_t& Key);
 
@@ -139,6 +138,6 @@ class TForm2 : public ui::TForm {
   game::TrayIcon tray_{TrayIconId, TrayCallbackMessage};  // shown while hidden by the boss key: the way back
 };
 
-extern TForm2* Form2;
+extern GameWindow* Form2;
 
 }  // namespace sljy::win::game
