@@ -1,28 +1,42 @@
 // The portal address table. Every window unit that includes this header holds its own copy:
 // the constants have internal linkage, are built when the unit is initialised and released
-// when it is finalised.
+// when it is finalised. Each is one literal in both forms the shells take.
 #pragma once
 
 #include <string>
 
 #include "PortalSettings.h"
 
+namespace sljy::core {
+
+struct PortalAddress {
+  std::string utf8;   // the Linux shell's
+  std::wstring wide;  // the Windows shell's
+};
+
+#define SLJY_PORTAL_ADDRESS(text) \
+  ::sljy::core::PortalAddress { text, L"" text }
+#define SLJY_PORTAL_WWW "http://www." SLJY_PORTAL_DOMAIN
+
 namespace {
 
-#define SLJY_PORTAL_WWW L"http://www." SLJY_PORTAL_DOMAIN
-
-const std::wstring PortalHomeUrl = SLJY_PORTAL_WWW L"/mini/index/91";
-const std::wstring PortalLogoutUrl = SLJY_PORTAL_WWW L"/mini/logout/91";
-const std::wstring PortalServerUrl = SLJY_PORTAL_WWW L"/mini/server/91";
-const std::wstring PortalPlayUrl = SLJY_PORTAL_WWW L"/mini/play/91";
-const std::wstring GameSiteUrl = L"http://" SLJY_GAME_SITE_HOST;
-const std::wstring PaymentUrl = SLJY_PORTAL_WWW L"/payment?game_id=91";
-const std::wstring CommunityUrl = L"http://" SLJY_SOCIAL_HOST L"/" SLJY_SOCIAL_PAGE L"/";
-const std::wstring ServiceUrl = L"http://" SLJY_PORTAL_DOMAIN L"/service/online";
-const std::wstring PlayPathMarker = L"mini/play/";
-const std::wstring PlayGameMarker = L"playgame_ddd";
-const std::wstring LoginUrlApi = SLJY_PORTAL_WWW L"/outapi/game_get_login_url/?key=";
-
-#undef SLJY_PORTAL_WWW
+const PortalAddress PortalHomeUrl = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/mini/index/91");
+const PortalAddress PortalLogoutUrl = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/mini/logout/91");
+const PortalAddress PortalServerUrl = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/mini/server/91");
+const PortalAddress PortalPlayUrl = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/mini/play/91");
+const PortalAddress GameSiteUrl = SLJY_PORTAL_ADDRESS("http://" SLJY_GAME_SITE_HOST);
+const PortalAddress PaymentUrl = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/payment?game_id=91");
+const PortalAddress CommunityUrl = SLJY_PORTAL_ADDRESS("http://" SLJY_SOCIAL_HOST "/" SLJY_SOCIAL_PAGE "/");
+const PortalAddress ServiceUrl = SLJY_PORTAL_ADDRESS("http://" SLJY_PORTAL_DOMAIN "/service/online");
+const PortalAddress PlayPathMarker = SLJY_PORTAL_ADDRESS("mini/play/");
+const PortalAddress PlayGameMarker = SLJY_PORTAL_ADDRESS("playgame_ddd");
+const PortalAddress LoginUrlApi = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_WWW "/outapi/game_get_login_url/?key=");
+// The domain whose hosts count as the portal's.
+const PortalAddress PortalDomain = SLJY_PORTAL_ADDRESS(SLJY_PORTAL_DOMAIN);
 
 }  // namespace
+
+#undef SLJY_PORTAL_WWW
+#undef SLJY_PORTAL_ADDRESS
+
+}  // namespace sljy::core

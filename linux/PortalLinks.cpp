@@ -8,14 +8,13 @@
 #include "core/PortalRules.h"
 #include "core/Texts.h"
 #include "linux/Owners.h"
-#include "linux/Text.h"
 
 namespace sljy::gtk {
 
 const PortalAddresses& Portal() {
   static const PortalAddresses addresses{
-      ToUtf8(PortalHomeUrl), ToUtf8(PortalPlayUrl), ToUtf8(GameSiteUrl), ToUtf8(PaymentUrl),
-      ToUtf8(CommunityUrl),  ToUtf8(ServiceUrl),    ToUtf8(LoginUrlApi), ToUtf8(SLJY_PORTAL_DOMAIN)};
+      core::PortalHomeUrl.utf8, core::PortalPlayUrl.utf8, core::GameSiteUrl.utf8, core::PaymentUrl.utf8,
+      core::CommunityUrl.utf8,  core::ServiceUrl.utf8,    core::LoginUrlApi.utf8, core::PortalDomain.utf8};
   return addresses;
 }
 
@@ -34,8 +33,8 @@ bool IsPortalPage(std::string_view address) {
 }
 
 bool IsPlayAddress(std::string_view address) {
-  static const std::string path = ToUtf8(PlayPathMarker);
-  static const std::string game = ToUtf8(PlayGameMarker);
+  static const std::string path = core::PlayPathMarker.utf8;
+  static const std::string game = core::PlayGameMarker.utf8;
   return core::CarriesPlayMarker<char>(address, path, game) && IsPortalPage(address);
 }
 

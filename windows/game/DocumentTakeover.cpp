@@ -19,8 +19,9 @@ std::optional<std::wstring> TakeOverDocument(IDispatch* document,
   const auto html = browser::QueryDual(document, IID_IHTMLDocument2);
   // The game page may go to any web page: one of another host (an advertiser's, a link's) must not
   // reach the window through window.external.
-  const std::optional<std::wstring> address = html ? browser::GetTextProperty(html.get(), L"URL") : std::nullopt;
-  const auto external = address && platform::PortalPageAddress(*address, SLJY_PORTAL_DOMAIN)
+  const std::optional<std::wstring> address =
+      html ? browser::GetTextProperty(html.get(), L"URL") : std::nullopt;
+  const auto external = address && platform::PortalPageAddress(*address, L"" SLJY_PORTAL_DOMAIN)
                             ? WebBrowserDispatch::External::Offered
                             : WebBrowserDispatch::External::Withheld;
   // The document keeps the handler alive; the window keeps no reference of its own.

@@ -190,9 +190,9 @@ void GameWindow::DragByTitleBar(ui::TObject*, ui::TMouseButton, ui::TShiftState,
   ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void GameWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void GameWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void GameWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void GameWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(core::PaymentUrl.wide); }
+void GameWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(core::CommunityUrl.wide); }
+void GameWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(core::ServiceUrl.wide); }
 
 void GameWindow::RefreshPage(ui::TObject*) {
   if (common::Confirmed(core::Wide(core::texts::kConfirmRefresh))) Browser.Refresh();
@@ -204,12 +204,13 @@ void GameWindow::ClearCache(ui::TObject*) {
 
 void GameWindow::StartWithWindows(ui::TObject*) { EnableAutoRun(); }
 
-void GameWindow::LeaveGame(ui::TObject*) {
-  if (!common::Confirmed(core::Wide(core::texts::kConfirmLeaveGame))) return;
-  Hide();
-  Browser.Navigate(L"about:blank");  // ends the game page
-  peers_.launcher.ShowWithPage(PortalHomeUrl);
-}
+void GameWindow::LeaveGame(ui::TObject*) { core::LeaveGame(*this); }
+
+bool GameWindow::Confirmed(const core::Text& question) { return common::Confirmed(core::Wide(question)); }
+
+void GameWindow::EndGamePage() { Browser.Navigate(L"about:blank"); }
+
+void GameWindow::ShowLauncherHome() { peers_.launcher.ShowWithPage(core::PortalHomeUrl.wide); }
 
 void GameWindow::Minimise(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
@@ -308,11 +309,7 @@ void GameWindow::WndProc(ui::TMessage& message) {
     case WM_HOTKEY:
       // By the key, not the identifier.
       if (HIWORD(message.LParam) == VK_F10) {
-        if (core::BossKeyPressed(Visible()) == core::BossKeyStep::ToTray) {
-          HideToTray(nullptr);
-        } else {
-          RestoreFromTray();
-        }
+        core::PressBossKey(*this);
       } else if (HIWORD(message.LParam) == VK_F11) {
         ToggleFullScreen();
       }

@@ -6,6 +6,7 @@
 
 #include "windows/browser/WebBrowser.h"
 #include "windows/common/Peers.h"
+#include "core/GameFlows.h"
 #include "core/GameModes.h"
 #include "windows/game/HotKeys.h"
 #include "windows/game/TitleBar.h"
@@ -17,7 +18,7 @@
 
 namespace sljy::win::game {
 
-class GameWindow : public ui::TForm {
+class GameWindow : public ui::TForm, private core::LeaveGameSteps, private core::BossKeySteps {
  public:
   GameWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
@@ -124,6 +125,16 @@ class GameWindow : public ui::TForm {
   void WndProc(ui::TMessage& message) override;
 
  private:
+  // The steps of leaving the game and of the boss key.
+  bool Confirmed(const core::Text& question) override;
+  void HideGame() override { Hide(); }
+  void EndGamePage() override;
+  void GameEnded() override {}  // the hot keys are the whole run's here
+  void ShowLauncherHome() override;
+  bool GameOnScreen() const override { return Visible(); }
+  void HideGameToTray() override { HideToTray(nullptr); }
+  void RestoreGameFromTray() override { RestoreFromTray(); }
+
   void BindTitleBar();
   void TrayCallback(LPARAM lParam);
 

@@ -132,9 +132,9 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
   PlayPathText.clear();
   PlayGameText.clear();
   Browser.Navigate(L"about:blank");
-  PlayPathText = PlayPathMarker;
-  PlayGameText = PlayGameMarker;
-  HomeUrl = PortalHomeUrl;
+  PlayPathText = core::PlayPathMarker.wide;
+  PlayGameText = core::PlayGameMarker.wide;
+  HomeUrl = core::PortalHomeUrl.wide;
   Browser.Navigate(HomeUrl);
   const core::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
   Browser.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
@@ -254,11 +254,18 @@ void LauncherWindow::PaintBackground(HDC dc, const RECT& client) const {
 }
 
 void LauncherWindow::GameWindowHandOff(const std::wstring& address) {
+  core::HandOffToGame<std::wstring>(*this, address);
+}
+
+void LauncherWindow::ShowGameOverWorkArea() {
+  // The game window is what the player sees: the message loop no longer shows the main window.
   ui::Application->ShowMainForm = false;
   peers_.game.ShowOverWorkArea();
+}
+
+void LauncherWindow::OpenInGame(const std::wstring& address) {
   peers_.game.Navigate(address);
   peers_.game.SetFullScreen();
-  Hide();
 }
 
 void LauncherWindow::BrowserBeforeNavigate2(ui::TObject*, IDispatch*, const VARIANT& URL, const VARIANT&,
@@ -268,7 +275,7 @@ void LauncherWindow::BrowserBeforeNavigate2(ui::TObject*, IDispatch*, const VARI
   // marker, on another host or scheme, is an ordinary navigation of this window.
   if (!core::CarriesPlayMarker<wchar_t>(address, PlayPathText, PlayGameText)) return;
   if (!peers_.game.Exists()) return;
-  const std::optional<std::wstring> page = platform::PortalPageAddress(address, SLJY_PORTAL_DOMAIN);
+  const std::optional<std::wstring> page = platform::PortalPageAddress(address, core::PortalDomain.wide);
   if (!page) return;
   Cancel = true;
   GameWindowHandOff(*page);
@@ -300,7 +307,7 @@ void LauncherWindow::StartGameByKey(const std::wstring& executableFileName) {
 void LauncherWindow::AskLoginAddress(const std::wstring& executableFileName, bool forStart) {
   const std::optional<std::wstring> key = core::LoginKeyFromFileName(executableFileName);
   if (!key) return;
-  const std::wstring request = core::LoginRequestAddress(LoginUrlApi, *key);
+  const std::wstring request = core::LoginRequestAddress(core::LoginUrlApi.wide, *key);
   const auto start = [&](core::LoginRequests<platform::BackgroundHttpGet>::Ticket ticket) {
     return platform::BackgroundHttpGet::Start(request, Handle(), kLoginAnswered, static_cast<WPARAM>(ticket));
   };
@@ -320,7 +327,7 @@ void LauncherWindow::LoginAnswered(WPARAM ticket) {
     page = core::LoginAddressFromReply(
         platform::UnicodeToAnsi(platform::AnsiToWide(request->Result()).c_str()), [](const std::string& url) {
           return platform::PortalPageAddress(
-              platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())), SLJY_PORTAL_DOMAIN);
+              platform::AnsiToUnicode(url.data(), static_cast<int>(url.size())), core::PortalDomain.wide);
         });
   } catch (...) {
     failure = std::current_exception();
@@ -370,10 +377,10 @@ void LauncherWindow::Quit(ui::TObject*) {
 
 void LauncherWindow::Minimise(ui::TObject*) { peers_.taskbarHost.Minimise(); }
 
-void LauncherWindow::OpenGameSite(ui::TObject*) { common::OpenInDefaultBrowser(GameSiteUrl); }
-void LauncherWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(PaymentUrl); }
-void LauncherWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(CommunityUrl); }
-void LauncherWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(ServiceUrl); }
+void LauncherWindow::OpenGameSite(ui::TObject*) { common::OpenInDefaultBrowser(core::GameSiteUrl.wide); }
+void LauncherWindow::OpenPayment(ui::TObject*) { common::OpenInDefaultBrowser(core::PaymentUrl.wide); }
+void LauncherWindow::OpenCommunity(ui::TObject*) { common::OpenInDefaultBrowser(core::CommunityUrl.wide); }
+void LauncherWindow::OpenService(ui::TObject*) { common::OpenInDefaultBrowser(core::ServiceUrl.wide); }
 
 void LauncherWindow::GoHome(ui::TObject*) { Browser.Navigate(HomeUrl); }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/GameFlows.h"
 #include "core/LoginStart.h"
 #include "windows/browser/WebBrowser.h"
 #include "windows/common/Peers.h"
@@ -12,7 +13,7 @@
 
 namespace sljy::win::launcher {
 
-class LauncherWindow : public ui::TForm {
+class LauncherWindow : public ui::TForm, private core::HandOffSteps<std::wstring> {
  public:
   LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers);
 
@@ -90,6 +91,12 @@ class LauncherWindow : public ui::TForm {
   void WndProc(ui::TMessage& message) override;
 
  private:
+  // The steps of the hand-off.
+  void ShowGameOverWorkArea() override;
+  void OpenInGame(const std::wstring& address) override;
+  void HideLauncher() override { Hide(); }
+  void GameStarted() override {}  // the hot keys are the whole run's here
+
   // What the backdrop was last given, so that a paint that changes none of it gives it nothing again
   // (the first paint follows the show's update at once).
   struct BackdropContent {

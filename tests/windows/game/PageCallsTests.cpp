@@ -68,7 +68,7 @@ TEST_F(PageCalls, AHandOffTheControlRefusesStillHidesTheLauncher) {
   Refuse(game_);
   DialogWatcher watcher(IDOK);
   // The launcher's page asks for the play page; the interception hands it over.
-  const std::wstring play = PortalPlayUrl + L"?server=3";
+  const std::wstring play = core::PortalPlayUrl.wide + L"?server=3";
   launcher::Form1->Browser.Navigate(play);
   test_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
   EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
@@ -88,7 +88,7 @@ TEST_F(PageCalls, BackHomeCloseRefreshAndF5RunToTheirEndWhenRefused) {
   DialogWatcher watcher(IDOK);
 
   launcher::Form1->GoHome(nullptr);
-  EXPECT_EQ(launcher_->navigations, std::vector<std::wstring>{PortalHomeUrl});
+  EXPECT_EQ(launcher_->navigations, std::vector<std::wstring>{core::PortalHomeUrl.wide});
 
   game::Form2->RefreshPage(nullptr);  // refresh, after its question
   EXPECT_EQ(game_->refreshCalls, 1);
@@ -100,7 +100,8 @@ TEST_F(PageCalls, BackHomeCloseRefreshAndF5RunToTheirEndWhenRefused) {
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
   EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
   EXPECT_EQ(game_->navigations, std::vector<std::wstring>{L"about:blank"});
-  EXPECT_EQ(launcher_->navigations, (std::vector<std::wstring>{PortalHomeUrl, PortalHomeUrl}));
+  EXPECT_EQ(launcher_->navigations,
+            (std::vector<std::wstring>{core::PortalHomeUrl.wide, core::PortalHomeUrl.wide}));
 
   PumpMessagesFor(200ms);
   const auto seen = watcher.Seen();

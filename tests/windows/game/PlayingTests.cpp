@@ -156,7 +156,7 @@ TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
   EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
   EXPECT_TRUE(::IsWindowVisible(hostwindows::Form3->Handle()));
   EXPECT_EQ(game, std::vector<std::wstring>{L"about:blank"});
-  EXPECT_EQ(launcher, std::vector<std::wstring>{PortalHomeUrl});
+  EXPECT_EQ(launcher, std::vector<std::wstring>{core::PortalHomeUrl.wide});
   RECT after{};
   ::GetWindowRect(game::Form2->Handle(), &after);
   EXPECT_TRUE(::EqualRect(&before, &after)) << "size and place stay for the next game";

@@ -109,7 +109,7 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
 }
 
 TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
-  EXPECT_EQ(launcher::Form1->HomeUrl, PortalHomeUrl);
+  EXPECT_EQ(launcher::Form1->HomeUrl, core::PortalHomeUrl.wide);
   EXPECT_EQ(launcher::Form1->PlayPathText, L"mini/play/");
   EXPECT_EQ(launcher::Form1->PlayGameText, L"playgame_ddd");
   for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
@@ -309,10 +309,10 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
     std::wstring address;
   };
   const Case cases[] = {
-      {&launcher::Form1->GameSiteButton, nullptr, GameSiteUrl},
-      {&launcher::Form1->PaymentButton, nullptr, PaymentUrl},
-      {&launcher::Form1->CommunityButton, nullptr, CommunityUrl},
-      {&launcher::Form1->ServiceButtonLit, &launcher::Form1->ServiceButton, ServiceUrl},
+      {&launcher::Form1->GameSiteButton, nullptr, core::GameSiteUrl.wide},
+      {&launcher::Form1->PaymentButton, nullptr, core::PaymentUrl.wide},
+      {&launcher::Form1->CommunityButton, nullptr, core::CommunityUrl.wide},
+      {&launcher::Form1->ServiceButtonLit, &launcher::Form1->ServiceButton, core::ServiceUrl.wide},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
@@ -371,7 +371,7 @@ TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
   };
   Click(launcher::Form1, CentreOf(launcher::Form1->HomeButton));
   PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
-  EXPECT_EQ(navigations, std::vector<std::wstring>{PortalHomeUrl});
+  EXPECT_EQ(navigations, std::vector<std::wstring>{core::PortalHomeUrl.wide});
 }
 
 TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {

@@ -112,7 +112,7 @@ class ShowHide : public ::testing::Test {
   }
 
   void HandOffAndReturn() {
-    launcher::Form1->GameWindowHandOff(PortalPlayUrl);
+    launcher::Form1->GameWindowHandOff(core::PortalPlayUrl.wide);
     handOff_ = {launcher_, backdrop_, game_};
     test_support::DialogWatcher watcher(IDOK);
     game::Form2->LeaveGame(nullptr);
