@@ -330,7 +330,9 @@ TEST(GameWindow, FullNormalAndFullScreen) {
   game.ToggleNormalFull();
   gdk_display_sync(display);
   EXPECT_FALSE(game.FullMode());
-  EXPECT_TRUE(WaitFor([&] { return Arrived(game) == Expected(1000, 700); })) << Arrived(game);
+  EXPECT_TRUE(WaitFor([&] {
+    return Arrived(game) == Expected(art::GameNormalSize.width, art::GameNormalSize.height);
+  })) << Arrived(game);
 
   game.ToggleNormalFull();
   gdk_display_sync(display);
@@ -338,7 +340,9 @@ TEST(GameWindow, FullNormalAndFullScreen) {
   EXPECT_TRUE(WaitFor([&] { return Arrived(game) == full; })) << Arrived(game);
 
   game.ToggleNormalFull();
-  ASSERT_TRUE(WaitFor([&] { return Arrived(game) == Expected(1000, 700); })) << Arrived(game);
+  ASSERT_TRUE(WaitFor([&] {
+    return Arrived(game) == Expected(art::GameNormalSize.width, art::GameNormalSize.height);
+  })) << Arrived(game);
   game.ToggleFullScreen();
   gdk_display_sync(display);
   EXPECT_TRUE(game.FullMode()) << "full screen is full size";

@@ -65,12 +65,13 @@ bool TypeIntoWindow(GtkWidget* window, guint keyval, const char* key) {
     bool pressed = false;
   } seen{keyval};
   // "event" comes before the window's own key handler, which ends the key's emission.
-  const gulong handler = g_signal_connect(
-      window, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Seen* seen) -> gboolean {
-        if (event->type == GDK_KEY_PRESS && event->key.keyval == seen->keyval) seen->pressed = true;
-        return FALSE;
-      }),
-      &seen);
+  const gulong handler =
+      g_signal_connect(window, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Seen* seen) -> gboolean {
+                         if (event->type == GDK_KEY_PRESS && event->key.keyval == seen->keyval)
+                           seen->pressed = true;
+                         return FALSE;
+                       }),
+                       &seen);
   bool typed = false;
   for (int attempt = 0; attempt < 3 && !typed; ++attempt)
     typed = PressOnWeston(key) && WaitFor([&] { return seen.pressed; }, 3s);
@@ -158,12 +159,13 @@ TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
   program.HandOff("about:blank");
   ASSERT_TRUE(WaitFor([&] { return game.Visible() && state(GDK_WINDOW_STATE_MAXIMIZED); })) << described();
   // The compositor's shell keeps a panel that GDK's work area does not know of: maximised is the whole
-  // width and at most the whole height.
+  // width of the test's 1280x1000 output, taller than the normal size and at most the whole height.
   int width = 0;
   int height = 0;
   const auto maximised = [&] {
     gtk_window_get_size(game.Window(), &width, &height);
-    return state(GDK_WINDOW_STATE_MAXIMIZED) && width == 1280 && height > 700 && height <= 1000;
+    return state(GDK_WINDOW_STATE_MAXIMIZED) && width == 1280 && height > art::GameNormalSize.height &&
+           height <= 1000;
   };
   EXPECT_TRUE(WaitFor(maximised)) << described();
   const std::string full = size();

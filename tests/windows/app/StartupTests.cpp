@@ -290,7 +290,7 @@ TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
   PressKey(L"F11");
   EXPECT_TRUE(WaitUntil([&] { return TitleBarHeight(game) == 0; }));
   PressKey(L"F11");
-  EXPECT_TRUE(WaitUntil([&] { return TitleBarHeight(game) == 30; }));
+  EXPECT_TRUE(WaitUntil([&] { return TitleBarHeight(game) == art::TitleBar.height; }));
 
   PressKey(L"F10");
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(game); }));

@@ -55,7 +55,8 @@ class PageZoom : public ::testing::Test {
   }
 
   void MoveToDpi(ui::TForm& form, int dpi) {
-    RECT suggested{20, 20, 20 + core::ScaleToDpi(1200, dpi), 20 + core::ScaleToDpi(700, dpi)};
+    RECT suggested{20, 20, 20 + core::ScaleToDpi(art::LauncherSize.width, dpi),
+                   20 + core::ScaleToDpi(art::LauncherSize.height, dpi)};
     ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
 

@@ -70,13 +70,14 @@ TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
     EXPECT_EQ(game::Form2->NormalLeft, 40);
     EXPECT_EQ(game::Form2->NormalTop, 162);
   }
-  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1200, 700);
+  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop,
+             art::GameSize.width, art::GameSize.height);
   EXPECT_TRUE(game::Form2->NormalButton.Visible());
   EXPECT_FALSE(game::Form2->NormalButtonLit.Visible());
   EXPECT_FALSE(game::Form2->FullButton.Visible());
   EXPECT_FALSE(game::Form2->FullButtonLit.Visible());
   EXPECT_EQ(game::Form2->TitleBar.Color(), 4063488u);
-  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
   EXPECT_EQ(::GetParent(game::Form2->TitleBar.Handle()), game::Form2->Handle());
 }
 
@@ -136,10 +137,12 @@ TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
   EXPECT_EQ(game::Form2->TitleBar.Width(), 1300);
   EXPECT_EQ(game::Form2->TitleBarBackground.Width(), 1300);
   EXPECT_EQ(game::Form2->Browser.Left(), 0);
-  EXPECT_EQ(game::Form2->Browser.Top(), 30);
+  EXPECT_EQ(game::Form2->Browser.Top(), art::TitleBar.height);
   EXPECT_EQ(game::Form2->Browser.Width(), 1300);
-  EXPECT_EQ(game::Form2->Browser.Height(), 770);
+  EXPECT_EQ(game::Form2->Browser.Height(), 800 - art::TitleBar.height);
   const int w = 1300;
+  // The bar's buttons right to left at 96 DPI: each picture's width in res/artwork.json and the spaces
+  // between them, written out rather than computed, so that a change to either shows here.
   struct Expected {
     const ui::TImage& picture;
     int left;
@@ -171,7 +174,8 @@ TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
 
   game::Form2->ToggleNormalFull(nullptr);  // to normal size, at the place it had before going full
   EXPECT_FALSE(game::Form2->FullMode);
-  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop, 1000, 700);
+  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop,
+             art::GameNormalSize.width, art::GameNormalSize.height);
   EXPECT_TRUE(game::Form2->FullButton.Visible());
   EXPECT_FALSE(game::Form2->NormalButton.Visible());
 
@@ -183,7 +187,8 @@ TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
   EXPECT_FALSE(game::Form2->FullButton.Visible());
 
   game::Form2->ToggleNormalFull(nullptr);
-  ExpectRect(ScreenRect(game::Form2->Handle()), 200, 150, 1000, 700);
+  ExpectRect(ScreenRect(game::Form2->Handle()), 200, 150, art::GameNormalSize.width,
+             art::GameNormalSize.height);
 }
 
 TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) {
@@ -200,8 +205,8 @@ TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) 
   EXPECT_EQ(game::Form2->Browser.Height(), FullHeight());
 
   PressHotKey(VK_F11);
-  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
-  EXPECT_EQ(game::Form2->Browser.Top(), 30);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
+  EXPECT_EQ(game::Form2->Browser.Top(), art::TitleBar.height);
   ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
   // The toggle keeps its face until the next hover reset.
   EXPECT_TRUE(game::Form2->FullButton.Visible());
@@ -212,7 +217,7 @@ TEST_F(GameWindow, OtherHotKeysChangeNothing) {
   PressHotKey(VK_F9);
   const RECT after = ScreenRect(game::Form2->Handle());
   EXPECT_TRUE(::EqualRect(&before, &after));
-  EXPECT_EQ(game::Form2->TitleBar.Height(), 30);
+  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
   EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
 }
 

@@ -95,6 +95,7 @@ TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_TRUE(game::Form2->CloseButtonHidden);
   EXPECT_FALSE(game::Form2->CloseButton.Visible());
+  // The toggle moves into the hidden close button's room (the bar's lefts: GameWindowTests).
   EXPECT_EQ(game::Form2->NormalButton.Left(), width - 30);
 
   EXPECT_EQ(InvokeId(bridge.get(), 7), S_OK);

@@ -119,8 +119,8 @@ TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
   EXPECT_TRUE(Shown(launcher::Form1->Handle()));
   EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
   const RECT launcher = ScreenRect(launcher::Form1->Handle());
-  EXPECT_EQ(launcher.left, (::GetSystemMetrics(SM_CXSCREEN) - 1200) / 2);
-  EXPECT_EQ(launcher.top, (::GetSystemMetrics(SM_CYSCREEN) - 700) / 2);
+  EXPECT_EQ(launcher.left, (::GetSystemMetrics(SM_CXSCREEN) - art::LauncherSize.width) / 2);
+  EXPECT_EQ(launcher.top, (::GetSystemMetrics(SM_CYSCREEN) - art::LauncherSize.height) / 2);
   const RECT backdrop = ScreenRect(hostwindows::Form3->Handle());
   EXPECT_TRUE(::EqualRect(&launcher, &backdrop));
   EXPECT_TRUE(::GetWindowLongW(hostwindows::Form3->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -170,7 +170,8 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
   const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
   ASSERT_NE(::GetWindowRgn(hostwindows::Form3->Handle(), region.get()), ERROR);
 
-  const platform::UniqueRgn expected(::CreateRectRgn(0, 0, 1200, 700));
+  const platform::UniqueRgn expected(
+      ::CreateRectRgn(0, 0, art::LauncherSize.width, art::LauncherSize.height));
   // The page and the eight plain pictures; each highlighted twin lies on its plain picture.
   std::vector<RECT> holes;
   for (const core::ScaledBounds& b :

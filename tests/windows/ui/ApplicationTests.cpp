@@ -312,8 +312,8 @@ TEST_F(ApplicationTest, ScreenCentredFormIsCentredAtItsFirstShow) {
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
   EXPECT_TRUE(launcher::Form1->Visible());
-  EXPECT_EQ(launcher::Form1->Left(), (screenWidth - 1200) / 2);
-  EXPECT_EQ(launcher::Form1->Top(), (screenHeight - 700) / 2);
+  EXPECT_EQ(launcher::Form1->Left(), (screenWidth - art::LauncherSize.width) / 2);
+  EXPECT_EQ(launcher::Form1->Top(), (screenHeight - art::LauncherSize.height) / 2);
 }
 
 TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
@@ -334,9 +334,11 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
   const Expected table[] = {
       {hostwindows::Form6, L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, true, LWA_COLORKEY, RGB(0, 0, 0)},
       // The backdrop shows itself and takes its size and content from the launcher's first paint.
-      {hostwindows::Form3, L"TForm3", L"Form3", 1200, 700, true, true, 0, 0},
-      {launcher::Form1, L"TForm1", L"ORVELIA霜林紀元", 1200, 700, true, true, LWA_COLORKEY, RGB(255, 0, 255)},
-      {game::Form2, L"TForm2", L"", 1200, 700, false, true, LWA_ALPHA, 0},
+      {hostwindows::Form3, L"TForm3", L"Form3", art::LauncherSize.width, art::LauncherSize.height, true, true,
+       0, 0},
+      {launcher::Form1, L"TForm1", L"ORVELIA霜林紀元", art::LauncherSize.width, art::LauncherSize.height,
+       true, true, LWA_COLORKEY, RGB(255, 0, 255)},
+      {game::Form2, L"TForm2", L"", art::GameSize.width, art::GameSize.height, false, true, LWA_ALPHA, 0},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.className);

@@ -77,8 +77,8 @@ std::vector<LauncherControl> LauncherControls(const launcher::LauncherWindow& f)
 void ExpectLauncherLaidOutAt(int dpi) {
   const launcher::LauncherWindow& f = *launcher::Form1;
   EXPECT_EQ(f.Dpi(), dpi);
-  EXPECT_EQ(f.Width(), core::ScaleToDpi(1200, dpi));
-  EXPECT_EQ(f.Height(), core::ScaleToDpi(700, dpi));
+  EXPECT_EQ(f.Width(), core::ScaleToDpi(art::LauncherSize.width, dpi));
+  EXPECT_EQ(f.Height(), core::ScaleToDpi(art::LauncherSize.height, dpi));
   platform::UniqueRgn expected(::CreateRectRgn(0, 0, f.Width(), f.Height()));
   const auto cut = [&expected](const RECT& hole) {
     const platform::UniqueRgn piece(::CreateRectRgnIndirect(&hole));
@@ -118,7 +118,7 @@ void ExpectLauncherLaidOutAt(int dpi) {
 void ExpectTitleBarLaidOutAt(int dpi) {
   const game::GameWindow& f = *game::Form2;
   EXPECT_EQ(f.Dpi(), dpi);
-  EXPECT_EQ(f.TitleBar.Height(), core::ScaleToDpi(30, dpi));
+  EXPECT_EQ(f.TitleBar.Height(), core::ScaleToDpi(art::TitleBar.height, dpi));
   EXPECT_EQ(f.TitleBar.Width(), f.ClientWidth());
   EXPECT_EQ(f.Browser.Top(), f.TitleBar.Height());
   EXPECT_EQ(f.Browser.Height(), f.ClientHeight() - f.TitleBar.Height());
@@ -154,7 +154,8 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   hostwindows::Form6->Show();
   PumpMessagesFor(200ms);
   const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
-  const int launcherDpi = core::FitDpi(1200, 700, g_childDpi, work.right - work.left, work.bottom - work.top);
+  const int launcherDpi = core::FitDpi(art::LauncherSize.width, art::LauncherSize.height, g_childDpi,
+                                       work.right - work.left, work.bottom - work.top);
   ExpectLauncherLaidOutAt(launcherDpi);
   const RECT launcher = ScreenRect(launcher::Form1->Handle());
   EXPECT_GE(launcher.left, work.left);
@@ -163,8 +164,8 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   EXPECT_LE(launcher.bottom, work.bottom);
 
   // Hidden after construction: 1200x700 in units, centred in the work area.
-  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(1200, g_childDpi));
-  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(700, g_childDpi));
+  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(art::GameSize.width, g_childDpi));
+  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(art::GameSize.height, g_childDpi));
   game::Form2->Show();
   game::Form2->WorkAreaPlacement();
   PumpMessagesFor(100ms);
@@ -182,13 +183,13 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
     EXPECT_EQ(game::Form2->CloseButton.Width(), f.closeWidth);
   }
   game::Form2->ToggleNormalFull(nullptr);  // to normal size
-  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(1000, g_childDpi));
-  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(700, g_childDpi));
+  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(art::GameNormalSize.width, g_childDpi));
+  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(art::GameNormalSize.height, g_childDpi));
   ExpectTitleBarLaidOutAt(g_childDpi);
   game::Form2->ToggleFullScreen();  // full screen: no title bar
   EXPECT_EQ(game::Form2->TitleBar.Height(), 0);
   game::Form2->ToggleFullScreen();
-  EXPECT_EQ(game::Form2->TitleBar.Height(), core::ScaleToDpi(30, g_childDpi));
+  EXPECT_EQ(game::Form2->TitleBar.Height(), core::ScaleToDpi(art::TitleBar.height, g_childDpi));
 }
 
 // Moving to a monitor of another DPI: the windows take the suggested rectangle and lay out again.
@@ -200,8 +201,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   const int next = g_childDpi == 96 ? 72 : 96;
 
   // The launcher at 96 DPI is 1200x700 and fits here; at 72 it is 900x525.
-  const int width = core::ScaleToDpi(1200, next);
-  const int height = core::ScaleToDpi(700, next);
+  const int width = core::ScaleToDpi(art::LauncherSize.width, next);
+  const int height = core::ScaleToDpi(art::LauncherSize.height, next);
   RECT suggested{40, 30, 40 + width, 30 + height};
   ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
                  reinterpret_cast<LPARAM>(&suggested));
@@ -212,11 +213,13 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   // A suggestion larger than the work area: laid out where it fits, at the suggested place. Only
   // the first layout keeps it inside the work area; a later one is a move the player is making.
   const int big = 288;
-  RECT tooLarge{200, 100, 200 + core::ScaleToDpi(1200, big), 100 + core::ScaleToDpi(700, big)};
+  RECT tooLarge{200, 100, 200 + core::ScaleToDpi(art::LauncherSize.width, big),
+                100 + core::ScaleToDpi(art::LauncherSize.height, big)};
   ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(big, big),
                  reinterpret_cast<LPARAM>(&tooLarge));
   PumpMessagesFor(100ms);
-  const int fit = core::FitDpi(1200, 700, big, work.right - work.left, work.bottom - work.top);
+  const int fit = core::FitDpi(art::LauncherSize.width, art::LauncherSize.height, big, work.right - work.left,
+                               work.bottom - work.top);
   ExpectLauncherLaidOutAt(fit);
   const RECT launcher = ScreenRect(launcher::Form1->Handle());
   EXPECT_EQ(launcher.left, tooLarge.left);
@@ -237,7 +240,8 @@ TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
 
   // In normal size it takes the suggested place at the normal size of the new DPI.
   game::Form2->ToggleNormalFull(nullptr);
-  RECT normal{150, 120, 150 + core::ScaleToDpi(1000, g_childDpi), 120 + core::ScaleToDpi(700, g_childDpi)};
+  RECT normal{150, 120, 150 + core::ScaleToDpi(art::GameNormalSize.width, g_childDpi),
+              120 + core::ScaleToDpi(art::GameNormalSize.height, g_childDpi)};
   ::SendMessageW(game::Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(g_childDpi, g_childDpi),
                  reinterpret_cast<LPARAM>(&normal));
   PumpMessagesFor(100ms);
@@ -259,7 +263,7 @@ TEST_F(AtSystemDpi, TheLauncherFitsASmallScreen) {
   ExpectSameRect(ScreenRect(launcher::Form1->Handle()),
                  fits ? RECT{40, 162, 1240, 862} : RECT{2, 140, 1277, 884}, "centred");
   const double aspect = static_cast<double>(launcher::Form1->Width()) / launcher::Form1->Height();
-  EXPECT_NEAR(aspect, 1200.0 / 700.0, 0.002);
+  EXPECT_NEAR(aspect, double(art::LauncherSize.width) / art::LauncherSize.height, 0.002);
 }
 
 // One case per system DPI: the child runs the AtSystemDpi tests with LogPixels set.
