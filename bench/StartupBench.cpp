@@ -149,7 +149,8 @@ int wmain(int argc, wchar_t** argv) {
   auto launcher = [&](const std::wstring& exe) {
     const int build = exe == sljy ? 0 : 1;
     if (!earlierSljy.empty()) installed.Restore(build);
-    Run run = TimeStart(exe, trace, L"TForm1", L"TForm6", "launcher paint");
+    Run run =
+        TimeStart(exe, trace, core::names::kLauncherClass, core::names::kTaskbarHostClass, "launcher paint");
     if (!earlierSljy.empty()) installed.Keep(build);
     return run;
   };

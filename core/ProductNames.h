@@ -35,8 +35,13 @@ inline constexpr wchar_t kExecutableStemW[] = L"" SLJY_EXECUTABLE_STEM;
 inline constexpr wchar_t kExecutableFile[] = L"" SLJY_EXECUTABLE_STEM ".exe";
 // The desktop shortcut's file: the product's name.
 inline constexpr wchar_t kShortcutFile[] = L"" SLJY_PRODUCT_NAME ".lnk";
-// The taskbar host's window class: a later start and the uninstaller look the launcher up by it.
+// The windows' classes. A later start and the uninstaller look the launcher up by the taskbar host's.
 inline constexpr wchar_t kTaskbarHostClass[] = L"TForm6";
+inline constexpr wchar_t kBackdropClass[] = L"TForm3";
+inline constexpr wchar_t kLauncherClass[] = L"TForm1";
+inline constexpr wchar_t kGameWindowClass[] = L"TForm2";
+// The backdrop's caption, the name lists of windows show for it.
+inline constexpr wchar_t kBackdropCaption[] = L"Form3";
 // One launcher per session: each signed-in user has launchers of their own. The lock lives in a
 // private namespace bounded by the user's SID, under this name (the boundary's and the namespace's),
 // where the system offers one: no program of another user can take the lock's name there.

@@ -43,7 +43,7 @@ RECT WorkArea() {
 }  // namespace
 
 GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers)
-    : TForm(owner, {.ClassName = L"TForm2",
+    : TForm(owner, {.ClassName = core::names::kGameWindowClass,
                     .ClientWidth = art::GameSize.width,
                     .ClientHeight = art::GameSize.height,
                     .Color = ui::clWhite,

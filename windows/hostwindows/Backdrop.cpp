@@ -1,12 +1,14 @@
 #include "Backdrop.h"
 
+#include "core/ProductNames.h"
+
 namespace sljy::win::hostwindows {
 
 Backdrop* Form3 = nullptr;
 
 Backdrop::Backdrop(ui::TApplication* owner, const common::WindowPeers& peers)
-    : TForm(owner, {.ClassName = L"TForm3",
-                    .Caption = L"Form3",
+    : TForm(owner, {.ClassName = core::names::kBackdropClass,
+                    .Caption = core::names::kBackdropCaption,
                     .ClientWidth = 488,  // the launcher's first paint sizes it to the skin
                     .ClientHeight = 281,
                     .Color = ui::clBtnFace,

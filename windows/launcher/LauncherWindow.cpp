@@ -17,6 +17,7 @@
 #include "core/PathText.h"
 #include "core/PortalAddresses.h"
 #include "core/PortalRules.h"
+#include "core/ProductNames.h"
 #include "core/Texts.h"
 #include "windows/platform/AnsiText.h"
 #include "windows/platform/CodePage.h"
@@ -55,7 +56,7 @@ browser::TWebBrowser MakeBrowser(const ui::TForm& form) {
 }  // namespace
 
 LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeers& peers)
-    : TForm(owner, {.ClassName = L"TForm1",
+    : TForm(owner, {.ClassName = core::names::kLauncherClass,
                     .Caption = core::Wide(core::texts::kProgramName),
                     .ClientWidth = art::LauncherSize.width,
                     .ClientHeight = art::LauncherSize.height,

@@ -172,16 +172,16 @@ class LoginService : public ::testing::Test {
     HWND game = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!process.HasExited() && std::chrono::steady_clock::now() < deadline) {
-      host = test_support::WaitForWindow(process.Id(), L"TForm6", 0ms);
-      game = test_support::WaitForWindow(process.Id(), L"TForm2", 0ms);
-      const HWND launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      host = test_support::WaitForWindow(process.Id(), core::names::kTaskbarHostClass, 0ms);
+      game = test_support::WaitForWindow(process.Id(), core::names::kGameWindowClass, 0ms);
+      const HWND launcher = test_support::WaitForWindow(process.Id(), core::names::kLauncherClass, 0ms);
       if (host && game && (::IsWindowVisible(game) || (launcher && ::IsWindowVisible(launcher)))) break;
       std::this_thread::sleep_for(50ms);
     }
     if (!process.HasExited() && host && game) {
       std::this_thread::sleep_for(settle);
       o.gameShown = ::IsWindowVisible(game);
-      const HWND launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 0ms);
+      const HWND launcher = test_support::WaitForWindow(process.Id(), core::names::kLauncherClass, 0ms);
       o.launcherShown = launcher && ::IsWindowVisible(launcher);
       if (whileRunning) whileRunning(process);
       ::PostMessageW(host, WM_CLOSE, 0, 0);
@@ -209,7 +209,7 @@ class ForeignProgram {
     EXPECT_TRUE(
         ::CopyFileW(test_support::FromUnixPath(SLJY_FOREIGN_HOST_UNIX_PATH).c_str(), exe.c_str(), FALSE));
     process_.emplace(exe, arguments);
-    window_ = test_support::WaitForWindow(process_->Id(), L"TForm6", 30s);
+    window_ = test_support::WaitForWindow(process_->Id(), core::names::kTaskbarHostClass, 30s);
   }
   bool Up() const { return window_ != nullptr; }
   // Every WM_COPYDATA it was sent, one line each.
@@ -425,12 +425,13 @@ TEST_F(WithService, ASlowServiceLeavesTheProgramAnsweringAndTheSecondStartIsAnsw
   ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
   const auto asked = std::chrono::steady_clock::now();
   HWND host = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (host = first.Window(L"TForm6")) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (host = first.Window(core::names::kTaskbarHostClass)) != nullptr; }, 10s));
   EXPECT_TRUE(Answers(host, 5s)) << "the taskbar host answers while the request runs";
-  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm6"); }, 5s))
+  EXPECT_TRUE(WaitUntil([&] { return first.Shows(core::names::kTaskbarHostClass); }, 5s))
       << "the program has its taskbar button while it waits";
-  EXPECT_FALSE(first.Shows(L"TForm1")) << "no launcher before the game";
-  EXPECT_FALSE(first.Shows(L"TForm2"));
+  EXPECT_FALSE(first.Shows(core::names::kLauncherClass)) << "no launcher before the game";
+  EXPECT_FALSE(first.Shows(core::names::kGameWindowClass));
 
   // The player starts the program again, plainly, while the service has not answered.
   const auto before = std::chrono::steady_clock::now();
@@ -440,13 +441,16 @@ TEST_F(WithService, ASlowServiceLeavesTheProgramAnsweringAndTheSecondStartIsAnsw
   EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the second start ends by itself";
   EXPECT_LT(took, 8s) << "the second start does not wait for the service";
   EXPECT_LT(std::chrono::steady_clock::now() - asked, kServiceDelay) << "measured while the service delayed";
-  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm1"); }, 5s))
+  EXPECT_TRUE(WaitUntil([&] { return first.Shows(core::names::kLauncherClass); }, 5s))
       << "a plain second start brings the launcher";
 
   // The answer still comes, and opens the game in the launcher's place.
   EXPECT_TRUE(server_.WaitForRequests("/game/slow", 1, kServiceDelay + 30s));
-  EXPECT_TRUE(WaitUntil([&] { return first.Shows(L"TForm2") && !first.Shows(L"TForm1"); }, 10s));
-  for (const auto& dialog : first.Dialogs()) ADD_FAILURE() << "a message: " << testing::PrintToString(dialog.text);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return first.Shows(core::names::kGameWindowClass) && !first.Shows(core::names::kLauncherClass); },
+      10s));
+  for (const auto& dialog : first.Dialogs())
+    ADD_FAILURE() << "a message: " << testing::PrintToString(dialog.text);
   ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(first.Process().WaitForExit(30s), std::optional<DWORD>(0));
 }
@@ -458,7 +462,8 @@ TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   HttpResponse slow = Json(R"({"code":1,"url":"http://www.brindle.example/game/earlier"})");
   slow.delay = kServiceDelay;
   server_.Set(kServicePath + "?key=EARLIER", slow);
-  server_.Set(kServicePath + "?key=LATER", Json(R"({"code":1,"url":"http://www.brindle.example/game/later"})"));
+  server_.Set(kServicePath + "?key=LATER",
+              Json(R"({"code":1,"url":"http://www.brindle.example/game/later"})"));
   Started first(folder_.path(), L"sljy-EARLIER.exe");
   ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
   const auto earlierAsked = std::chrono::steady_clock::now();
@@ -466,7 +471,8 @@ TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   Started second(folder_.path(), L"sljy-LATER.exe");
   EXPECT_EQ(second.Process().WaitForExit(kServiceDelay), std::optional<DWORD>(0))
       << "the later start hands its key over and ends";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s)
+      << "the later start does not wait for the earlier";
   EXPECT_TRUE(server_.WaitForRequests("/game/later", 1, 30s)) << "the game opens the later key's address";
   const auto asked = server_.RequestsFor(kServicePath);
   ASSERT_EQ(asked.size(), 2u);
@@ -475,10 +481,10 @@ TEST_F(WithService, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   // Past the earlier answer, with time for it to be acted on.
   std::this_thread::sleep_for(kServiceDelay + 5s - (std::chrono::steady_clock::now() - earlierAsked));
   EXPECT_TRUE(server_.RequestsFor("/game/earlier").empty()) << "the earlier answer is dropped";
-  EXPECT_TRUE(first.Shows(L"TForm2"));
-  EXPECT_FALSE(first.Shows(L"TForm1"));
+  EXPECT_TRUE(first.Shows(core::names::kGameWindowClass));
+  EXPECT_FALSE(first.Shows(core::names::kLauncherClass));
   EXPECT_TRUE(first.Dialogs().empty());
-  if (const HWND host = first.Window(L"TForm6")) ::PostMessageW(host, WM_CLOSE, 0, 0);
+  if (const HWND host = first.Window(core::names::kTaskbarHostClass)) ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(first.Process().WaitForExit(30s), std::optional<DWORD>(0));
 }
 
@@ -490,7 +496,8 @@ TEST_F(WithService, ClosingWhileTheServiceIsSilentEndsAtOnce) {
   Started started(folder_.path(), L"sljy-SILENT.exe");
   ASSERT_TRUE(server_.WaitForRequests(kServicePath, 1, 60s));
   HWND host = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (host = started.Window(L"TForm6")) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (host = started.Window(core::names::kTaskbarHostClass)) != nullptr; }, 10s));
   const auto closed = std::chrono::steady_clock::now();
   ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(started.Process().WaitForExit(60s), std::optional<DWORD>(0));

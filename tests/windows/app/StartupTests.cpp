@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "windows/app/Shortcut.h"
 #include "windows/platform/Handles.h"
 #include "windows/platform/Shell.h"
@@ -50,10 +51,10 @@ struct RunResult {
 RunResult RunLauncher(const std::wstring& exe, const std::function<void(const RunResult&)>& inspect = {}) {
   ChildProcess process(exe);
   RunResult r;
-  r.taskbarHost = test_support::WaitForWindow(process.Id(), L"TForm6", 60s);
-  r.game = test_support::WaitForWindow(process.Id(), L"TForm2", 60s);
-  r.backdrop = test_support::WaitForWindow(process.Id(), L"TForm3", 1s);
-  r.launcher = test_support::WaitForWindow(process.Id(), L"TForm1", 1s);
+  r.taskbarHost = test_support::WaitForWindow(process.Id(), core::names::kTaskbarHostClass, 60s);
+  r.game = test_support::WaitForWindow(process.Id(), core::names::kGameWindowClass, 60s);
+  r.backdrop = test_support::WaitForWindow(process.Id(), core::names::kBackdropClass, 1s);
+  r.launcher = test_support::WaitForWindow(process.Id(), core::names::kLauncherClass, 1s);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (r.taskbarHost && !::IsWindowVisible(r.taskbarHost) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
@@ -259,8 +260,8 @@ TEST_F(Startup, HotKeysWorkFromAnywhereAndLeaveNothingBehind) {
   for (const wchar_t* name : {L"MyHotKey", L"MyHotKey2"})
     for (int i = 0; i < 64 && ::GlobalFindAtomW(name) != 0; ++i) ::GlobalDeleteAtom(::GlobalFindAtomW(name));
   ChildProcess process(BuiltExe());
-  const HWND host = test_support::WaitForWindow(process.Id(), L"TForm6", 60s);
-  const HWND game = test_support::WaitForWindow(process.Id(), L"TForm2", 60s);
+  const HWND host = test_support::WaitForWindow(process.Id(), core::names::kTaskbarHostClass, 60s);
+  const HWND game = test_support::WaitForWindow(process.Id(), core::names::kGameWindowClass, 60s);
   ASSERT_TRUE(host && game);
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s));
 
@@ -505,7 +506,7 @@ TEST_F(Startup, ASecondStartBringsTheRunningLauncherBack) {
     ChildProcess second(BuiltExe());
     secondExit = second.WaitForExit(30s);
     back = WaitUntil([&] { return !::IsIconic(r.taskbarHost) && ::IsWindowVisible(r.launcher); });
-    hosts = CountWindowsOfClass(L"TForm6");
+    hosts = CountWindowsOfClass(core::names::kTaskbarHostClass);
   });
   ExpectStartedAndEnded(r);
   EXPECT_EQ(secondExit, std::optional<DWORD>(0)) << "the second start ends by itself";

@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::DialogWatcher;
 using test_support::RemoveTree;
-using test_support::WaitUntil;
 using test_support::SeenDialog;
+using test_support::WaitUntil;
 
 namespace {
 
@@ -90,14 +90,14 @@ void SetDword(const std::wstring& key, const std::wstring& name, DWORD value) {
 // Starts the launcher and waits until its message loop runs (the taskbar host is shown).
 std::unique_ptr<ChildProcess> StartLauncher(const std::wstring& exe) {
   auto process = std::make_unique<ChildProcess>(exe);
-  const HWND host = test_support::WaitForWindow(process->Id(), L"TForm6", 60s);
+  const HWND host = test_support::WaitForWindow(process->Id(), core::names::kTaskbarHostClass, 60s);
   EXPECT_TRUE(host && WaitUntil([&] { return ::IsWindowVisible(host) != FALSE; }, 30s)) << "launcher is up";
   return process;
 }
 
 void RunLauncherOnce(const std::wstring& exe) {
   const auto process = StartLauncher(exe);
-  if (const HWND host = test_support::WaitForWindow(process->Id(), L"TForm6", 1s))
+  if (const HWND host = test_support::WaitForWindow(process->Id(), core::names::kTaskbarHostClass, 1s))
     ::PostMessageW(host, WM_CLOSE, 0, 0);
   EXPECT_EQ(process->WaitForExit(60s), std::optional<DWORD>(0));
 }
@@ -538,10 +538,10 @@ TEST_F(Uninstall, ALauncherThatDoesNotEndStopsIt) {
   WNDCLASSW cls{};
   cls.lpfnWndProc = ::DefWindowProcW;
   cls.hInstance = ::GetModuleHandleW(nullptr);
-  cls.lpszClassName = L"TForm6";
+  cls.lpszClassName = core::names::kTaskbarHostClass;
   ASSERT_TRUE(::RegisterClassW(&cls));
-  const HWND stuck = ::CreateWindowExW(0, L"TForm6", L"ORVELIA霜林紀元", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                       nullptr, cls.hInstance, nullptr);
+  const HWND stuck = ::CreateWindowExW(0, core::names::kTaskbarHostClass, core::names::kProductNameW,
+                                       WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, cls.hInstance, nullptr);
   ASSERT_TRUE(stuck);
 
   DialogWatcher watcher(IDOK, DialogWatcher::kEveryOtherProcess);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/PortalAddresses.h"
+#include "core/ProductNames.h"
 #include "windows/game/GameWindow.h"
 #include "windows/hostwindows/Backdrop.h"
 #include "windows/hostwindows/TaskbarHost.h"
@@ -139,7 +140,7 @@ AtGameWindow g_atGameWindow;
 LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
   wchar_t name[32] = {};
   if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
-      std::wstring(name) == L"TForm2" && launcher::Form1 && hostwindows::Form3) {
+      std::wstring(name) == core::names::kGameWindowClass && launcher::Form1 && hostwindows::Form3) {
     RECT pending{};
     g_atGameWindow.seen = true;
     g_atGameWindow.launcherWaitsForPaint =

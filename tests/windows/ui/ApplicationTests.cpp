@@ -331,6 +331,8 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
     DWORD layeredFlags;  // those set through SetLayeredWindowAttributes
     COLORREF key;
   };
+  // Classes and captions spelt out, not taken from core/ProductNames.h: other programs and older
+  // copies find the windows by these values, so a changed constant has to fail here.
   const Expected table[] = {
       {hostwindows::Form6, L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, true, LWA_COLORKEY, RGB(0, 0, 0)},
       // The backdrop shows itself and takes its size and content from the launcher's first paint.
