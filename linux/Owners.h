@@ -1,5 +1,5 @@
 // Owners for what GLib, GTK, cairo and libsoup hand out, in the manner of platform/Handles.h: one
-// template, move-only, released by the library's own function.
+// template for pointers, one for ids, move-only, each released by the library's own function.
 #pragma once
 
 #include <cairo.h>
