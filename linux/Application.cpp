@@ -56,14 +56,15 @@ int CheckCommandLine(int argc, char** argv) {
   GStrvPtr copy(g_strdupv(argv));
   int count = argc;
   gchar** parsed = copy.get();
-  GError* error = nullptr;
-  const bool ok = g_option_context_parse(context.get(), &count, &parsed, &error);
+  GError* raw = nullptr;
+  const bool ok = g_option_context_parse(context.get(), &count, &parsed, &raw);
+  const GErrorPtr error(raw);
   GCharPtr ownedName(launchedAs);
   GStrvPtr ownedRest(rest);
+  // Told on standard error with the usage, as command-line tools do.
   std::string problem;
   if (!ok) {
     problem = error ? error->message : "bad command line";
-    GErrorPtr{error};
   } else if (rest && rest[0]) {
     problem = std::string("unexpected argument: ") + rest[0];
   }
@@ -119,8 +120,8 @@ void Session::AnotherStart(const std::string& name) {
 
 struct Termination {
   Session* session;
-  guint source = 0;    // the SIGTERM watch, in the launcher only
-  guint fallback = 0;  // the end that does not wait for the main loop
+  SourceId source{};    // the SIGTERM watch, in the launcher only
+  SourceId fallback{};  // the end that does not wait for the main loop
 };
 
 // SIGTERM to the launcher: the player's quit, the key grab and the tray released on the way out. A
@@ -129,15 +130,15 @@ struct Termination {
 gboolean OnTerminate(gpointer data) noexcept {
   auto* termination = static_cast<Termination*>(data);
   Session* session = termination->session;
-  if (termination->fallback == 0)
-    termination->fallback = g_timeout_add_seconds(
+  if (!termination->fallback)
+    termination->fallback.reset(g_timeout_add_seconds(
         kTerminateGraceSeconds,
         [](gpointer) noexcept -> gboolean {
           std::signal(SIGTERM, SIG_DFL);
           std::raise(SIGTERM);
           return G_SOURCE_REMOVE;
         },
-        nullptr);
+        nullptr));
   RunGuarded([session] {
     if (session->program)
       session->program->Quit();
@@ -194,6 +195,8 @@ int RunApplication(int argc, char** argv) {
 
   // One WM_CLASS for every window, also when the file carries a key in its name.
   g_set_prgname(kWindowClass);
+  // Made before the application, whose handlers get it and the session: they outlive it.
+  Termination termination{&session};
   GObjectPtr<GtkApplication> application(
       gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE));
   session.application = application.get();
@@ -208,18 +211,18 @@ int RunApplication(int argc, char** argv) {
   // Nothing is exported on the bus as an action: anything on the session bus could call it. The removal
   // ends a running launcher with SIGTERM, as the session does at logout, and that is the player's quit.
   // Only the launcher itself (the registered instance) takes it so; other starts keep the default.
-  Termination termination{&session};
   g_signal_connect(application.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) noexcept {
                      auto* termination = static_cast<Termination*>(data);
-                     if (termination->source == 0)
-                       termination->source = g_unix_signal_add(SIGTERM, OnTerminate, termination);
+                     if (!termination->source)
+                       termination->source.reset(g_unix_signal_add(SIGTERM, OnTerminate, termination));
                    }),
                    &termination);
   g_signal_connect(application.get(), "handle-local-options", G_CALLBACK(OnHandleLocalOptions), &session);
   g_signal_connect(application.get(), "command-line", G_CALLBACK(OnCommandLine), &session);
   const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
-  if (termination.source) g_source_remove(termination.source);
-  if (termination.fallback) g_source_remove(termination.fallback);
+  // SIGTERM ends the process at once again while the program is taken apart.
+  termination.source.reset();
+  termination.fallback.reset();
   session.logins.reset();   // a request in flight is cancelled; its answer finds nobody
   session.program.reset();  // the key grab and the tray go before the application
   return status;

@@ -13,10 +13,11 @@ namespace {
 bool WriteFileAtomically(const std::string& path, const char* data, gsize size, int mode) {
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0755) != 0) return false;
-  GError* error = nullptr;
+  GError* raw = nullptr;
   if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(size), G_FILE_SET_CONTENTS_CONSISTENT,
-                                mode, &error)) {
-    GErrorPtr{error};
+                                mode, &raw)) {
+    const GErrorPtr error(raw);
+    g_warning("Could not write a file: %s", error->message);
     return false;
   }
   return true;
@@ -47,7 +48,12 @@ std::string DesktopEntry(const std::string& program, const std::string& icon) {
 bool CopyFile(const std::string& from, const std::string& to) {
   gchar* data = nullptr;
   gsize size = 0;
-  if (!g_file_get_contents(from.c_str(), &data, &size, nullptr)) return false;
+  GError* raw = nullptr;
+  if (!g_file_get_contents(from.c_str(), &data, &size, &raw)) {
+    const GErrorPtr error(raw);
+    g_warning("Could not read the program to install it: %s", error->message);
+    return false;
+  }
   const GCharPtr owned(data);
   return WriteFileAtomically(to, data, size, 0755);
 }
@@ -99,10 +105,13 @@ void InstallSelf(const Folders& folders) {
   const std::string onDesktop = folders.desktop + "/" + kDesktopFileName;
   if (!WriteFileAtomically(onDesktop, entry.data(), entry.size(), 0755)) return;
   GObjectPtr<GFile> file(g_file_new_for_path(onDesktop.c_str()));
-  GError* error = nullptr;
+  GError* raw = nullptr;
   if (!g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr,
-                                   &error))
-    GErrorPtr{error};  // no metadata store (no GVfs): the executable bit is what is left
+                                   &raw)) {
+    // No metadata store (no GVfs): the executable bit is what is left.
+    const GErrorPtr error(raw);
+    g_debug("The desktop's entry is not marked trusted: %s", error->message);
+  }
 }
 
 bool WriteAutostartEntry(const Folders& folders) {

@@ -14,16 +14,15 @@ GtkWindow* (*dialogOwner)() = nullptr;
 int RunDialog(GtkMessageType type, GtkButtonsType buttons, const char* caption, const char* text,
               GtkResponseType defaultResponse = GTK_RESPONSE_OK) {
   GtkWindow* owner = dialogOwner ? dialogOwner() : nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(
+  const WidgetPtr owned(AdoptWidget(gtk_message_dialog_new(
       owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, buttons,
-      "%s", text);
-  gtk_window_set_title(GTK_WINDOW(dialog), caption);
-  gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+      "%s", text)));
+  GtkWindow* dialog = GTK_WINDOW(owned.get());
+  gtk_window_set_title(dialog, caption);
+  gtk_window_set_position(dialog, owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(dialog, TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return response;
+  return gtk_dialog_run(GTK_DIALOG(dialog));
 }
 
 }  // namespace

@@ -26,33 +26,33 @@ constexpr int kNormalHeight = art::GameNormalSize.height;
 GameWindow::GameWindow(const ShellPeers& peers)
     : peers_(peers),
       pageContent_(GamePageContent([this] { HideCloseButton(); }, [this] { ShowCloseButton(); })),
-      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      titleBarPicture_(LoadPicture(art::TitleBarBackground.file)),
+      window_(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
       titleBar_(gtk_event_box_new()),
       bar_(NewTitleBarFixed()),
       titleLabel_(gtk_label_new("    ")),
-      browser_(nullptr),
-      titleBarPicture_(LoadPicture(art::TitleBarBackground.file)) {
-  g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
-  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_default_size(GTK_WINDOW(window_), art::GameSize.width, art::GameSize.height);
-  gtk_widget_add_events(window_, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
+      browser_(nullptr) {
+  GtkWidget* window = window_.get();
+  gtk_window_set_title(GTK_WINDOW(window), core::texts::kProgramName.utf8);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(window), art::GameSize.width, art::GameSize.height);
+  gtk_widget_add_events(window, GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+  signals_.push_back(Connect(window, "key-press-event", G_CALLBACK(OnKey), this));
+  signals_.push_back(Connect(window, "configure-event", G_CALLBACK(OnConfigure), this));
+  signals_.push_back(Connect(window, "delete-event", G_CALLBACK(OnDelete), this));
+  signals_.push_back(Connect(window, "window-state-event", G_CALLBACK(OnWindowState), this));
 
   UseTitleBarStyle();
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(window_), box);
+  gtk_container_add(GTK_CONTAINER(window), box);
   gtk_widget_set_size_request(titleBar_, -1, kTitleBarHeight);
   gtk_widget_set_app_paintable(titleBar_, TRUE);
   gtk_widget_add_events(titleBar_, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
-  g_signal_connect(titleBar_, "draw", G_CALLBACK(OnTitleBarDraw), this);
-  g_signal_connect(titleBar_, "button-press-event", G_CALLBACK(OnTitleBarPress), this);
-  g_signal_connect(titleBar_, "motion-notify-event", G_CALLBACK(OnTitleBarMotion), this);
-  g_signal_connect(titleBar_, "leave-notify-event", G_CALLBACK(OnTitleBarMotion), this);
+  signals_.push_back(Connect(titleBar_, "draw", G_CALLBACK(OnTitleBarDraw), this));
+  signals_.push_back(Connect(titleBar_, "button-press-event", G_CALLBACK(OnTitleBarPress), this));
+  signals_.push_back(Connect(titleBar_, "motion-notify-event", G_CALLBACK(OnTitleBarMotion), this));
+  signals_.push_back(Connect(titleBar_, "leave-notify-event", G_CALLBACK(OnTitleBarMotion), this));
   gtk_container_add(GTK_CONTAINER(titleBar_), GTK_WIDGET(bar_));
   gtk_box_pack_start(GTK_BOX(box), titleBar_, FALSE, FALSE, 0);
 
@@ -87,12 +87,12 @@ GameWindow::GameWindow(const ShellPeers& peers)
 
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
                                           "user-content-manager", pageContent_.get(), nullptr));
-  g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 
-  const core::Rect area = MonitorWorkArea(window_);
+  const core::Rect area = MonitorWorkArea(window);
   normalLeft_ = core::CentredOffset(area.right - area.left, art::GameSize.width);
   normalTop_ = core::CentredOffset(area.bottom - area.top, art::GameSize.height);
   Place(normalLeft_, normalTop_, art::GameSize.width, art::GameSize.height);
@@ -100,44 +100,39 @@ GameWindow::GameWindow(const ShellPeers& peers)
   LayoutTitleBar();
 }
 
-GameWindow::~GameWindow() {
-  gtk_widget_destroy(window_);
-  g_object_unref(window_);
-}
-
 void GameWindow::Show() {
-  gtk_widget_show(window_);
-  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_show(window_.get());
+  gtk_window_present(Window());
 }
 
-void GameWindow::Hide() { gtk_widget_hide(window_); }
+void GameWindow::Hide() { gtk_widget_hide(window_.get()); }
 
-bool GameWindow::Visible() const { return gtk_widget_get_visible(window_); }
+bool GameWindow::Visible() const { return gtk_widget_get_visible(window_.get()); }
 
 void GameWindow::Navigate(const std::string& address) { webkit_web_view_load_uri(browser_, address.c_str()); }
 
 void GameWindow::Place(int left, int top, int width, int height) {
-  gtk_window_move(GTK_WINDOW(window_), left, top);
-  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  gtk_window_move(Window(), left, top);
+  gtk_window_resize(Window(), width, height);
   width_ = width;
   LayoutTitleBar();
 }
 
 void GameWindow::WorkAreaPlacement() {
   if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
-    gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
+    gtk_window_get_position(Window(), &normalLeft_, &normalTop_);
   // Full size is the desktop's maximised state: over the work area with the panels kept, wherever the
   // desktop puts its panels.
-  if (DesktopSizesWindows(window_)) return gtk_window_maximize(GTK_WINDOW(window_));
+  if (DesktopSizesWindows(window_.get())) return gtk_window_maximize(Window());
   // The work area is the monitor's own: no taskbar window to take the height from.
-  const core::Bounds full = core::WorkAreaPlacement(MonitorWorkArea(window_), nullptr);
+  const core::Bounds full = core::WorkAreaPlacement(MonitorWorkArea(window_.get()), nullptr);
   Place(full.left, full.top, full.width, full.height);
 }
 
 void GameWindow::ToggleNormalFull() {
   const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
   if (change.placing == core::Placing::NormalPlace) {
-    gtk_window_unmaximize(GTK_WINDOW(window_));
+    gtk_window_unmaximize(Window());
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
     toggle_->SetFaces(art::BarFullButton.file, art::BarFullButtonLit.file);
   } else {
@@ -154,16 +149,16 @@ void GameWindow::ToggleFullScreen() {
     gtk_widget_show(titleBar_);
   else
     gtk_widget_hide(titleBar_);
-  if (DesktopSizesWindows(window_)) {
+  if (DesktopSizesWindows(window_.get())) {
     // Full screen is the desktop's own: above the panels, the whole monitor. Back from it, the window is
     // at full size.
     if (!titleBarShown_) {
       if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
-        gtk_window_get_position(GTK_WINDOW(window_), &normalLeft_, &normalTop_);
-      gtk_window_fullscreen(GTK_WINDOW(window_));
+        gtk_window_get_position(Window(), &normalLeft_, &normalTop_);
+      gtk_window_fullscreen(Window());
     } else {
-      gtk_window_unfullscreen(GTK_WINDOW(window_));
-      if (change.next.full) gtk_window_maximize(GTK_WINDOW(window_));
+      gtk_window_unfullscreen(Window());
+      if (change.next.full) gtk_window_maximize(Window());
     }
   } else if (change.placing == core::Placing::WorkArea) {
     WorkAreaPlacement();
@@ -227,8 +222,8 @@ void GameWindow::MinimiseForBossKey() {
   bossMinimised_ = true;
   webkit_web_view_set_is_muted(browser_, TRUE);
   // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
-  gtk_window_iconify(GTK_WINDOW(window_));
-  gtk_widget_show(window_);
+  gtk_window_iconify(Window());
+  gtk_widget_show(window_.get());
 }
 
 void GameWindow::TrayUnseen() {
@@ -239,7 +234,7 @@ void GameWindow::TrayUnseen() {
 void GameWindow::RestoreFromTray() {
   bossMinimised_ = false;
   webkit_web_view_set_is_muted(browser_, FALSE);
-  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_window_deiconify(Window());
   Show();
   peers_.tray.Remove();
   LayoutTitleBar();
@@ -247,7 +242,7 @@ void GameWindow::RestoreFromTray() {
 
 bool GameWindow::OnScreen() const {
   if (!Visible() || bossMinimised_) return false;
-  GdkWindow* surface = gtk_widget_get_window(window_);
+  GdkWindow* surface = gtk_widget_get_window(window_.get());
   return !surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
@@ -279,7 +274,7 @@ void GameWindow::ShowLauncherHome() {
   peers_.launcher.GoHome();
 }
 
-void GameWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
+void GameWindow::Minimise() { gtk_window_iconify(Window()); }
 
 gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);

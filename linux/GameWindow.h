@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameFlows.h"
+#include "linux/Owners.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -17,11 +19,10 @@ namespace sljy::gtk {
 class GameWindow final : private core::LeaveGameSteps, private core::BossKeySteps {
  public:
   explicit GameWindow(const ShellPeers& peers);
-  ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  GtkWindow* Window() const { return GTK_WINDOW(window_.get()); }
   WebKitWebView* Browser() const { return browser_; }
   void Show();
   void Hide();
@@ -93,14 +94,16 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
   ShellPeers peers_;
-  // The page's bridge and style; made first, before any widget, as it may throw.
+  // The page's bridge and style and the title bar's picture; made first, before any widget, as they may
+  // throw.
   GObjectPtr<WebKitUserContentManager> pageContent_;
-  GtkWidget* window_;
+  CairoSurfacePtr titleBarPicture_;
+  WidgetPtr window_;
+  // The window's.
   GtkWidget* titleBar_;  // event box: drag handle and background
   GtkFixed* bar_;
   GtkWidget* titleLabel_;
   WebKitWebView* browser_;
-  CairoSurfacePtr titleBarPicture_;
   std::unique_ptr<PictureButton> pay_, community_, service_, clear_, refresh_, bossKey_, minimise_, toggle_,
       close_;
   bool fullMode_ = true;
@@ -113,6 +116,8 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
   int width_ = art::GameSize.width;
+  // Last, so disconnected first: no handler runs while the window is taken apart.
+  std::vector<SignalConnection> signals_;
 };
 
 }  // namespace sljy::gtk

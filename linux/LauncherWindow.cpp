@@ -50,25 +50,25 @@ core::ScaledBounds Scaled(const core::ScaledBounds& units, int dpi) { return cor
 
 LauncherWindow::LauncherWindow(const ShellPeers& peers)
     : peers_(peers),
-      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      fixed_(GTK_FIXED(gtk_fixed_new())),
-      browser_(nullptr),
       skin_(LoadPicture(art::LauncherSkin.file)),
-      dpi_(FittingDpi()) {
-  g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), core::texts::kProgramName.utf8);
-  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  gtk_widget_set_size_request(window_, core::ScaleToDpi(kWidth, dpi_), core::ScaleToDpi(kHeight, dpi_));
-  gtk_widget_set_app_paintable(window_, TRUE);
-  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
-  g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(window_, "screen-changed", G_CALLBACK(OnScreenChanged), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-  UseRgbaVisual(window_);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(fixed_));
+      dpi_(FittingDpi()),
+      window_(AdoptWidget(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      fixed_(GTK_FIXED(gtk_fixed_new())),
+      browser_(nullptr) {
+  GtkWidget* window = window_.get();
+  gtk_window_set_title(GTK_WINDOW(window), core::texts::kProgramName.utf8);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_widget_set_size_request(window, core::ScaleToDpi(kWidth, dpi_), core::ScaleToDpi(kHeight, dpi_));
+  gtk_widget_set_app_paintable(window, TRUE);
+  gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
+  signals_.push_back(Connect(window, "draw", G_CALLBACK(OnDraw), this));
+  signals_.push_back(Connect(window, "button-press-event", G_CALLBACK(OnPress), this));
+  signals_.push_back(Connect(window, "screen-changed", G_CALLBACK(OnScreenChanged), this));
+  signals_.push_back(Connect(window, "delete-event", G_CALLBACK(OnDelete), this));
+  UseRgbaVisual(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(fixed_));
 
   AddButton(art::GameSiteButton, art::GameSiteButtonLit, [] { OpenInDefaultBrowser(Portal().gameSite); });
   AddButton(art::QuitButton, art::QuitButtonLit, [this] { QuitCommand(); });
@@ -79,31 +79,25 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   AddButton(art::ClearCacheButton, art::ClearCacheButtonLit, [this] { ClearCacheCommand(); });
   AddButton(art::CommunityButton, art::CommunityButtonLit, [] { OpenInDefaultBrowser(Portal().community); });
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
       webkit_user_style_sheet_new(kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
-  webkit_user_content_manager_add_style_sheet(content, sheet.get());
+  webkit_user_content_manager_add_style_sheet(content.get(), sheet.get());
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
-                                          "user-content-manager", content, nullptr));
-  g_object_unref(content);  // the view holds it
+                                          "user-content-manager", content.get(), nullptr));
   const core::ScaledBounds page = Scaled(art::LauncherPage, dpi_);
   gtk_widget_set_size_request(GTK_WIDGET(browser_), page.width, page.height);
   // The page scales with the window, as the Windows build's control scales with the DPI it is laid out at.
   if (dpi_ != core::kDesignDpi)
     webkit_web_view_set_zoom_level(browser_, dpi_ / static_cast<double>(core::kDesignDpi));
-  g_signal_connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-  g_signal_connect(browser_, "notify::title", G_CALLBACK(OnTitle), this);
+  signals_.push_back(Connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this));
+  signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
   gtk_fixed_put(fixed_, GTK_WIDGET(browser_), page.left, page.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
   UpdateShape();
   GoHome();
-}
-
-LauncherWindow::~LauncherWindow() {
-  gtk_widget_destroy(window_);
-  g_object_unref(window_);
 }
 
 void LauncherWindow::AddButton(const art::Picture& plain, const art::Picture& highlighted,
@@ -121,11 +115,11 @@ PictureButton* LauncherWindow::Button(const char* plainPicture) const {
 }
 
 void LauncherWindow::Show() {
-  gtk_widget_show(window_);
-  gtk_window_present(GTK_WINDOW(window_));  // also out of the taskbar when minimised
+  gtk_widget_show(window_.get());
+  gtk_window_present(Window());  // also out of the taskbar when minimised
 }
 
-void LauncherWindow::Hide() { gtk_widget_hide(window_); }
+void LauncherWindow::Hide() { gtk_widget_hide(window_.get()); }
 
 void LauncherWindow::GoHome() { webkit_web_view_load_uri(browser_, Portal().home.c_str()); }
 
@@ -139,7 +133,7 @@ void LauncherWindow::ClearCacheCommand() {
   if (Confirmed(core::texts::kConfirmPurge.utf8)) peers_.program.Purge();
 }
 
-void LauncherWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(window_)); }
+void LauncherWindow::Minimise() { gtk_window_iconify(Window()); }
 
 void LauncherWindow::UpdateShape() {
   // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of
@@ -166,11 +160,12 @@ void LauncherWindow::UpdateShape() {
     const cairo_rectangle_int_t rect{x, y, width, height};
     cairo_region_union_rectangle(region.get(), &rect);
   }
-  gtk_widget_input_shape_combine_region(window_, region.get());
-  if (gtk_widget_get_visual(window_) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_)))
-    gtk_widget_shape_combine_region(window_, nullptr);
+  GtkWidget* window = window_.get();
+  gtk_widget_input_shape_combine_region(window, region.get());
+  if (gtk_widget_get_visual(window) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+    gtk_widget_shape_combine_region(window, nullptr);
   else
-    gtk_widget_shape_combine_region(window_, region.get());
+    gtk_widget_shape_combine_region(window, region.get());
 }
 
 void LauncherWindow::PaintSkin(cairo_t* cr) const {

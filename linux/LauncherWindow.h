@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "linux/Owners.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -16,11 +17,10 @@ namespace sljy::gtk {
 class LauncherWindow {
  public:
   explicit LauncherWindow(const ShellPeers& peers);
-  ~LauncherWindow();
   LauncherWindow(const LauncherWindow&) = delete;
   LauncherWindow& operator=(const LauncherWindow&) = delete;
 
-  GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  GtkWindow* Window() const { return GTK_WINDOW(window_.get()); }
   WebKitWebView* Browser() const { return browser_; }
   void Show();
   void Hide();
@@ -50,12 +50,15 @@ class LauncherWindow {
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
   ShellPeers peers_;
-  GtkWidget* window_;
-  GtkFixed* fixed_;
-  WebKitWebView* browser_;
+  // Made before any widget, as the picture may throw.
   CairoSurfacePtr skin_;
   int dpi_;
+  WidgetPtr window_;
+  GtkFixed* fixed_;         // the window's
+  WebKitWebView* browser_;  // the window's
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
+  // Last, so disconnected first: no handler runs while the window is taken apart.
+  std::vector<SignalConnection> signals_;
 };
 
 }  // namespace sljy::gtk

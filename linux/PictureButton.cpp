@@ -10,18 +10,18 @@ namespace sljy::gtk {
 PictureButton::PictureButton(GtkFixed* parent, const char* plain, const char* highlighted, int x, int y,
                              int width, int height, std::function<void()> onClick)
     : parent_(parent),
-      area_(gtk_drawing_area_new()),
       plain_(LoadPicture(plain)),
       highlighted_face_(LoadPicture(highlighted)),
+      area_(gtk_drawing_area_new()),
       onClick_(std::move(onClick)) {
   gtk_widget_set_size_request(area_, width, height);
   gtk_widget_add_events(
       area_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
-  g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
-  g_signal_connect(area_, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(area_, "button-release-event", G_CALLBACK(OnRelease), this);
+  signals_.push_back(Connect(area_, "draw", G_CALLBACK(OnDraw), this));
+  signals_.push_back(Connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this));
+  signals_.push_back(Connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this));
+  signals_.push_back(Connect(area_, "button-press-event", G_CALLBACK(OnPress), this));
+  signals_.push_back(Connect(area_, "button-release-event", G_CALLBACK(OnRelease), this));
   gtk_fixed_put(parent_, area_, x, y);
   gtk_widget_show(area_);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "ArtworkLayout.h"
 #include "linux/Owners.h"
@@ -44,12 +45,15 @@ class PictureButton {
   static gboolean OnRelease(GtkWidget*, GdkEventButton*, gpointer) noexcept;
 
   GtkFixed* parent_;
-  GtkWidget* area_;  // owned by the parent
+  // Made before the button's widget, as they may throw.
   CairoSurfacePtr plain_;
   CairoSurfacePtr highlighted_face_;
+  GtkWidget* area_;  // owned by the parent, which may keep it after the button has gone
   bool highlighted_ = false;
   bool pressed_ = false;
   std::function<void()> onClick_;
+  // Last, so disconnected first.
+  std::vector<SignalConnection> signals_;
 };
 
 }  // namespace sljy::gtk

@@ -39,8 +39,11 @@ bool IsPlayAddress(std::string_view address) {
 }
 
 void OpenInDefaultBrowser(const std::string& address) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) GErrorPtr{error};
+  GError* raw = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw)) {
+    const GErrorPtr error(raw);
+    g_warning("Could not open %s: %s", address.c_str(), error->message);
+  }
 }
 
 gboolean ShowLoadFailure(WebKitWebView* view, WebKitLoadEvent, gchar* address, GError* error,

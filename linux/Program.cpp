@@ -162,11 +162,14 @@ void Program::Purge(std::function<void()> done) {
   webkit_website_data_manager_clear(
       webkit_web_context_get_website_data_manager(context_.get()),
       static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES), 0, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
+      [](GObject* source, GAsyncResult* result, gpointer data) noexcept {
         std::unique_ptr<std::function<void()>> finished(static_cast<std::function<void()>*>(data));
-        GError* error = nullptr;
-        if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error))
-          GErrorPtr{error};  // like the Windows purge: nothing is reported
+        GError* raw = nullptr;
+        if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw)) {
+          // The player is told nothing, as by the Windows purge.
+          const GErrorPtr error(raw);
+          g_warning("Could not clear the browser's data: %s", error->message);
+        }
         if (*finished) RunGuarded(*finished);
       },
       callback);

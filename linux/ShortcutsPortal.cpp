@@ -29,12 +29,7 @@ std::string SenderPart(GDBusConnection* bus) {
 ShortcutsPortal::ShortcutsPortal(std::vector<Shortcut> shortcuts, ActivatedHandler activated)
     : shortcuts_(std::move(shortcuts)), activated_(std::move(activated)), cancellable_(g_cancellable_new()) {}
 
-ShortcutsPortal::~ShortcutsPortal() {
-  g_cancellable_cancel(cancellable_.get());
-  Unsubscribe(responseSubscription_);
-  Unsubscribe(activatedSubscription_);
-  CloseSession();
-}
+ShortcutsPortal::~ShortcutsPortal() { CloseSession(); }
 
 void ShortcutsPortal::CloseSession() {
   if (!bus_ || session_.empty()) return;
@@ -45,17 +40,14 @@ void ShortcutsPortal::CloseSession() {
   session_.clear();
 }
 
-void ShortcutsPortal::Unsubscribe(guint& subscription) {
-  if (subscription && bus_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
-  subscription = 0;
-}
-
 void ShortcutsPortal::Start(ReadyHandler ready) {
   ready_ = std::move(ready);
-  GError* error = nullptr;
-  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GError* raw = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!bus_) {
-    GErrorPtr owned(error);
+    // No session bus: no portal either, and the player is told that the keys are the window's.
+    const GErrorPtr error(raw);
+    g_debug("No session bus for the shortcuts portal: %s", error->message);
     Finish(false);
     return;
   }
@@ -66,23 +58,26 @@ void ShortcutsPortal::Start(ReadyHandler ready) {
                          G_DBUS_CALL_FLAGS_NONE, kVersionTimeoutMs, cancellable_.get(), OnVersion, this);
 }
 
-GVariantPtr ShortcutsPortal::Reply(GObject* source, GAsyncResult* result, gpointer self) noexcept {
-  GError* error = nullptr;
-  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
-  if (!reply) {
-    GErrorPtr owned(error);
-    // Cancelled only by the destructor: the portal object is gone then.
-    if (!Cancelled(error)) static_cast<ShortcutsPortal*>(self)->Finish(false);
-  }
+GVariantPtr ShortcutsPortal::Reply(GObject* source, GAsyncResult* result, gpointer self,
+                                   GLogLevelFlags level) noexcept {
+  GError* raw = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+  const GErrorPtr error(raw);
+  // Cancelled only by the destructor: the portal object is gone then.
+  if (reply || Cancelled(error.get())) return reply;
+  g_log(G_LOG_DOMAIN, level, "The shortcuts portal did not answer: %s", error->message);
+  static_cast<ShortcutsPortal*>(self)->Finish(false);
   return reply;
 }
 
 void ShortcutsPortal::OnVersion(GObject* source, GAsyncResult* result, gpointer self) noexcept {
-  if (!Reply(source, result, self)) return;
+  // Most desktops have no portal with global shortcuts: the player is told that the keys are the window's.
+  if (!Reply(source, result, self, G_LOG_LEVEL_DEBUG)) return;
   auto* portal = static_cast<ShortcutsPortal*>(self);
-  portal->activatedSubscription_ =
+  portal->activatedSubscription_ = BusSubscription(
+      portal->bus_.get(),
       g_dbus_connection_signal_subscribe(portal->bus_.get(), kPortal, kShortcuts, "Activated", kPortalPath,
-                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, portal, nullptr);
+                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, portal, nullptr));
   GVariantBuilder options;
   const std::string token = portal->StartOptions(&options);
   g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
@@ -101,10 +96,10 @@ void ShortcutsPortal::CallWithRequest(const char* method, GVariant* parameters, 
                                       ResponseStep next) {
   // Listening before the call: the Response may come before the call's own reply.
   const std::string request = std::string(kPortalPath) + "/request/" + sender_ + "/" + token;
-  Unsubscribe(responseSubscription_);
-  responseSubscription_ = g_dbus_connection_signal_subscribe(
-      bus_.get(), kPortal, "org.freedesktop.portal.Request", "Response", request.c_str(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, this, nullptr);
+  responseSubscription_ = BusSubscription(
+      bus_.get(), g_dbus_connection_signal_subscribe(bus_.get(), kPortal, "org.freedesktop.portal.Request",
+                                                     "Response", request.c_str(), nullptr,
+                                                     G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, this, nullptr));
   next_ = next;
   g_dbus_connection_call(bus_.get(), kPortal, kPortalPath, kShortcuts, method, parameters,
                          G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
@@ -113,14 +108,14 @@ void ShortcutsPortal::CallWithRequest(const char* method, GVariant* parameters, 
 
 void ShortcutsPortal::OnCallReturned(GObject* source, GAsyncResult* result, gpointer self) noexcept {
   // The answer itself comes as the Request's Response.
-  static_cast<void>(Reply(source, result, self));
+  static_cast<void>(Reply(source, result, self, G_LOG_LEVEL_WARNING));
 }
 
 void ShortcutsPortal::OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                  GVariant* parameters, gpointer self) noexcept {
   auto* portal = static_cast<ShortcutsPortal*>(self);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return portal->Finish(false);
-  portal->Unsubscribe(portal->responseSubscription_);
+  portal->responseSubscription_.reset();
   const ResponseStep step = portal->next_;
   portal->next_ = nullptr;
   if (!step) return;
@@ -164,10 +159,10 @@ void ShortcutsPortal::Finish(bool bound) {
   finished_ = true;
   bound_ = bound;
   if (!bound) {
-    Unsubscribe(activatedSubscription_);
+    activatedSubscription_.reset();
     CloseSession();
   }
-  Unsubscribe(responseSubscription_);
+  responseSubscription_.reset();
   if (!ready_) return;
   try {
     ready_(bound);

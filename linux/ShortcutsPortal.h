@@ -39,7 +39,9 @@ class ShortcutsPortal {
  private:
   using ResponseStep = void (ShortcutsPortal::*)(guint32 response, GVariant* results);
   // A call's reply, or none: a failure ends the exchange.
-  static GVariantPtr Reply(GObject* source, GAsyncResult* result, gpointer self) noexcept;
+  // A failure is logged at `level`.
+  static GVariantPtr Reply(GObject* source, GAsyncResult* result, gpointer self,
+                           GLogLevelFlags level) noexcept;
   static void OnVersion(GObject*, GAsyncResult*, gpointer) noexcept;
   static void OnCallReturned(GObject*, GAsyncResult*, gpointer) noexcept;
   static void OnResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
@@ -54,19 +56,19 @@ class ShortcutsPortal {
   void ShortcutsBound(guint32 response, GVariant* results);
   void Finish(bool bound);
   void CloseSession();
-  void Unsubscribe(guint& subscription);
 
   std::vector<Shortcut> shortcuts_;
   ActivatedHandler activated_;
   ReadyHandler ready_;
   GObjectPtr<GDBusConnection> bus_;
-  GObjectPtr<GCancellable> cancellable_;
   std::string sender_;   // the request path's part for this connection
   std::string session_;  // the session's object path once created
   ResponseStep next_ = nullptr;
-  guint responseSubscription_ = 0;
-  guint activatedSubscription_ = 0;
   unsigned tokens_ = 0;
+  // Last, so they go first: what calls back into the portal object.
+  CancellablePtr cancellable_;
+  BusSubscription responseSubscription_;
+  BusSubscription activatedSubscription_;
   bool bound_ = false;
   bool finished_ = false;
 };

@@ -76,24 +76,26 @@ struct IndicatorHooks {
                                 ? gtk_status_icon_new_from_file(icon.c_str())
                                 : gtk_status_icon_new_from_icon_name("applications-games");
     gtk_status_icon_set_title(status, core::texts::kProgramName.utf8);
-    g_signal_connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
-                       static_cast<Tray*>(self)->RestoreSoon();
-                     }),
-                     tray);
-    g_signal_connect(status, "popup-menu",
-                     G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) noexcept {
-                       gtk_menu_popup_at_pointer(static_cast<Tray*>(self)->Menu(), nullptr);
-                     }),
-                     tray);
-    g_signal_connect(status, "notify::embedded", G_CALLBACK(Tray::OnEmbedded), tray);
+    tray->statusIconSignals_ = {
+        Connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
+                  static_cast<Tray*>(self)->RestoreSoon();
+                }),
+                tray),
+        Connect(status, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) noexcept {
+                  gtk_menu_popup_at_pointer(static_cast<Tray*>(self)->Menu(), nullptr);
+                }),
+                tray),
+        Connect(status, "notify::embedded", G_CALLBACK(Tray::OnEmbedded), tray)};
     tray->statusIcon_ = status;
     if (gtk_status_icon_is_embedded(status)) tray->MarkSeen();
     return status;  // the indicator keeps it until Unfallback
   }
 
   static void Unfallback(AppIndicator* indicator, GtkStatusIcon* status) noexcept {
-    if (Tray* tray = Of(indicator); tray && tray->statusIcon_ == status) tray->statusIcon_ = nullptr;
-    g_signal_handlers_disconnect_matched(status, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, Of(indicator));
+    if (Tray* tray = Of(indicator)) {
+      if (tray->statusIcon_ == status) tray->statusIcon_ = nullptr;
+      for (SignalConnection& signal : tray->statusIconSignals_) signal.reset();
+    }
     gtk_status_icon_set_visible(status, FALSE);
     g_object_unref(status);
   }
@@ -106,87 +108,83 @@ void sljy_indicator_class_init(SljyIndicatorClass* type) {
   APP_INDICATOR_CLASS(type)->unfallback = IndicatorHooks::Unfallback;
 }
 
-Tray::Tray(const ShellPeers& peers) : peers_(peers), menu_(gtk_menu_new()) {
-  g_object_ref_sink(menu_);
-  AddItem(menu_, core::texts::kShowGame.utf8, [this] { peers_.game.RestoreFromTray(); });
-  AddSeparator(menu_);
-  AddItem(menu_, core::texts::kRefresh.utf8, [this] { peers_.game.Refresh(); });
-  AddSeparator(menu_);
-  AddItem(menu_, core::texts::kClearCache.utf8, [this] { peers_.game.ClearCache(); });
-  AddSeparator(menu_);
-  AddItem(menu_, core::texts::kAutoRun.utf8, [this] { peers_.game.EnableAutoRun(); });
-  AddSeparator(menu_);
-  AddItem(menu_, core::texts::kQuit.utf8, [this] { peers_.launcher.QuitCommand(); });
-  gtk_widget_show_all(menu_);
+Tray::Tray(const ShellPeers& peers) : peers_(peers), menu_(AdoptWidget(gtk_menu_new())) {
+  GtkWidget* menu = menu_.get();
+  AddItem(menu, core::texts::kShowGame.utf8, [this] { peers_.game.RestoreFromTray(); });
+  AddSeparator(menu);
+  AddItem(menu, core::texts::kRefresh.utf8, [this] { peers_.game.Refresh(); });
+  AddSeparator(menu);
+  AddItem(menu, core::texts::kClearCache.utf8, [this] { peers_.game.ClearCache(); });
+  AddSeparator(menu);
+  AddItem(menu, core::texts::kAutoRun.utf8, [this] { peers_.game.EnableAutoRun(); });
+  AddSeparator(menu);
+  AddItem(menu, core::texts::kQuit.utf8, [this] { peers_.launcher.QuitCommand(); });
+  gtk_widget_show_all(menu);
   iconFolder_ = peers_.program.Paths().data + "/icons";
-  GError* error = nullptr;
-  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GError* raw = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!bus_) {
-    GErrorPtr{error};  // no session bus: no StatusNotifierItem host either
+    // No session bus: no StatusNotifierItem host either.
+    const GErrorPtr error(raw);
+    g_debug("No session bus for the tray: %s", error->message);
     return;
   }
-  activation_ = std::make_shared<Activation>();
-  activation_->tray = this;
-  filter_ = g_dbus_connection_add_filter(
-      bus_.get(), WatchActivation, new std::shared_ptr<Activation>(activation_),
-      [](gpointer data) { delete static_cast<std::shared_ptr<Activation>*>(data); });
+  activation_.shared = std::make_shared<Activation>();
+  activation_.shared->tray = this;
+  filter_ =
+      BusFilter(bus_.get(),
+                g_dbus_connection_add_filter(
+                    bus_.get(), WatchActivation, new std::shared_ptr<Activation>(activation_.shared),
+                    [](gpointer data) noexcept { delete static_cast<std::shared_ptr<Activation>*>(data); }));
   WatchHost();
+}
+
+Tray::ActivationLink::~ActivationLink() {
+  if (!shared) return;
+  std::lock_guard guard(shared->lock);
+  shared->tray = nullptr;
 }
 
 void Tray::RestoreSoon() {
   // From the main loop: an icon's own signal must not end with the icon destroyed.
   if (restoreIdle_) return;
-  restoreIdle_ = g_idle_add(
-      [](gpointer self) -> gboolean {
+  restoreIdle_.reset(g_idle_add(
+      [](gpointer self) noexcept -> gboolean {
         auto* tray = static_cast<Tray*>(self);
-        tray->restoreIdle_ = 0;
+        tray->restoreIdle_.release();
         GamePeer* game = &tray->peers_.game;
         if (tray->shown_) RunGuarded([game] { game->RestoreFromTray(); });
         return G_SOURCE_REMOVE;
       },
-      this);
-}
-
-Tray::~Tray() {
-  if (restoreIdle_) g_source_remove(restoreIdle_);
-  if (unseenTimer_) g_source_remove(unseenTimer_);
-  if (activation_) {
-    std::lock_guard guard(activation_->lock);
-    activation_->tray = nullptr;
-  }
-  if (hostQuery_) g_cancellable_cancel(hostQuery_.get());
-  if (watcherSignals_) g_dbus_connection_signal_unsubscribe(bus_.get(), watcherSignals_);
-  if (watcherWatch_) g_bus_unwatch_name(watcherWatch_);
-  if (filter_) g_dbus_connection_remove_filter(bus_.get(), filter_);
-  indicator_.reset();
-  gtk_widget_destroy(menu_);
-  g_object_unref(menu_);
+      this));
 }
 
 void Tray::WatchHost() {
-  watcherWatch_ = g_bus_watch_name_on_connection(bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                 OnWatcherAppeared, OnWatcherVanished, this, nullptr);
+  watcherWatch_.reset(g_bus_watch_name_on_connection(bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                     OnWatcherAppeared, OnWatcherVanished, this, nullptr));
   // A host that comes or goes is announced by the watcher; any of its signals is a reason to ask again.
-  watcherSignals_ =
+  watcherSignals_ = BusSubscription(
+      bus_.get(),
       g_dbus_connection_signal_subscribe(bus_.get(), kWatcher, nullptr, nullptr, kWatcherPath, nullptr,
-                                         G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherSignal, this, nullptr);
+                                         G_DBUS_SIGNAL_FLAGS_NONE, OnWatcherSignal, this, nullptr));
 }
 
 void Tray::AskHostRegistered() {
-  if (hostQuery_) g_cancellable_cancel(hostQuery_.get());
-  hostQuery_.reset(g_cancellable_new());
+  hostQuery_.reset(g_cancellable_new());  // the question before it is cancelled
   g_dbus_connection_call(
       bus_.get(), kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kWatcher, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, hostQuery_.get(),
-      [](GObject* source, GAsyncResult* result, gpointer self) {
-        GError* error = nullptr;
-        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+      [](GObject* source, GAsyncResult* result, gpointer self) noexcept {
+        GError* raw = nullptr;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+        const GErrorPtr error(raw);
         if (!reply) {
-          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-          GErrorPtr{error};
-          if (!cancelled) static_cast<Tray*>(self)->watcherHostRegistered_ = false;
-          return;  // cancelled: the tray may be gone
+          // Cancelled: the tray may be gone.
+          if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+          g_warning("The tray's watcher did not say whether a host is there: %s", error->message);
+          static_cast<Tray*>(self)->watcherHostRegistered_ = false;
+          return;
         }
         GVariant* boxed = nullptr;
         g_variant_get(reply.get(), "(v)", &boxed);
@@ -204,7 +202,7 @@ void Tray::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpoin
 
 void Tray::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) noexcept {
   auto* tray = static_cast<Tray*>(self);
-  if (tray->hostQuery_) g_cancellable_cancel(tray->hostQuery_.get());
+  tray->hostQuery_.reset();
   tray->watcherPresent_ = false;
   tray->watcherHostRegistered_ = false;
   // The panel went away (it crashed, or the player ended it) with the game in its tray: where no other
@@ -289,7 +287,11 @@ void Tray::Create() {
     const GBytesPtr icon = PictureFile("AppIcon48");
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
-    g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), nullptr);
+    GError* raw = nullptr;
+    if (!g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), &raw)) {
+      const GErrorPtr error(raw);
+      g_warning("The tray icon's picture was not written: %s", error->message);
+    }
   } catch (...) {
     // Without its picture the item still appears, with the desktop's default icon.
   }
@@ -298,15 +300,15 @@ void Tray::Create() {
                    "icon-theme-path", iconFolder_.c_str(), "icon-name", "sljy-tray", nullptr));
   indicator_.reset(indicator);
   g_object_set_data(G_OBJECT(indicator), "sljy-tray", this);
-  g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(OnConnectionChanged), this);
+  indicatorSignal_ =
+      Connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(OnConnectionChanged), this);
   app_indicator_set_title(indicator, core::texts::kProgramName.utf8);
-  app_indicator_set_menu(indicator, GTK_MENU(menu_));
+  app_indicator_set_menu(indicator, Menu());
 }
 
 void Tray::MarkSeen() {
   seen_ = true;
-  if (unseenTimer_) g_source_remove(unseenTimer_);
-  unseenTimer_ = 0;
+  unseenTimer_.reset();
 }
 
 void Tray::OnConnectionChanged(GObject*, gboolean connected, gpointer self) noexcept {
@@ -322,7 +324,7 @@ void Tray::OnEmbedded(GObject* icon, GParamSpec*, gpointer self) noexcept {
 
 gboolean Tray::OnUnseen(gpointer self) noexcept {
   auto* tray = static_cast<Tray*>(self);
-  tray->unseenTimer_ = 0;
+  tray->unseenTimer_.release();
   if (tray->shown_ && !tray->seen_) {
     GamePeer* game = &tray->peers_.game;
     RunGuarded([game] { game->TrayUnseen(); });
@@ -335,17 +337,17 @@ void Tray::Add() {
   shown_ = true;
   if (!indicator_) Create();
   app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
-  if (!seen_ && !unseenTimer_) unseenTimer_ = g_timeout_add_seconds(kUnseenSeconds, OnUnseen, this);
+  if (!seen_ && !unseenTimer_) unseenTimer_.reset(g_timeout_add_seconds(kUnseenSeconds, OnUnseen, this));
 }
 
 void Tray::Remove() {
   // Gone from the bus, not merely passive: nothing of the program stays in the tray.
-  if (unseenTimer_) g_source_remove(unseenTimer_);
-  unseenTimer_ = 0;
+  unseenTimer_.reset();
   shown_ = false;
   seen_ = false;
   if (indicator_) {
     app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+    indicatorSignal_.reset();
     indicator_.reset();
   }
   statusIcon_ = nullptr;

@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,7 +23,6 @@ namespace sljy::gtk {
 class Tray {
  public:
   explicit Tray(const ShellPeers& peers);
-  ~Tray();
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
@@ -35,7 +35,7 @@ class Tray {
   // True once a host has taken the icon: the item registered with a host there, or the fallback icon
   // embedded.
   bool Seen() const { return seen_; }
-  GtkMenu* Menu() const { return GTK_MENU(menu_); }
+  GtkMenu* Menu() const { return GTK_MENU(menu_.get()); }
   // The fallback icon while it exists (an XEmbed tray), else null.
   GtkStatusIcon* EmbeddedIcon() const { return statusIcon_; }
 
@@ -64,23 +64,37 @@ class Tray {
   };
   static GDBusMessage* WatchActivation(GDBusConnection*, GDBusMessage*, gboolean, gpointer) noexcept;
 
+  // The bus's thread holds this too: it finds no tray in it once the tray has gone.
+  struct ActivationLink {
+    std::shared_ptr<Activation> shared;
+    ActivationLink() = default;
+    ActivationLink(const ActivationLink&) = delete;
+    ActivationLink& operator=(const ActivationLink&) = delete;
+    ~ActivationLink();
+  };
+
   ShellPeers peers_;
-  GtkWidget* menu_;
-  GObjectPtr<AppIndicator> indicator_;   // while in the tray
-  GtkStatusIcon* statusIcon_ = nullptr;  // the indicator's fallback icon; the indicator owns it
+  std::string iconFolder_;
   bool shown_ = false;
   bool seen_ = false;
-  guint unseenTimer_ = 0;
-  guint restoreIdle_ = 0;
-  std::string iconFolder_;
-  std::shared_ptr<Activation> activation_;
-  GObjectPtr<GDBusConnection> bus_;
-  guint filter_ = 0;
-  guint watcherWatch_ = 0;
-  guint watcherSignals_ = 0;
   bool watcherPresent_ = false;
   bool watcherHostRegistered_ = false;
-  GObjectPtr<GCancellable> hostQuery_;
+  GObjectPtr<GDBusConnection> bus_;
+  // What follows goes from the bottom up: first what calls back into the tray (its sources, the bus's
+  // answers and signals), then the indicator, whose going still reaches the fallback icon's members
+  // above it, and last the menu the indicator shows.
+  WidgetPtr menu_;
+  GtkStatusIcon* statusIcon_ = nullptr;  // the indicator's fallback icon; the indicator owns it
+  std::array<SignalConnection, 3> statusIconSignals_;
+  GObjectPtr<AppIndicator> indicator_;  // while in the tray
+  SignalConnection indicatorSignal_;
+  BusFilter filter_;
+  NameWatch watcherWatch_;
+  BusSubscription watcherSignals_;
+  CancellablePtr hostQuery_;
+  ActivationLink activation_;
+  SourceId unseenTimer_;
+  SourceId restoreIdle_;
 };
 
 }  // namespace sljy::gtk

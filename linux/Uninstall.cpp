@@ -244,11 +244,13 @@ void AskLauncherToEnd(GDBusConnection* bus) {
 
 // True when no launcher runs any more.
 bool EndRunningLauncher() {
-  GError* error = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GError* raw = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!bus) {
-    GErrorPtr{error};
-    return true;  // no session bus: no launcher of this session to meet either
+    // No session bus: no launcher of this session to meet either.
+    const GErrorPtr error(raw);
+    g_debug("No session bus for the removal: %s", error->message);
+    return true;
   }
   if (!LauncherOnBus(bus.get())) return true;
   AskLauncherToEnd(bus.get());

@@ -16,6 +16,27 @@
 
 namespace sljy::gtk::test_support {
 
+ConsoleRecord::ConsoleRecord() {
+  for (const char* domain : kDomains)
+    handlers_.push_back(g_log_set_handler(
+        domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_FLAG_FATAL), &Record,
+        this));
+}
+
+ConsoleRecord::~ConsoleRecord() {
+  for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
+}
+
+void ConsoleRecord::Record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+  static_cast<ConsoleRecord*>(self)->lines_.push_back(std::string(domain ? domain : "") + ": " + message);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   // A ticking source so that a blocking iteration wakes up to look at the condition again.

@@ -16,6 +16,26 @@ namespace sljy::gtk::test_support {
 
 using namespace std::chrono_literals;
 
+// The criticals and warnings GLib, GDK and GTK print while it lives: a call made the wrong way, or at
+// the wrong time, on this desktop.
+class ConsoleRecord {
+ public:
+  ConsoleRecord();
+  ~ConsoleRecord();
+  ConsoleRecord(const ConsoleRecord&) = delete;
+  ConsoleRecord& operator=(const ConsoleRecord&) = delete;
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  static constexpr const char* kDomains[] = {"Gdk", "Gtk", "GLib", "GLib-GObject", "GLib-GIO"};
+  static void Record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self);
+  std::vector<guint> handlers_;
+  std::vector<std::string> lines_;
+};
+
+// The lines, one after another, for a test's message.
+std::string Joined(const std::vector<std::string>& lines);
+
 // Runs the main loop until `done` holds or the limit passes; whether it holds.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s);
 

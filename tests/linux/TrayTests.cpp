@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,39 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 10s)) << "back, as nobody shows the icon";
   EXPECT_TRUE(game.BossMinimised());
   EXPECT_FALSE(program.TrayIcon().Shown());
+  XDestroyWindow(display, owner);
+  XSync(display, False);
+}
+
+// The program ended with the game in the tray, its fallback icon shown but not yet taken: nothing of the
+// tray calls back afterwards, neither the icon (held here beyond the tray) nor the timer that would have
+// given the game back.
+TEST(Tray, EndingWithTheGameInTheTrayLeavesNothingToCallBack) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
+  XSync(display, False);
+
+  ConsoleRecord console;
+  gtk::GObjectPtr<GtkStatusIcon> icon;
+  std::uintptr_t tray = 0;
+  {
+    gtk::Program program(TestFolders());
+    program.HandOff("about:blank");
+    ASSERT_TRUE(WaitFor([&] { return program.Game().Visible(); }));
+    ASSERT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::XEmbed);
+    program.Game().BossKey();
+    ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().EmbeddedIcon() != nullptr; }, 2s));
+    icon.reset(GTK_STATUS_ICON(g_object_ref(program.TrayIcon().EmbeddedIcon())));
+    tray = reinterpret_cast<std::uintptr_t>(&program.TrayIcon());
+  }
+  EXPECT_EQ(g_signal_handler_find(icon.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                  reinterpret_cast<gpointer>(tray)),
+            0u)
+      << "a handler left on the icon would reach the tray that has gone";
+  WaitFor([] { return false; }, 4s);  // past the time an icon nobody takes gives the game back
+  EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
   XDestroyWindow(display, owner);
   XSync(display, False);
 }

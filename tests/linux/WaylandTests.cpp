@@ -20,38 +20,6 @@ namespace {
 
 using namespace test_support;
 
-// The criticals and warnings GLib, GDK and GTK print while it lives: a call made the wrong way, or at
-// the wrong time, on this desktop.
-class ConsoleRecord {
- public:
-  ConsoleRecord() {
-    for (const char* domain : kDomains)
-      handlers_.push_back(g_log_set_handler(
-          domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_FLAG_FATAL), &Record,
-          this));
-  }
-  ~ConsoleRecord() {
-    for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
-  }
-  ConsoleRecord(const ConsoleRecord&) = delete;
-  ConsoleRecord& operator=(const ConsoleRecord&) = delete;
-  const std::vector<std::string>& Lines() const { return lines_; }
-
- private:
-  static constexpr const char* kDomains[] = {"Gdk", "Gtk", "GLib", "GLib-GObject", "GLib-GIO"};
-  static void Record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
-    static_cast<ConsoleRecord*>(self)->lines_.push_back(std::string(domain ? domain : "") + ": " + message);
-  }
-  std::vector<guint> handlers_;
-  std::vector<std::string> lines_;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 // A key pressed on weston's seat: into its X window, which has had the display's focus since before the
 // test began (the test's main gives it), and which weston passes to its focused window.
 bool PressOnWeston(const char* key) { return RunQuietly({"xdotool", "key", key}); }
