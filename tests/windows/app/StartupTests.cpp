@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ArtworkLayout.h"
 #include "core/ProductNames.h"
 #include "windows/app/Shortcut.h"
 #include "windows/platform/Handles.h"
