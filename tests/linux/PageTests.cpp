@@ -48,7 +48,7 @@ class Pages : public testing::Test {
   }
 
   WebKitWebView* LauncherView() { return program_->Launcher().Browser(); }
-  WebKitWebView* GameView() { return program_->Game().Browser(); }
+  WebKitWebView* GamePageView() { return program_->Game().Browser(); }
   std::string Www() { return "http://www." + gtk::Portal().domain; }
   std::string GamePage() { return Www() + "/playgame_ddd/91?server=1"; }
 
@@ -61,7 +61,7 @@ class Pages : public testing::Test {
 TEST_F(Pages, ThePlayLinkOpensTheGameWindowAndNeverLoadsInTheLauncher) {
   const std::size_t before = PortalLog().size();
   RunScript(LauncherView(), "document.getElementById('play').click()");
-  ASSERT_TRUE(WaitForPage(GameView(), "/mini/play/91"));
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/mini/play/91"));
   EXPECT_TRUE(program_->Game().Visible());
   EXPECT_FALSE(LauncherShown());
   EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
@@ -89,7 +89,7 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
     RunScript(LauncherView(), "location.href = '" + c.address + "'");
     if (c.handedOff) {
       EXPECT_TRUE(WaitFor([&] { return program_->Game().Visible(); }));
-      EXPECT_STREQ(webkit_web_view_get_uri(GameView()), c.address.c_str());
+      EXPECT_STREQ(webkit_web_view_get_uri(GamePageView()), c.address.c_str());
       EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
     } else {
       // The navigation goes on in the launcher, like any other.
@@ -109,26 +109,26 @@ TEST_F(Pages, TitlesReachTheTitleLabel) {
   EXPECT_TRUE(WaitFor([&] { return program_->Game().TitleText() == "ORVELIA霜林紀元 - 首頁"; }))
       << program_->Game().TitleText();
   program_->HandOff(GamePage());
-  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   EXPECT_TRUE(WaitFor([&] { return program_->Game().TitleText() == "ORVELIA霜林紀元 - 一服 晨霜"; }))
       << program_->Game().TitleText();
 }
 
 TEST_F(Pages, TheScriptBridgeHidesAndShowsTheCloseButton) {
   program_->HandOff(GamePage());
-  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   ASSERT_TRUE(program_->Game().CloseButtonShown());
   const int paymentLeft = program_->Game().PaymentLeft();
 
-  RunScript(GameView(), "document.getElementById('hide').click()");
+  RunScript(GamePageView(), "document.getElementById('hide').click()");
   ASSERT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
   EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft + 31) << "the buttons close up";
 
   // Other names do nothing and raise nothing.
-  EXPECT_EQ(RunScript(GameView(), "window.external.AddFavorite('x'); window.external.noSuchThing; 'ok'"),
+  EXPECT_EQ(RunScript(GamePageView(), "window.external.AddFavorite('x'); window.external.noSuchThing; 'ok'"),
             "ok");
 
-  RunScript(GameView(), "document.getElementById('show').click()");
+  RunScript(GamePageView(), "document.getElementById('show').click()");
   ASSERT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
   EXPECT_EQ(program_->Game().PaymentLeft(), paymentLeft);
 }
@@ -137,7 +137,7 @@ TEST_F(Pages, TheScriptBridgeHidesAndShowsTheCloseButton) {
 // nor the window's message handler: only the top page may hide the close button.
 TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
   program_->HandOff(GamePage());
-  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   ASSERT_TRUE(program_->Game().CloseButtonShown());
   const std::string frameScript =
       "<script>var tried = [];"
@@ -151,22 +151,22 @@ TEST_F(Pages, AFrameOfAnotherSiteCannotHideTheCloseButton) {
   const std::string frame = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=";
   const std::string addFrame = "var f = document.createElement('iframe'); f.src = '" + frame + html.get() +
                                "'; document.body.appendChild(f); 'ok'";
-  RunScript(GameView(),
+  RunScript(GamePageView(),
             "window.frameTried = '';"
             "addEventListener('message', function (e) { window.frameTried = String(e.data); }); 'ok'");
-  RunScript(GameView(), addFrame);
+  RunScript(GamePageView(), addFrame);
   std::string tried;
   ASSERT_TRUE(WaitFor([&] {
-    tried = RunScript(GameView(), "window.frameTried");
+    tried = RunScript(GamePageView(), "window.frameTried");
     return !tried.empty();
   }));
   // What the frame could call is in `tried`; a message it got through would arrive at once.
   EXPECT_FALSE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }, 1500ms)) << tried;
 
   // The top page still can.
-  RunScript(GameView(), "window.external.hideCloseBtn(); 'ok'");
+  RunScript(GamePageView(), "window.external.hideCloseBtn(); 'ok'");
   EXPECT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
-  RunScript(GameView(), "window.external.showCloseBtn(); 'ok'");
+  RunScript(GamePageView(), "window.external.showCloseBtn(); 'ok'");
   EXPECT_TRUE(WaitFor([&] { return program_->Game().CloseButtonShown(); }));
 }
 
@@ -178,16 +178,16 @@ TEST_F(Pages, OnlyAPageOfThePortalGetsTheScriptBridge) {
   const std::string foreign = std::string("http://") + g_uri_get_host(community.get()) + "/_test/page?html=" +
                               gtk::GCharPtr(g_uri_escape_string("<p>elsewhere</p>", nullptr, FALSE)).get();
   program_->HandOff(foreign);
-  ASSERT_TRUE(WaitForPage(GameView(), "/_test/page"));
-  EXPECT_EQ(RunScript(GameView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/_test/page"));
+  EXPECT_EQ(RunScript(GamePageView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
             "refused");
   EXPECT_FALSE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }, 1500ms));
 
   // Back on the portal's game page the bridge is there again.
-  Loads loads(GameView());
-  RunScript(GameView(), "location.href = '" + GamePage() + "'; 'ok'");
+  Loads loads(GamePageView());
+  RunScript(GamePageView(), "location.href = '" + GamePage() + "'; 'ok'");
   ASSERT_TRUE(loads.WaitFor("/playgame_ddd/91"));
-  RunScript(GameView(), "window.external.hideCloseBtn(); 'ok'");
+  RunScript(GamePageView(), "window.external.hideCloseBtn(); 'ok'");
   EXPECT_TRUE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }));
 }
 
@@ -198,13 +198,13 @@ TEST_F(Pages, TheLauncherPageHasNoMarginsAndTheGamePageDoesNotScroll) {
                       "[s.marginTop, s.marginLeft, s.marginBottom, s.marginRight].join(' ')"),
             "0px 0px 0px 0px");
   program_->HandOff(GamePage());
-  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
-  EXPECT_EQ(RunScript(GameView(),
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  EXPECT_EQ(RunScript(GamePageView(),
                       "getComputedStyle(document.documentElement).overflow + ' ' +"
                       "getComputedStyle(document.body).overflow"),
             "hidden hidden");
-  EXPECT_EQ(RunScript(GameView(), "String(document.documentElement.scrollHeight > innerHeight)"), "true");
-  EXPECT_EQ(RunScript(GameView(), "String(innerWidth - document.documentElement.clientWidth)"), "0")
+  EXPECT_EQ(RunScript(GamePageView(), "String(document.documentElement.scrollHeight > innerHeight)"), "true");
+  EXPECT_EQ(RunScript(GamePageView(), "String(innerWidth - document.documentElement.clientWidth)"), "0")
       << "no vertical scroll bar";
 }
 
@@ -258,7 +258,7 @@ TEST_F(Pages, QuestionsAreModalWithTheirCaptionAndOkAsDefault) {
       {"game close", [&] { program_->Game().CloseGame(); }, "您正在游戲中，確認退出？"},
   };
   program_->HandOff(GamePage());
-  ASSERT_TRUE(WaitForPage(GameView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   program_->Launcher().Show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,7 +277,7 @@ TEST_F(Pages, QuestionsAreModalWithTheirCaptionAndOkAsDefault) {
   Dialog close;
   AnswerNextDialog(GTK_RESPONSE_OK, &close);
   Loads launcherLoads(LauncherView());
-  Loads gameLoads(GameView());
+  Loads gameLoads(GamePageView());
   program_->Game().CloseGame();
   EXPECT_FALSE(program_->Game().Visible());
   EXPECT_TRUE(LauncherShown());
