@@ -47,6 +47,9 @@ inline constexpr Text kLoginNotStorable =
     SLJY_TEXT("無法儲存登入資料（磁碟已滿或唯讀），關閉後需要重新登入。請釋放磁碟空間後再啟動。");
 inline constexpr Text kLoginFailed = SLJY_TEXT("無法取得遊戲的登入位址，請檢查網路連線後再試。");
 inline constexpr Text kPortalUnreachable = SLJY_TEXT("無法連線到遊戲平台，請檢查網路連線後再試。");
+// A page whose engine process ended twice within a minute, and the button that loads it again.
+inline constexpr Text kPageStopped = SLJY_TEXT("頁面意外停止運作。");
+inline constexpr Text kLoadAgain = SLJY_TEXT("重新載入");
 
 // The launcher's questions.
 inline constexpr Text kConfirmQuit = SLJY_TEXT("此操作將退出游戲，是否繼續？");
@@ -96,7 +99,9 @@ inline constexpr Text kAll[] = {kProgramName,
                                 kQuit,
                                 kLoginNotStorable,
                                 kLoginFailed,
-                                kPortalUnreachable};
+                                kPortalUnreachable,
+                                kPageStopped,
+                                kLoadAgain};
 
 }  // namespace texts
 

@@ -89,6 +89,10 @@ GameWindow::GameWindow(const ShellPeers& peers)
                                           "user-content-manager", pageContent_.get(), nullptr));
   signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
+  comeback_ = std::make_unique<PageComeback>(browser_, "game", [view = browser_] {
+    const char* address = webkit_web_view_get_uri(view);
+    return std::string(address ? address : "about:blank");
+  });
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 

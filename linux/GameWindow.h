@@ -11,6 +11,7 @@
 
 #include "core/GameFlows.h"
 #include "linux/Owners.h"
+#include "linux/PageComeback.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -116,6 +117,7 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
   int width_ = art::GameSize.width;
+  std::unique_ptr<PageComeback> comeback_;
   // Last, so disconnected first: no handler runs while the window is taken apart.
   std::vector<SignalConnection> signals_;
 };

@@ -94,6 +94,7 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   signals_.push_back(Connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this));
   signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
+  comeback_ = std::make_unique<PageComeback>(browser_, "launcher", [] { return Portal().home; });
   gtk_fixed_put(fixed_, GTK_WIDGET(browser_), page.left, page.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
   UpdateShape();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linux/Owners.h"
+#include "linux/PageComeback.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -57,6 +58,7 @@ class LauncherWindow {
   GtkFixed* fixed_;         // the window's
   WebKitWebView* browser_;  // the window's
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
+  std::unique_ptr<PageComeback> comeback_;
   // Last, so disconnected first: no handler runs while the window is taken apart.
   std::vector<SignalConnection> signals_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Texts.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
@@ -179,8 +180,9 @@ TEST_F(Pages, OnlyAPageOfThePortalGetsTheScriptBridge) {
                               gtk::GCharPtr(g_uri_escape_string("<p>elsewhere</p>", nullptr, FALSE)).get();
   program_->HandOff(foreign);
   ASSERT_TRUE(WaitForPage(GamePageView(), "/_test/page"));
-  EXPECT_EQ(RunScript(GamePageView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
-            "refused");
+  EXPECT_EQ(
+      RunScript(GamePageView(), "try { window.external.hideCloseBtn(); 'called' } catch (e) { 'refused' }"),
+      "refused");
   EXPECT_FALSE(WaitFor([&] { return !program_->Game().CloseButtonShown(); }, 1500ms));
 
   // Back on the portal's game page the bridge is there again.
@@ -302,6 +304,40 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
   Loads backHome(LauncherView());
   program_->Launcher().Button("HomeButton")->Click();
   EXPECT_TRUE(backHome.WaitFor("/mini/index/91"));
+}
+
+// The engine process behind a page may end (a crash, no memory, a kill): each window's page comes back
+// at once; ended again within a minute, the program's own message offers to load it again.
+TEST_F(Pages, APageWhoseProcessEndsComesBackAndASecondEndOffersToLoadItAgain) {
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  const auto bodyText = [](WebKitWebView* view) {
+    return RunScript(view, "document.body ? document.body.innerText : ''");
+  };
+  const struct {
+    const char* window;
+    WebKitWebView* view;
+    std::string page;
+  } cases[] = {{"launcher", LauncherView(), "/mini/index/91"},
+               {"game window", GamePageView(), "/playgame_ddd/91"}};
+  for (const auto& c : cases) {
+    Loads again(c.view);
+    webkit_web_view_terminate_web_process(c.view);
+    ASSERT_TRUE(again.WaitFor(c.page)) << c.window << ": loaded again at once";
+    EXPECT_EQ(bodyText(c.view).find(core::texts::kPageStopped.utf8), std::string::npos) << c.window;
+
+    webkit_web_view_terminate_web_process(c.view);
+    EXPECT_TRUE(WaitFor([&] {
+      return !webkit_web_view_is_loading(c.view) &&
+             bodyText(c.view).find(core::texts::kPageStopped.utf8) != std::string::npos;
+    })) << c.window
+        << ": ended again within the minute, the message instead";
+
+    Loads back(c.view);
+    RunScript(c.view, "document.getElementById('load-again').click(); 'ok'");
+    EXPECT_TRUE(back.WaitFor(c.page)) << c.window << ": the message's button loads the page again";
+    EXPECT_EQ(bodyText(c.view).find(core::texts::kPageStopped.utf8), std::string::npos) << c.window;
+  }
 }
 
 }  // namespace
