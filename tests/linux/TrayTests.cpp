@@ -278,14 +278,32 @@ TEST(Tray, AnXEmbedTrayShowsTheIconAndAClickRestores) {
   EXPECT_FALSE(program.TrayIcon().EmbeddedIcon());
 }
 
+// A tray that owns the XEmbed tray selection but embeds nothing, for as long as it lives.
+class TraySelectionOnly {
+ public:
+  TraySelectionOnly()
+      : display_(GDK_DISPLAY_XDISPLAY(gdk_display_get_default())),
+        owner_(XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0)) {
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+    XSetSelectionOwner(display_, XInternAtom(display_, name.c_str(), False), owner_, CurrentTime);
+    XSync(display_, False);
+  }
+  ~TraySelectionOnly() {
+    XDestroyWindow(display_, owner_);
+    XSync(display_, False);
+  }
+  TraySelectionOnly(const TraySelectionOnly&) = delete;
+  TraySelectionOnly& operator=(const TraySelectionOnly&) = delete;
+
+ private:
+  Display* display_;
+  Window owner_;
+};
+
 // A tray that never takes the icon (it owns the tray selection but embeds nothing): the game does not
 // stay hidden with no way back; it returns, minimised.
 TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
-  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
-  XSync(display, False);
+  const TraySelectionOnly emptyTray;
 
   gtk::Program program(TestFolders());
   gtk::GameWindow& game = program.Game();
@@ -297,19 +315,13 @@ TEST(Tray, AnIconNoHostTakesGivesTheGameBackMinimised) {
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 10s)) << "back, as nobody shows the icon";
   EXPECT_TRUE(game.BossMinimised());
   EXPECT_FALSE(program.TrayIcon().Shown());
-  XDestroyWindow(display, owner);
-  XSync(display, False);
 }
 
 // The program ended with the game in the tray, its fallback icon shown but not yet taken: nothing of the
 // tray calls back afterwards, neither the icon (held here beyond the tray) nor the timer that would have
 // given the game back.
 TEST(Tray, EndingWithTheGameInTheTrayLeavesNothingToCallBack) {
-  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(display, XInternAtom(display, name.c_str(), False), owner, CurrentTime);
-  XSync(display, False);
+  const TraySelectionOnly emptyTray;
 
   ConsoleRecord console;
   gtk::GObjectPtr<GtkStatusIcon> icon;
@@ -330,8 +342,6 @@ TEST(Tray, EndingWithTheGameInTheTrayLeavesNothingToCallBack) {
       << "a handler left on the icon would reach the tray that has gone";
   WaitFor([] { return false; }, 4s);  // past the time an icon nobody takes gives the game back
   EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
-  XDestroyWindow(display, owner);
-  XSync(display, False);
 }
 
 // In the tray the page is told it is hidden and stops animating, and it is silent; back from the tray
