@@ -22,6 +22,9 @@ constexpr char kDefaultItemPath[] = "/StatusNotifierItem";
 // Long enough for a panel that starts slowly to embed or register the icon, short enough that a player
 // who sees no icon has the game back (minimised) before wondering where it went.
 constexpr guint kUnseenSeconds = 3;
+// libayatana-appindicator fetches the session bus and watches for the watcher side by side; when the
+// watcher's answer comes first, the new indicator never registers. One not registered by then is made anew.
+constexpr guint kConnectCheckMs = 1000;
 
 void AddItem(GtkWidget* menu, const char* caption, std::function<void()> command) {
   GtkWidget* item = gtk_menu_item_new_with_label(caption);
@@ -332,10 +335,33 @@ gboolean Tray::OnUnseen(gpointer self) noexcept {
   return G_SOURCE_REMOVE;
 }
 
+gboolean Tray::OnConnectCheck(gpointer self) noexcept {
+  auto* tray = static_cast<Tray*>(self);
+  tray->connectCheck_.release();
+  if (!tray->shown_ || tray->seen_ || !tray->indicator_ || !tray->watcherHostRegistered_)
+    return G_SOURCE_REMOVE;
+  gboolean connected = FALSE;
+  g_object_get(tray->indicator_.get(), "connected", &connected, nullptr);
+  if (connected) return G_SOURCE_REMOVE;
+  g_debug("The tray's indicator did not register with the watcher: made anew");
+  app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+  tray->indicatorSignal_.reset();
+  tray->indicator_.reset();
+  tray->statusIcon_ = nullptr;
+  RunGuarded([tray] {
+    tray->Create();
+    app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+  });
+  return G_SOURCE_REMOVE;
+}
+
 void Tray::Add() {
   seen_ = false;
   shown_ = true;
-  if (!indicator_) Create();
+  if (!indicator_) {
+    Create();
+    if (watcherHostRegistered_) connectCheck_.reset(g_timeout_add(kConnectCheckMs, OnConnectCheck, this));
+  }
   app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
   if (!seen_ && !unseenTimer_) unseenTimer_.reset(g_timeout_add_seconds(kUnseenSeconds, OnUnseen, this));
 }
@@ -343,6 +369,7 @@ void Tray::Add() {
 void Tray::Remove() {
   // Gone from the bus, not merely passive: nothing of the program stays in the tray.
   unseenTimer_.reset();
+  connectCheck_.reset();
   shown_ = false;
   seen_ = false;
   if (indicator_) {

@@ -52,6 +52,7 @@ class Tray {
   static void OnConnectionChanged(GObject*, gboolean connected, gpointer) noexcept;
   static void OnEmbedded(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnUnseen(gpointer) noexcept;
+  static gboolean OnConnectCheck(gpointer) noexcept;
   friend struct IndicatorHooks;
 
   // libayatana-appindicator answers neither Activate nor SecondaryActivate with anything but its menu:
@@ -94,6 +95,7 @@ class Tray {
   CancellablePtr hostQuery_;
   ActivationLink activation_;
   SourceId unseenTimer_;
+  SourceId connectCheck_;
   SourceId restoreIdle_;
 };
 
