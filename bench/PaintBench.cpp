@@ -31,22 +31,22 @@ int main(int argc, char** argv) {
   using namespace sljy::win;
   const int paints = argc > 1 ? std::atoi(argv[1]) : 10000;
   test_support::ProgramWindows program;
-  hostwindows::Form6->Show();
-  for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();
+  program.TaskbarHost()->Show();
+  for (int i = 0; i < 20; ++i) program.Launcher()->Refresh();
 
   const HANDLE process = ::GetCurrentProcess();
   const DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
   const unsigned markBefore = test_support::GdiHandleHighWater();
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < paints; ++i) launcher::Form1->Refresh();
+  for (int i = 0; i < paints; ++i) program.Launcher()->Refresh();
   const double paint = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
   const DWORD gdiAfter = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD userAfter = ::GetGuiResources(process, GR_USEROBJECTS);
   const unsigned markAfter = test_support::GdiHandleHighWater();
 
   start = std::chrono::steady_clock::now();
-  for (int i = 0; i < paints; ++i) launcher::Form1->UpdateBackdrop();
+  for (int i = 0; i < paints; ++i) program.Launcher()->UpdateBackdrop();
   const double backdrop = Milliseconds(std::chrono::steady_clock::now() - start) / paints;
 
   std::printf("paints: %d\n", paints);

@@ -64,6 +64,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Joined before the process ends, whatever way the start-up took.
   std::jthread cleanUp;
   std::optional<app::InstallLocation> installed;
+  // Gone before the application object, which routes their messages.
+  std::optional<app::ProgramWindows> windows;
   ui::Guarded([&] {
     {
       // The windows' pictures decode while the copy, the shortcut and the first windows are made,
@@ -75,9 +77,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ui::Application->MainFormOnTaskBar = true;
       // The browser control's DLLs load while the windows before the launcher's are made.
       const browser::DllPreload browserDlls;
-      // The first form is the main form; the launcher exists before the game window, whose
-      // construction starts a start by key's request, answered to the launcher.
-      app::CreateProgramWindows(*ui::Application);
+      // The first window is the main window; a start by key's request starts once the game window
+      // exists, answered to the launcher.
+      windows.emplace(*ui::Application);
     }
     // The uninstall entry follows the installed copy, refreshed with it; what killed keyed copies
     // left in the registry goes. Nothing waits for either, so they run beside the loop, once the

@@ -9,129 +9,161 @@
 #include "windows/platform/StartupTrace.h"
 
 namespace sljy::win::app {
-namespace {
 
-class Launcher final : public common::LauncherPeer {
+class ProgramWindows::LauncherLink final : public common::LauncherPeer {
  public:
+  explicit LauncherLink(const ProgramWindows& windows) : windows_(windows) {}
+
   void Show() override {
-    if (launcher::Form1) launcher::Form1->Show();
+    if (auto* launcher = windows_.Launcher()) launcher->Show();
   }
   void Hide() override {
-    if (launcher::Form1) launcher::Form1->Hide();
+    if (auto* launcher = windows_.Launcher()) launcher->Hide();
   }
   void Close() override {
-    if (launcher::Form1) launcher::Form1->Close();
+    if (auto* launcher = windows_.Launcher()) launcher->Close();
   }
   void MoveTo(int left, int top) override {
-    if (!launcher::Form1) return;
-    launcher::Form1->SetTop(top);
-    launcher::Form1->SetLeft(left);
+    auto* launcher = windows_.Launcher();
+    if (!launcher) return;
+    launcher->SetTop(top);
+    launcher->SetLeft(left);
   }
   void StartGameByKey() override {
-    if (launcher::Form1) launcher::Form1->StartGameByKey();
+    if (auto* launcher = windows_.Launcher()) launcher->StartGameByKey();
   }
   void StartedAgain(const std::wstring& executableFileName) override {
+    auto* launcher = windows_.Launcher();
     if (core::LoginKeyFromFileName(executableFileName)) {
-      if (launcher::Form1) launcher::Form1->StartGameByKey(executableFileName);
+      if (launcher) launcher->StartGameByKey(executableFileName);
       return;
     }
     // The taskbar host carries every other window: minimised, it hides them all.
-    if (hostwindows::Form6 && ::IsIconic(hostwindows::Form6->Handle()))
-      ::ShowWindow(hostwindows::Form6->Handle(), SW_RESTORE);
-    if (game::Form2 && game::Form2->InTray()) game::Form2->RestoreFromTray();
-    if (game::Form2 && game::Form2->Visible()) {
-      ::SetForegroundWindow(game::Form2->Handle());
-      return;
+    if (auto* host = windows_.TaskbarHost(); host && ::IsIconic(host->Handle()))
+      ::ShowWindow(host->Handle(), SW_RESTORE);
+    if (auto* game = windows_.Game()) {
+      if (game->InTray()) game->RestoreFromTray();
+      if (game->Visible()) {
+        ::SetForegroundWindow(game->Handle());
+        return;
+      }
     }
-    if (!launcher::Form1) return;
-    launcher::Form1->Show();
-    ::SetForegroundWindow(launcher::Form1->Handle());
+    if (!launcher) return;
+    launcher->Show();
+    ::SetForegroundWindow(launcher->Handle());
   }
   void ShowWithPage(const std::wstring& address) override {
-    if (!launcher::Form1) return;
-    launcher::Form1->Show();
-    launcher::Form1->Browser.Navigate(address);
+    auto* launcher = windows_.Launcher();
+    if (!launcher) return;
+    launcher->Show();
+    launcher->Browser.Navigate(address);
   }
   void RefreshPageIfVisible() override {
-    if (launcher::Form1 && launcher::Form1->Visible()) launcher::Form1->Browser.Refresh();
+    if (auto* launcher = windows_.Launcher(); launcher && launcher->Visible()) launcher->Browser.Refresh();
   }
+
+ private:
+  const ProgramWindows& windows_;
 };
 
-class Game final : public common::GamePeer {
+class ProgramWindows::GameLink final : public common::GamePeer {
  public:
-  bool Exists() const override { return game::Form2 != nullptr; }
+  explicit GameLink(const ProgramWindows& windows) : windows_(windows) {}
+
+  bool Exists() const override { return windows_.Game() != nullptr; }
   void ShowOverWorkArea() override {
-    if (!game::Form2) return;
-    game::Form2->Show();
-    game::Form2->WorkAreaPlacement();
+    auto* game = windows_.Game();
+    if (!game) return;
+    game->Show();
+    game->WorkAreaPlacement();
   }
   void Navigate(const std::wstring& address) override {
-    if (game::Form2) game::Form2->Browser.Navigate(address);
+    if (auto* game = windows_.Game()) game->Browser.Navigate(address);
   }
   void SetFullScreen() override {
-    if (game::Form2) game::Form2->Browser.SetFullScreen(true);
+    if (auto* game = windows_.Game()) game->Browser.SetFullScreen(true);
   }
   void SetTitle(const std::wstring& title) override {
-    if (game::Form2) game::Form2->TitleLabel.SetCaption(title);
+    if (auto* game = windows_.Game()) game->TitleLabel.SetCaption(title);
   }
   void PurgeCache() override {
-    if (game::Form2) game::Form2->PurgeCache();
+    if (auto* game = windows_.Game()) game->PurgeCache();
   }
   void RefreshPageIfVisible() override {
-    if (game::Form2 && game::Form2->Visible()) game::Form2->Browser.Refresh();
+    if (auto* game = windows_.Game(); game && game->Visible()) game->Browser.Refresh();
   }
+
+ private:
+  const ProgramWindows& windows_;
 };
 
-class Backdrop final : public common::BackdropPeer {
+class ProgramWindows::BackdropLink final : public common::BackdropPeer {
  public:
-  HWND Window() const override { return hostwindows::Form3 ? hostwindows::Form3->Handle() : nullptr; }
+  explicit BackdropLink(const ProgramWindows& windows) : windows_(windows) {}
+
+  HWND Window() const override {
+    auto* backdrop = windows_.Backdrop();
+    return backdrop ? backdrop->Handle() : nullptr;
+  }
   void Show() override {
-    if (hostwindows::Form3) hostwindows::Form3->Show();
+    if (auto* backdrop = windows_.Backdrop()) backdrop->Show();
   }
   void Hide() override {
-    if (hostwindows::Form3) hostwindows::Form3->Hide();
+    if (auto* backdrop = windows_.Backdrop()) backdrop->Hide();
   }
+
+ private:
+  const ProgramWindows& windows_;
 };
 
-class TaskbarHost final : public common::TaskbarHostPeer {
+class ProgramWindows::TaskbarHostLink final : public common::TaskbarHostPeer {
  public:
+  explicit TaskbarHostLink(const ProgramWindows& windows) : windows_(windows) {}
+
   void Show() override {
-    if (hostwindows::Form6) hostwindows::Form6->Show();
+    if (auto* host = windows_.TaskbarHost()) host->Show();
   }
   void Hide() override {
-    if (hostwindows::Form6) hostwindows::Form6->Hide();
+    if (auto* host = windows_.TaskbarHost()) host->Hide();
   }
   void Minimise() override {
-    if (hostwindows::Form6) hostwindows::Form6->SetWindowState(ui::TWindowState::wsMinimized);
+    if (auto* host = windows_.TaskbarHost()) host->SetWindowState(ui::TWindowState::wsMinimized);
   }
   void Close() override {
-    if (hostwindows::Form6) hostwindows::Form6->Close();
+    if (auto* host = windows_.TaskbarHost()) host->Close();
   }
+
+ private:
+  const ProgramWindows& windows_;
 };
 
-}  // namespace
-
-const common::WindowPeers& ProgramPeers() {
-  static Launcher launcher;
-  static Game game;
-  static Backdrop backdrop;
-  static TaskbarHost taskbarHost;
-  static const common::WindowPeers peers{launcher, game, backdrop, taskbarHost};
-  return peers;
-}
-
-void CreateProgramWindows(ui::TApplication& application, bool withGameWindow) {
-  const common::WindowPeers& peers = ProgramPeers();
-  application.CreateForm(hostwindows::Form6, peers);
+ProgramWindows::ProgramWindows(ui::TApplication& application, bool withGameWindow)
+    : launcherLink_(std::make_unique<LauncherLink>(*this)),
+      gameLink_(std::make_unique<GameLink>(*this)),
+      backdropLink_(std::make_unique<BackdropLink>(*this)),
+      taskbarHostLink_(std::make_unique<TaskbarHostLink>(*this)),
+      peers_{*launcherLink_, *gameLink_, *backdropLink_, *taskbarHostLink_} {
+  taskbarHost_ = application.MakeForm<hostwindows::TaskbarHost>(peers_);
   platform::StartupMark("taskbar host window");
-  application.CreateForm(hostwindows::Form3, peers);
+  backdrop_ = application.MakeForm<hostwindows::Backdrop>(peers_);
   platform::StartupMark("backdrop window");
-  application.CreateForm(launcher::Form1, peers);
+  launcher_ = application.MakeForm<launcher::LauncherWindow>(peers_);
   platform::StartupMark("launcher window shown");
   // The player sees the launcher while the hidden game window is made, not after.
-  if (launcher::Form1) ::UpdateWindow(launcher::Form1->Handle());
-  if (withGameWindow) application.CreateForm(game::Form2, peers);
+  ::UpdateWindow(launcher_->Handle());
+  if (!withGameWindow) return;
+  game_ = application.MakeForm<game::GameWindow>(peers_);
   platform::StartupMark("game window");
+  // A start by key asks for its game now; the answer hands it over to the game window later.
+  launcher_->StartGameByKey();
+}
+
+ProgramWindows::~ProgramWindows() {
+  // reset() lets the others see a window as gone before it is destroyed.
+  game_.reset();
+  launcher_.reset();
+  backdrop_.reset();
+  taskbarHost_.reset();
 }
 
 }  // namespace sljy::win::app

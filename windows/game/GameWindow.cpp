@@ -19,8 +19,6 @@
 
 namespace sljy::win::game {
 
-GameWindow* Form2 = nullptr;
-
 namespace {
 
 std::vector<ui::TMenuItem> MenuItems(GameWindow* form) {
@@ -125,8 +123,6 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
   CloseButtonHidden = false;
   Browser.Navigate(L"about:blank");
   titleBar_.ShowToggle(FullMode);
-  // A start by key asks for its game now; the answer hands it over to this window later.
-  peers_.launcher.StartGameByKey();
   ApplicationEvents.OnMessage = [this](MSG& msg, bool& handled) { RoutePageKeys(msg, handled); };
 }
 

@@ -149,6 +149,4 @@ class GameWindow : public ui::TForm, private core::LeaveGameSteps, private core:
   game::TrayIcon tray_{TrayIconId, TrayCallbackMessage};  // shown while hidden by the boss key: the way back
 };
 
-extern GameWindow* Form2;
-
 }  // namespace sljy::win::game

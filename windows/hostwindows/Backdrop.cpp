@@ -4,8 +4,6 @@
 
 namespace sljy::win::hostwindows {
 
-Backdrop* Form3 = nullptr;
-
 Backdrop::Backdrop(ui::TApplication* owner, const common::WindowPeers& peers)
     : TForm(owner, {.ClassName = core::names::kBackdropClass,
                     .Caption = core::names::kBackdropCaption,

@@ -21,6 +21,4 @@ class Backdrop : public ui::TForm {
   const common::WindowPeers& peers_;
 };
 
-extern Backdrop* Form3;
-
 }  // namespace sljy::win::hostwindows

@@ -7,8 +7,6 @@
 
 namespace sljy::win::hostwindows {
 
-TaskbarHost* Form6 = nullptr;
-
 namespace {
 
 constexpr UINT kRunLaterStarts = WM_APP + 0x10;

@@ -26,6 +26,4 @@ class TaskbarHost : public ui::TForm {
   std::deque<std::wstring> laterStarts_;
 };
 
-extern TaskbarHost* Form6;
-
 }  // namespace sljy::win::hostwindows

@@ -29,8 +29,6 @@
 
 namespace sljy::win::launcher {
 
-LauncherWindow* Form1 = nullptr;
-
 namespace {
 
 // Posted by a login request's thread when it has ended; WPARAM is its ticket.

@@ -123,6 +123,4 @@ class LauncherWindow : public ui::TForm, private core::HandOffSteps<std::wstring
   BackdropHoles backdropHoles_;
 };
 
-extern LauncherWindow* Form1;
-
 }  // namespace sljy::win::launcher

@@ -33,14 +33,16 @@ TApplication::TApplication()
 TApplication::~TApplication() {
   // Last created first: owned windows go before their owner.
   while (!forms_.empty()) {
-    OwnedForm owned = std::move(forms_.back());
+    OwnedForm entry = std::move(forms_.back());
     forms_.pop_back();
-    owned.form->BeforeDestruction();
-    if (owned.form.get() == mainForm_) mainForm_ = nullptr;
+    if (entry.form == mainForm_) mainForm_ = nullptr;
+    // A held form outliving the application is its holder's fault; it is left to the holder.
+    if (!entry.owned) continue;
+    entry.form->BeforeDestruction();
     // The others no longer reach it; then its window goes while the form is whole, then the form.
-    owned.clearReference();
-    owned.form->DestroyHandle();
-    owned.form.reset();
+    entry.clearReference();
+    entry.form->DestroyHandle();
+    entry.owned.reset();
   }
   if (Application == this) {
     Application = nullptr;
@@ -56,18 +58,36 @@ HWND TApplication::OwnerForNewForm() const noexcept {
   return MainFormOnTaskBar && mainForm_ ? mainForm_->Handle() : nullptr;
 }
 
-void TApplication::Adopt(TForm* form, std::function<void()> clearReference) {
-  std::unique_ptr<TForm> owner(form);
+void TApplication::Adopt(TForm* form, std::unique_ptr<TForm> owned, std::function<void()> clearReference) {
   try {
     forms_.reserve(forms_.size() + 1);
   } catch (...) {
     clearReference();
     throw;
   }
-  forms_.push_back(OwnedForm{std::move(owner), std::move(clearReference)});
+  forms_.push_back(OwnedForm{form, std::move(owned), std::move(clearReference)});
   const bool isMainForm = mainForm_ == nullptr;
   if (isMainForm) mainForm_ = form;
   form->AfterConstruction(isMainForm);
+}
+
+void TApplication::Release(TForm* form) noexcept {
+  const auto entry = std::find_if(forms_.begin(), forms_.end(),
+                                  [form](const OwnedForm& owned) { return owned.form == form; });
+  if (entry != forms_.end()) {
+    form->BeforeDestruction();
+    forms_.erase(entry);
+  }
+  if (form == mainForm_) mainForm_ = nullptr;
+  form->DestroyHandle();
+  delete form;
+}
+
+void TFormRelease::operator()(TForm* form) const noexcept {
+  if (application)
+    application->Release(form);
+  else
+    delete form;
 }
 
 void TApplication::Run() {
@@ -126,7 +146,7 @@ void TApplication::ProcessMessage(MSG& msg) {
 
 TForm* TApplication::FormOf(HWND hwnd) const noexcept {
   for (const OwnedForm& owned : forms_)
-    if (owned.form->Handle() == hwnd) return owned.form.get();
+    if (owned.form->Handle() == hwnd) return owned.form;
   return nullptr;
 }
 

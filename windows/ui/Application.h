@@ -22,7 +22,18 @@ namespace sljy::win::ui {
 // Sees every message the loop takes from the queue before it is dispatched; Handled stops it.
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 
+class TApplication;
 class TApplicationEvents;
+
+// Lets go of a form made by TApplication::MakeForm: destroys it as the application destroys its own.
+struct TFormRelease {
+  TApplication* application = nullptr;
+  void operator()(TForm* form) const noexcept;
+};
+
+// A form held by whoever made it, counted among the application's forms while it lives.
+template <typename T>
+using TFormPtr = std::unique_ptr<T, TFormRelease>;
 
 class TApplication final : public TFormOwner, public TErrorSink {
  public:
@@ -32,7 +43,8 @@ class TApplication final : public TFormOwner, public TErrorSink {
   TApplication();
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
-  // Destroys the forms, last created first, then leaves the OLE apartment.
+  // Destroys the forms it owns, last created first, then leaves the OLE apartment. Forms made by
+  // MakeForm are their holders' to destroy, before this.
   ~TApplication();
 
   // Enters the OLE apartment that browser controls need on this thread.
@@ -43,6 +55,12 @@ class TApplication final : public TFormOwner, public TErrorSink {
   // The first form created becomes the main form.
   template <typename T, typename... Args>
   void CreateForm(T*& reference, Args&&... args);
+
+  // Makes a form whose caller holds it: nothing can reach it before its constructor has ended, and
+  // it is destroyed when the holder lets it go. Otherwise as CreateForm: the first form made is the
+  // main form, and one visible at creation is shown before this returns.
+  template <typename T, typename... Args>
+  TFormPtr<T> MakeForm(Args&&... args);
 
   // Shows the main form (while ShowMainForm is true) and runs the message loop until the main
   // form closes or Terminate is called.
@@ -75,13 +93,16 @@ class TApplication final : public TFormOwner, public TErrorSink {
 
  private:
   struct OwnedForm {
-    std::unique_ptr<TForm> form;
+    TForm* form = nullptr;
+    std::unique_ptr<TForm> owned;  // null for a form made by MakeForm
     std::function<void()> clearReference;
   };
 
   friend class TApplicationEvents;
+  friend struct TFormRelease;
 
-  void Adopt(TForm* form, std::function<void()> clearReference);
+  void Adopt(TForm* form, std::unique_ptr<TForm> owned, std::function<void()> clearReference);
+  void Release(TForm* form) noexcept;
   void ProcessMessage(MSG& msg);
   TForm* FormOf(HWND hwnd) const noexcept;
   HWND DialogOwner() const noexcept;
@@ -124,7 +145,14 @@ void TApplication::CreateForm(T*& reference, Args&&... args) {
     ::operator delete(memory);
     throw;
   }
-  Adopt(form, [&reference] { reference = nullptr; });
+  Adopt(form, std::unique_ptr<TForm>(form), [&reference] { reference = nullptr; });
+}
+
+template <typename T, typename... Args>
+TFormPtr<T> TApplication::MakeForm(Args&&... args) {
+  TFormPtr<T> form(new T(this, std::forward<Args>(args)...), TFormRelease{this});
+  Adopt(form.get(), nullptr, [] {});
+  return form;
 }
 
 }  // namespace sljy::win::ui

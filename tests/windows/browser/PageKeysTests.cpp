@@ -147,7 +147,7 @@ class PageKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
-    hostwindows::Form6->Show();
+    program_.TaskbarHost()->Show();
     test_support::PumpMessagesFor(100ms);
   }
 
@@ -203,11 +203,11 @@ TEST_F(PageKeys, TheGamePageGetsEachKeyExactlyOnce) {
       {"Tab while the page loads", VK_TAB, kPlain, false, true, S_OK, false, 1},
       {"Ctrl+C while the page loads", 'C', kPlain, true, true, S_OK, false, 1},
   };
-  for (const KeyCase& c : cases) Check(game::Form2->Browser, c);
+  for (const KeyCase& c : cases) Check(program_.Game()->Browser, c);
 }
 
 TEST_F(PageKeys, BackspaceReachesTheGamePageOnlyInAField) {
-  StandInControl* control = standIns_.For(game::Form2->Browser);
+  StandInControl* control = standIns_.For(program_.Game()->Browser);
   ASSERT_NE(control, nullptr);
   const struct {
     const char* what;
@@ -230,10 +230,10 @@ TEST_F(PageKeys, BackspaceReachesTheGamePageOnlyInAField) {
     SCOPED_TRACE(place.what);
     control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(place.document.get()));
     // In a field the page deletes one character; elsewhere its Backspace would leave the game.
-    Check(game::Form2->Browser,
+    Check(program_.Game()->Browser,
           {"Backspace the page consumes", VK_BACK, kPlain, false, false, S_OK, place.editing, 0});
-    Check(game::Form2->Browser, {"Backspace the page leaves", VK_BACK, kPlain, false, false, S_FALSE,
-                                 place.editing, place.editing ? 1 : 0});
+    Check(program_.Game()->Browser, {"Backspace the page leaves", VK_BACK, kPlain, false, false, S_FALSE,
+                                     place.editing, place.editing ? 1 : 0});
   }
   control->document.reset();
 }
@@ -241,7 +241,7 @@ TEST_F(PageKeys, BackspaceReachesTheGamePageOnlyInAField) {
 // Play pages run the game in a frame: the focus of the top document is then the frame element, and
 // the field that takes the text lies in the frame's own document, which may come from another host.
 TEST_F(PageKeys, BackspaceFollowsTheFocusIntoFrames) {
-  StandInControl* control = standIns_.For(game::Form2->Browser);
+  StandInControl* control = standIns_.For(program_.Game()->Browser);
   ASSERT_NE(control, nullptr);
   std::vector<platform::ComPtr<StandInControl>> frameBrowsers;
   // A document focused on a frame element whose window serves the frame's browser, showing `inner`.
@@ -284,15 +284,15 @@ TEST_F(PageKeys, BackspaceFollowsTheFocusIntoFrames) {
     SCOPED_TRACE(place.what);
     ASSERT_TRUE(place.document);
     control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(place.document.get()));
-    Check(game::Form2->Browser, {"Backspace the page leaves", VK_BACK, kPlain, false, false, S_FALSE,
-                                 place.editing, place.editing ? 1 : 0});
+    Check(program_.Game()->Browser, {"Backspace the page leaves", VK_BACK, kPlain, false, false, S_FALSE,
+                                     place.editing, place.editing ? 1 : 0});
   }
 
   // A frame that names the page it lies in as its own: the search ends, and the key is withheld.
   auto looping = focusedInFrame(L"IFRAME", FakeObject::Make({}));
   frameBrowsers.back()->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(looping.get()));
   control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(looping.get()));
-  Check(game::Form2->Browser,
+  Check(program_.Game()->Browser,
         {"Backspace in a looping frame", VK_BACK, kPlain, false, false, S_OK, false, 0});
   frameBrowsers.back()->document.reset();
   control->document.reset();
@@ -301,7 +301,7 @@ TEST_F(PageKeys, BackspaceFollowsTheFocusIntoFrames) {
 // Alt+Left, Alt+Right, Alt+Home and the keyboard's browser keys would take the game page back to the
 // one-time login address or to a blank page: the game window withholds them wherever the focus is.
 TEST_F(PageKeys, KeysThatLeaveThePageNeverReachTheGamePage) {
-  StandInControl* control = standIns_.For(game::Form2->Browser);
+  StandInControl* control = standIns_.For(program_.Game()->Browser);
   ASSERT_NE(control, nullptr);
   const auto chat = DocumentFocusedOn({{L"tagName", L"INPUT"}, {L"type", L"text"}});
   control->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(chat.get()));
@@ -319,7 +319,7 @@ TEST_F(PageKeys, KeysThatLeaveThePageNeverReachTheGamePage) {
       {"Left in the chat field", VK_LEFT, kExtended, false, false, S_OK, true, 0},
       {"Alt+Up", VK_UP, kAltExtended, false, false, S_OK, true, 0, WM_SYSKEYDOWN},
   };
-  for (const KeyCase& c : cases) Check(game::Form2->Browser, c);
+  for (const KeyCase& c : cases) Check(program_.Game()->Browser, c);
   control->document.reset();
 }
 
@@ -349,8 +349,8 @@ TEST_F(PageKeys, MouseButtonsAndCommandsThatLeaveThePageNeverReachTheGamePage) {
       {"browser refresh command", WM_APPCOMMAND, 0, command(APPCOMMAND_BROWSER_REFRESH), true},
       {"left button released", WM_LBUTTONUP, 0, MAKELPARAM(5, 5), true},
   };
-  for (browser::TWebBrowser* browser : {&game::Form2->Browser, &launcher::Form1->Browser}) {
-    const bool game = browser == &game::Form2->Browser;
+  for (browser::TWebBrowser* browser : {&program_.Game()->Browser, &program_.Launcher()->Browser}) {
+    const bool game = browser == &program_.Game()->Browser;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(game ? "game: " : "launcher: ") + c.what);
       PageWindow page(browser->Handle());
@@ -374,18 +374,18 @@ TEST_F(PageKeys, TheLauncherPageGetsTheSameRouting) {
       {"Alt+Left", VK_LEFT, kAltExtended, false, false, S_OK, true, 0, WM_SYSKEYDOWN},
       {"Tab while the page loads", VK_TAB, kPlain, false, true, S_OK, false, 1},
   };
-  for (const KeyCase& c : cases) Check(launcher::Form1->Browser, c);
+  for (const KeyCase& c : cases) Check(program_.Launcher()->Browser, c);
 }
 
 TEST_F(PageKeys, KeysForOtherWindowsAreNotOffered) {
   const auto active = platform::MakeComObject<RecordingActiveObject>();
-  for (browser::TWebBrowser* browser : {&launcher::Form1->Browser, &game::Form2->Browser})
+  for (browser::TWebBrowser* browser : {&program_.Launcher()->Browser, &program_.Game()->Browser})
     standIns_.For(*browser)->application =
         platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(active.get()));
-  MSG outside{game::Form2->Handle(), WM_KEYDOWN, VK_TAB, kPlain, 0, {}};
+  MSG outside{program_.Game()->Handle(), WM_KEYDOWN, VK_TAB, kPlain, 0, {}};
   bool handled = false;
-  game::Form2->RoutePageKeys(outside, handled);
-  launcher::Form1->RoutePageKeys(outside, handled);
+  program_.Game()->RoutePageKeys(outside, handled);
+  program_.Launcher()->RoutePageKeys(outside, handled);
   EXPECT_FALSE(handled);
   EXPECT_TRUE(active->offered.empty());
 }

@@ -45,10 +45,10 @@ class PageZoom : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
-    hostwindows::Form6->Show();
+    program_.TaskbarHost()->Show();
     test_support::PumpMessagesFor(100ms);
-    game_ = standIns_.For(game::Form2->Browser);
-    launcher_ = standIns_.For(launcher::Form1->Browser);
+    game_ = standIns_.For(program_.Game()->Browser);
+    launcher_ = standIns_.For(program_.Launcher()->Browser);
     ASSERT_TRUE(game_ && launcher_);
     game_->execCalls.clear();
     launcher_->execCalls.clear();
@@ -73,29 +73,30 @@ TEST_F(PageZoom, EachTopLevelPageIsZoomedToItsWindowsDpi) {
   auto document = FakeObject::Make({}, true);
   game_->document = platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(document.get()));
   const auto url = platform::Variant::Text(L"http://www.brindle.example/playgame_ddd/91");
-  const auto frame = launcher::Form1->Browser.Application();  // another browser object than the game's own
+  const auto frame =
+      program_.Launcher()->Browser.Application();  // another browser object than the game's own
 
   // At the system DPI the page is zoomed to 100 %: whatever an earlier monitor asked goes.
-  game::Form2->BrowserDocumentComplete(nullptr, game_, url.get());
+  program_.Game()->BrowserDocumentComplete(nullptr, game_, url.get());
   EXPECT_EQ(game_->execCalls, ZoomTo(100));
 
   // On a monitor of 150 %, at once and again after each top-level page; a frame changes nothing.
   game_->execCalls.clear();
-  MoveToDpi(*game::Form2, 144);
+  MoveToDpi(*program_.Game(), 144);
   EXPECT_EQ(game_->execCalls, ZoomTo(150));
   game_->execCalls.clear();
-  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());
+  program_.Game()->BrowserDocumentComplete(nullptr, frame.get(), url.get());
   EXPECT_EQ(game_->execCalls, Zooms{}) << "a frame";
-  game::Form2->BrowserDocumentComplete(nullptr, game_, url.get());
+  program_.Game()->BrowserDocumentComplete(nullptr, game_, url.get());
   EXPECT_EQ(game_->execCalls, ZoomTo(150));
 
   // The launcher is laid out at the DPI at which it fits the work area: its page follows that one.
   // On the tests' 1280x1024 screen that is 102 DPI rather than 144.
-  MoveToDpi(*launcher::Form1, 144);
-  ASSERT_EQ(launcher::Form1->Dpi(), 102);
+  MoveToDpi(*program_.Launcher(), 144);
+  ASSERT_EQ(program_.Launcher()->Dpi(), 102);
   EXPECT_EQ(launcher_->execCalls, ZoomTo(106));
   launcher_->execCalls.clear();
-  launcher::Form1->BrowserDocumentComplete(nullptr, launcher_, url.get());
+  program_.Launcher()->BrowserDocumentComplete(nullptr, launcher_, url.get());
   EXPECT_EQ(launcher_->execCalls, ZoomTo(106));
   game_->document.reset();
 }

@@ -46,8 +46,8 @@ int FullHeight() {
   return area.bottom - area.top;
 }
 
-void PressHotKey(UINT virtualKey) {
-  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, virtualKey));
+void PressHotKey(const game::GameWindow& game, UINT virtualKey) {
+  ::SendMessageW(game.Handle(), WM_HOTKEY, 0, MAKELPARAM(0, virtualKey));
 }
 
 class GameWindow : public ::testing::Test {
@@ -60,25 +60,25 @@ class GameWindow : public ::testing::Test {
 
 TEST_F(GameWindow, ConstructionLeavesItHiddenCentredAndFull) {
   const RECT area = WorkArea();
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(game::Form2->FullMode);
-  EXPECT_FALSE(game::Form2->CloseButtonHidden);
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(program_.Game()->FullMode);
+  EXPECT_FALSE(program_.Game()->CloseButtonHidden);
   // Half the work area less half the window, each halved on its own.
-  EXPECT_EQ(game::Form2->NormalLeft, (area.right - area.left) / 2 - 600);
-  EXPECT_EQ(game::Form2->NormalTop, (area.bottom - area.top) / 2 - 350);
+  EXPECT_EQ(program_.Game()->NormalLeft, (area.right - area.left) / 2 - 600);
+  EXPECT_EQ(program_.Game()->NormalTop, (area.bottom - area.top) / 2 - 350);
   if (area.right - area.left == 1280 && area.bottom - area.top == 1024) {  // the tests' usual screen
-    EXPECT_EQ(game::Form2->NormalLeft, 40);
-    EXPECT_EQ(game::Form2->NormalTop, 162);
+    EXPECT_EQ(program_.Game()->NormalLeft, 40);
+    EXPECT_EQ(program_.Game()->NormalTop, 162);
   }
-  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop,
+  ExpectRect(ScreenRect(program_.Game()->Handle()), program_.Game()->NormalLeft, program_.Game()->NormalTop,
              art::GameSize.width, art::GameSize.height);
-  EXPECT_TRUE(game::Form2->NormalButton.Visible());
-  EXPECT_FALSE(game::Form2->NormalButtonLit.Visible());
-  EXPECT_FALSE(game::Form2->FullButton.Visible());
-  EXPECT_FALSE(game::Form2->FullButtonLit.Visible());
-  EXPECT_EQ(game::Form2->TitleBar.Color(), 4063488u);
-  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
-  EXPECT_EQ(::GetParent(game::Form2->TitleBar.Handle()), game::Form2->Handle());
+  EXPECT_TRUE(program_.Game()->NormalButton.Visible());
+  EXPECT_FALSE(program_.Game()->NormalButtonLit.Visible());
+  EXPECT_FALSE(program_.Game()->FullButton.Visible());
+  EXPECT_FALSE(program_.Game()->FullButtonLit.Visible());
+  EXPECT_EQ(program_.Game()->TitleBar.Color(), 4063488u);
+  EXPECT_EQ(program_.Game()->TitleBar.Height(), art::TitleBar.height);
+  EXPECT_EQ(::GetParent(program_.Game()->TitleBar.Handle()), program_.Game()->Handle());
 }
 
 // Each title-bar control shows its own picture of the artwork's layout at its place; the layout moves
@@ -89,7 +89,7 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
     const art::Picture& art;
     bool visible;
   };
-  const game::GameWindow& f = *game::Form2;
+  const game::GameWindow& f = *program_.Game();
   const Expected table[] = {
       {f.TitleBarBackground, art::TitleBarBackground, true},
       {f.Emblem, art::Emblem, true},
@@ -133,13 +133,13 @@ TEST_F(GameWindow, TitleBarControlsShowTheirPicturesAtTheirPlaces) {
 
 TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
   // A size change from outside, as a drag of the window's edge or another program would make it.
-  ASSERT_TRUE(::MoveWindow(game::Form2->Handle(), 0, 0, 1300, 800, TRUE));
-  EXPECT_EQ(game::Form2->TitleBar.Width(), 1300);
-  EXPECT_EQ(game::Form2->TitleBarBackground.Width(), 1300);
-  EXPECT_EQ(game::Form2->Browser.Left(), 0);
-  EXPECT_EQ(game::Form2->Browser.Top(), art::TitleBar.height);
-  EXPECT_EQ(game::Form2->Browser.Width(), 1300);
-  EXPECT_EQ(game::Form2->Browser.Height(), 800 - art::TitleBar.height);
+  ASSERT_TRUE(::MoveWindow(program_.Game()->Handle(), 0, 0, 1300, 800, TRUE));
+  EXPECT_EQ(program_.Game()->TitleBar.Width(), 1300);
+  EXPECT_EQ(program_.Game()->TitleBarBackground.Width(), 1300);
+  EXPECT_EQ(program_.Game()->Browser.Left(), 0);
+  EXPECT_EQ(program_.Game()->Browser.Top(), art::TitleBar.height);
+  EXPECT_EQ(program_.Game()->Browser.Width(), 1300);
+  EXPECT_EQ(program_.Game()->Browser.Height(), 800 - art::TitleBar.height);
   const int w = 1300;
   // The bar's buttons right to left at 96 DPI: each picture's width in res/artwork.json and the spaces
   // between them, written out rather than computed, so that a change to either shows here.
@@ -148,92 +148,96 @@ TEST_F(GameWindow, ResizeLaysOutTitleBarAndPage) {
     int left;
   };
   const Expected table[] = {
-      {game::Form2->CloseButton, w - 31},      {game::Form2->CloseButtonLit, w - 31},
-      {game::Form2->NormalButton, w - 61},     {game::Form2->FullButtonLit, w - 61},
-      {game::Form2->MinimiseButton, w - 92},   {game::Form2->BossKeyButton, w - 122},
-      {game::Form2->RefreshButton, w - 170},   {game::Form2->ClearCacheButtonLit, w - 211},
-      {game::Form2->ServiceButton, w - 252},   {game::Form2->CommunityButton, w - 293},
-      {game::Form2->PaymentButtonLit, w - 334}};
+      {program_.Game()->CloseButton, w - 31},      {program_.Game()->CloseButtonLit, w - 31},
+      {program_.Game()->NormalButton, w - 61},     {program_.Game()->FullButtonLit, w - 61},
+      {program_.Game()->MinimiseButton, w - 92},   {program_.Game()->BossKeyButton, w - 122},
+      {program_.Game()->RefreshButton, w - 170},   {program_.Game()->ClearCacheButtonLit, w - 211},
+      {program_.Game()->ServiceButton, w - 252},   {program_.Game()->CommunityButton, w - 293},
+      {program_.Game()->PaymentButtonLit, w - 334}};
   for (const Expected& e : table) EXPECT_EQ(e.picture.Left(), e.left);
 
-  game::Form2->HideCloseButton();
-  EXPECT_TRUE(game::Form2->CloseButtonHidden);
-  EXPECT_FALSE(game::Form2->CloseButton.Visible());
-  EXPECT_EQ(game::Form2->NormalButton.Left(), w - 30);
-  EXPECT_EQ(game::Form2->PaymentButton.Left(), w - 303);
-  game::Form2->ShowCloseButton();
-  EXPECT_EQ(game::Form2->NormalButton.Left(), w - 61);
-  EXPECT_FALSE(game::Form2->CloseButton.Visible()) << "the layout only places it; a hover reset shows it";
+  program_.Game()->HideCloseButton();
+  EXPECT_TRUE(program_.Game()->CloseButtonHidden);
+  EXPECT_FALSE(program_.Game()->CloseButton.Visible());
+  EXPECT_EQ(program_.Game()->NormalButton.Left(), w - 30);
+  EXPECT_EQ(program_.Game()->PaymentButton.Left(), w - 303);
+  program_.Game()->ShowCloseButton();
+  EXPECT_EQ(program_.Game()->NormalButton.Left(), w - 61);
+  EXPECT_FALSE(program_.Game()->CloseButton.Visible()) << "the layout only places it; a hover reset shows it";
 }
 
 TEST_F(GameWindow, FullAndNormalReturnToTheDraggedPlace) {
   const RECT area = WorkArea();
-  game::Form2->Show();
-  game::Form2->WorkAreaPlacement();
-  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  program_.Game()->Show();
+  program_.Game()->WorkAreaPlacement();
+  ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+             FullHeight());
 
-  game::Form2->ToggleNormalFull(nullptr);  // to normal size, at the place it had before going full
-  EXPECT_FALSE(game::Form2->FullMode);
-  ExpectRect(ScreenRect(game::Form2->Handle()), game::Form2->NormalLeft, game::Form2->NormalTop,
+  program_.Game()->ToggleNormalFull(nullptr);  // to normal size, at the place it had before going full
+  EXPECT_FALSE(program_.Game()->FullMode);
+  ExpectRect(ScreenRect(program_.Game()->Handle()), program_.Game()->NormalLeft, program_.Game()->NormalTop,
              art::GameNormalSize.width, art::GameNormalSize.height);
-  EXPECT_TRUE(game::Form2->FullButton.Visible());
-  EXPECT_FALSE(game::Form2->NormalButton.Visible());
+  EXPECT_TRUE(program_.Game()->FullButton.Visible());
+  EXPECT_FALSE(program_.Game()->NormalButton.Visible());
 
-  ::SetWindowPos(game::Form2->Handle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  game::Form2->ToggleNormalFull(nullptr);
-  EXPECT_TRUE(game::Form2->FullMode);
-  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
-  EXPECT_TRUE(game::Form2->NormalButton.Visible());
-  EXPECT_FALSE(game::Form2->FullButton.Visible());
+  ::SetWindowPos(program_.Game()->Handle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  program_.Game()->ToggleNormalFull(nullptr);
+  EXPECT_TRUE(program_.Game()->FullMode);
+  ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+             FullHeight());
+  EXPECT_TRUE(program_.Game()->NormalButton.Visible());
+  EXPECT_FALSE(program_.Game()->FullButton.Visible());
 
-  game::Form2->ToggleNormalFull(nullptr);
-  ExpectRect(ScreenRect(game::Form2->Handle()), 200, 150, art::GameNormalSize.width,
+  program_.Game()->ToggleNormalFull(nullptr);
+  ExpectRect(ScreenRect(program_.Game()->Handle()), 200, 150, art::GameNormalSize.width,
              art::GameNormalSize.height);
 }
 
 TEST_F(GameWindow, F11FromNormalSizeGoesFullScreenAndBackToFullWithTheTitleBar) {
   const RECT area = WorkArea();
-  game::Form2->Show();
-  game::Form2->ToggleNormalFull(nullptr);
-  ASSERT_FALSE(game::Form2->FullMode);
+  program_.Game()->Show();
+  program_.Game()->ToggleNormalFull(nullptr);
+  ASSERT_FALSE(program_.Game()->FullMode);
 
-  PressHotKey(VK_F11);
-  EXPECT_TRUE(game::Form2->FullMode);
-  EXPECT_EQ(game::Form2->TitleBar.Height(), 0);
-  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
-  EXPECT_EQ(game::Form2->Browser.Top(), 0);
-  EXPECT_EQ(game::Form2->Browser.Height(), FullHeight());
+  PressHotKey(*program_.Game(), VK_F11);
+  EXPECT_TRUE(program_.Game()->FullMode);
+  EXPECT_EQ(program_.Game()->TitleBar.Height(), 0);
+  ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+             FullHeight());
+  EXPECT_EQ(program_.Game()->Browser.Top(), 0);
+  EXPECT_EQ(program_.Game()->Browser.Height(), FullHeight());
 
-  PressHotKey(VK_F11);
-  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
-  EXPECT_EQ(game::Form2->Browser.Top(), art::TitleBar.height);
-  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  PressHotKey(*program_.Game(), VK_F11);
+  EXPECT_EQ(program_.Game()->TitleBar.Height(), art::TitleBar.height);
+  EXPECT_EQ(program_.Game()->Browser.Top(), art::TitleBar.height);
+  ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+             FullHeight());
   // The toggle keeps its face until the next hover reset.
-  EXPECT_TRUE(game::Form2->FullButton.Visible());
+  EXPECT_TRUE(program_.Game()->FullButton.Visible());
 }
 
 TEST_F(GameWindow, OtherHotKeysChangeNothing) {
-  const RECT before = ScreenRect(game::Form2->Handle());
-  PressHotKey(VK_F9);
-  const RECT after = ScreenRect(game::Form2->Handle());
+  const RECT before = ScreenRect(program_.Game()->Handle());
+  PressHotKey(*program_.Game(), VK_F9);
+  const RECT after = ScreenRect(program_.Game()->Handle());
   EXPECT_TRUE(::EqualRect(&before, &after));
-  EXPECT_EQ(game::Form2->TitleBar.Height(), art::TitleBar.height);
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_EQ(program_.Game()->TitleBar.Height(), art::TitleBar.height);
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
 }
 
 TEST_F(GameWindow, ItsOwnSurfaceIsACaptionAndItWantsArrows) {
-  game::Form2->Show();
-  const RECT r = ScreenRect(game::Form2->Handle());
-  EXPECT_EQ(::SendMessageW(game::Form2->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 5)),
+  program_.Game()->Show();
+  const RECT r = ScreenRect(program_.Game()->Handle());
+  EXPECT_EQ(::SendMessageW(program_.Game()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 5)),
             HTCAPTION);
-  EXPECT_TRUE(::SendMessageW(game::Form2->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+  EXPECT_TRUE(::SendMessageW(program_.Game()->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
 }
 
 TEST_F(GameWindow, ClosingItClosesTheLauncherAndEndsTheApplication) {
-  game::Form2->Show();
-  game::Form2->Close();
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
+  program_.Game()->Show();
+  program_.Game()->Close();
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Launcher()->Handle()));
   EXPECT_TRUE(app_.Terminated());
 }
 
@@ -246,7 +250,7 @@ std::wstring PortalUrl(const test_support::HttpServer& server, const std::string
 class HandOff : public GameWindow {
  protected:
   void NavigateLauncher(const std::string& target) {
-    launcher::Form1->Browser.Navigate(PortalUrl(server_, target));
+    program_.Launcher()->Browser.Navigate(PortalUrl(server_, target));
   }
   test_support::HttpServer server_;
 };
@@ -258,8 +262,8 @@ TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
   };
   for (const Case c : {Case{"/mini/play/91", "/mini/play/91"}, Case{"/enter?from=playgame_ddd", "/enter"}}) {
     SCOPED_TRACE(c.target);
-    game::Form2->Hide();
-    launcher::Form1->Show();
+    program_.Game()->Hide();
+    program_.Launcher()->Show();
     app_.ShowMainForm = true;
     const size_t before = server_.RequestsFor(c.path).size();
     NavigateLauncher(c.target);
@@ -268,11 +272,12 @@ TEST_F(HandOff, ThePlayPageOpensInTheGameWindowOverTheWorkArea) {
     // One request only: the game window's. The launcher's own was cancelled.
     EXPECT_EQ(server_.RequestsFor(c.path).size(), before + 1);
     EXPECT_FALSE(app_.ShowMainForm);
-    EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-    EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
-    EXPECT_FALSE(::IsWindowVisible(hostwindows::Form3->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(program_.Launcher()->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(program_.Backdrop()->Handle()));
     const RECT area = WorkArea();
-    ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+    ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+               FullHeight());
   }
 }
 
@@ -289,10 +294,10 @@ TEST_F(HandOff, TheMarkerOffThePortalIsAnOrdinaryNavigation) {
   };
   for (const std::wstring& address : foreign) {
     SCOPED_TRACE(testing::PrintToString(address));
-    launcher::Form1->Browser.Navigate(address);
+    program_.Launcher()->Browser.Navigate(address);
     PumpMessagesFor(300ms);
-    EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-    EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+    EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
     EXPECT_TRUE(app_.ShowMainForm);
   }
   EXPECT_TRUE(server_.WaitForRequests("/foreign/", 1, 20s)) << "the launcher itself loads it";
@@ -303,42 +308,43 @@ TEST_F(HandOff, AMarkerInAnotherLetterCaseStaysInTheLauncher) {
   NavigateLauncher("/Mini/Play/91");
   ASSERT_TRUE(server_.WaitForRequests("/Mini/Play/91", 1, 20s));
   PumpMessagesFor(300ms);
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
   EXPECT_TRUE(app_.ShowMainForm);
 }
 
 TEST_F(HandOff, WhileShownItRepeatsWithTheCurrentPlaceAsNormal) {
-  game::Form2->Show();
-  game::Form2->ToggleNormalFull(nullptr);  // normal size
-  ::SetWindowPos(game::Form2->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  program_.Game()->Show();
+  program_.Game()->ToggleNormalFull(nullptr);  // normal size
+  ::SetWindowPos(program_.Game()->Handle(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   NavigateLauncher("/mini/play/92");
   ASSERT_TRUE(server_.WaitForRequests("/mini/play/92", 1, 20s));
-  EXPECT_EQ(game::Form2->NormalLeft, 120);
-  EXPECT_EQ(game::Form2->NormalTop, 90);
-  EXPECT_FALSE(game::Form2->FullMode) << "the hand-off leaves FullMode as it finds it";
+  EXPECT_EQ(program_.Game()->NormalLeft, 120);
+  EXPECT_EQ(program_.Game()->NormalTop, 90);
+  EXPECT_FALSE(program_.Game()->FullMode) << "the hand-off leaves FullMode as it finds it";
   const RECT area = WorkArea();
-  ExpectRect(ScreenRect(game::Form2->Handle()), area.left, area.top, area.right - area.left, FullHeight());
+  ExpectRect(ScreenRect(program_.Game()->Handle()), area.left, area.top, area.right - area.left,
+             FullHeight());
 }
 
 TEST(HandOffWithoutGameWindow, TheNavigationGoesOnInTheLauncher) {
   test_support::HttpServer server;
   test_support::ProgramWindows program(false);
-  ASSERT_EQ(game::Form2, nullptr);
-  launcher::Form1->Browser.Navigate(PortalUrl(server, "/mini/play/91"));
+  ASSERT_EQ(program.Game(), nullptr);
+  program.Launcher()->Browser.Navigate(PortalUrl(server, "/mini/play/91"));
   EXPECT_TRUE(server.WaitForRequests("/mini/play/91", 1, 20s));
   EXPECT_TRUE(program.app.ShowMainForm);
 }
 
 namespace {
 
-bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
+bool CancelledInGameWindow(game::GameWindow& game, IDispatch* disp, const wchar_t* address) {
   // What the control passes for a navigation's address, and for what it leaves out.
   const auto url = platform::Variant::Text(address);
   const platform::Variant none;
   bool cancel = false;
-  game::Form2->Browser.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(),
-                                         none.get(), cancel);
+  game.Browser.OnBeforeNavigate2(nullptr, disp, url.get(), none.get(), none.get(), none.get(), none.get(),
+                                 cancel);
   return cancel;
 }
 
@@ -347,9 +353,9 @@ bool CancelledInGameWindow(IDispatch* disp, const wchar_t* address) {
 // Wine has no HTML engine here, so no page of the game window navigates by itself: the control's
 // handler is called as the control calls it, with the control's own object for the page itself.
 TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
-  const auto own = game::Form2->Browser.Application();
+  const auto own = program_.Game()->Browser.Application();
   ASSERT_TRUE(own);
-  ASSERT_TRUE(game::Form2->Browser.IsTopLevel(own.get()));
+  ASSERT_TRUE(program_.Game()->Browser.IsTopLevel(own.get()));
   struct Case {
     const wchar_t* address;
     bool cancelled;
@@ -369,18 +375,18 @@ TEST_F(GameWindow, ThePageItselfGoesOnlyToWebPagesAndTheBlankPage) {
       {L"ftp://www.brindle.example/", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CancelledInGameWindow(own.get(), c.address), c.cancelled) << c.address;
+    EXPECT_EQ(CancelledInGameWindow(*program_.Game(), own.get(), c.address), c.cancelled) << c.address;
 
   // A frame's navigation is another browser object's: the page and the browser's zones judge it.
-  const auto frame = launcher::Form1->Browser.Application();
+  const auto frame = program_.Launcher()->Browser.Application();
   ASSERT_TRUE(frame);
-  EXPECT_FALSE(game::Form2->Browser.IsTopLevel(frame.get()));
-  EXPECT_FALSE(CancelledInGameWindow(frame.get(), L"javascript:alert(1)"));
+  EXPECT_FALSE(program_.Game()->Browser.IsTopLevel(frame.get()));
+  EXPECT_FALSE(CancelledInGameWindow(*program_.Game(), frame.get(), L"javascript:alert(1)"));
 }
 
 TEST_F(GameWindow, TheRealControlLoadsWebPagesThroughTheGuard) {
   test_support::HttpServer server;
-  game::Form2->Browser.Navigate(PortalUrl(server, "/game/allowed"));
+  program_.Game()->Browser.Navigate(PortalUrl(server, "/game/allowed"));
   EXPECT_TRUE(server.WaitForRequests("/game/allowed", 1, 20s));
 }
 

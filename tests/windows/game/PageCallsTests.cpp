@@ -34,10 +34,10 @@ class PageCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(standIns_.ok()) << "the stand-in control is registered in the process";
-    launcher_ = standIns_.For(launcher::Form1->Browser);
-    game_ = standIns_.For(game::Form2->Browser);
+    launcher_ = standIns_.For(program_.Launcher()->Browser);
+    game_ = standIns_.For(program_.Game()->Browser);
     ASSERT_TRUE(launcher_ && game_);
-    hostwindows::Form6->Show();
+    program_.TaskbarHost()->Show();
     PumpMessagesFor(100ms);
   }
 
@@ -52,8 +52,8 @@ class PageCalls : public ::testing::Test {
   }
 
   void PressF5() {
-    ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
-    ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+    ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+    ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   }
 
   test_support::StandInControls standIns_;
@@ -69,11 +69,11 @@ TEST_F(PageCalls, AHandOffTheControlRefusesStillHidesTheLauncher) {
   DialogWatcher watcher(IDOK);
   // The launcher's page asks for the play page; the interception hands it over.
   const std::wstring play = core::PortalPlayUrl.wide + L"?server=3";
-  launcher::Form1->Browser.Navigate(play);
-  test_support::PumpMessagesUntil([&] { return !launcher::Form1->Visible(); }, 10s);
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(launcher::Form1->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(hostwindows::Form3->Handle()));
+  program_.Launcher()->Browser.Navigate(play);
+  test_support::PumpMessagesUntil([&] { return !program_.Launcher()->Visible(); }, 10s);
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Launcher()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Backdrop()->Handle()));
   EXPECT_EQ(game_->navigations, std::vector<std::wstring>{play});
   EXPECT_EQ(game_->fullScreenCalls, std::vector<bool>{true});
   EXPECT_TRUE(watcher.Seen().empty()) << "no error box";
@@ -83,22 +83,22 @@ TEST_F(PageCalls, BackHomeCloseRefreshAndF5RunToTheirEndWhenRefused) {
   Refuse(launcher_);
   Refuse(game_);
   GiveDocument(game_);  // the reload itself is refused, not its fallback
-  game::Form2->Show();
-  launcher::Form1->Hide();
+  program_.Game()->Show();
+  program_.Launcher()->Hide();
   DialogWatcher watcher(IDOK);
 
-  launcher::Form1->GoHome(nullptr);
+  program_.Launcher()->GoHome(nullptr);
   EXPECT_EQ(launcher_->navigations, std::vector<std::wstring>{core::PortalHomeUrl.wide});
 
-  game::Form2->RefreshPage(nullptr);  // refresh, after its question
+  program_.Game()->RefreshPage(nullptr);  // refresh, after its question
   EXPECT_EQ(game_->refreshCalls, 1);
 
   PressF5();
   EXPECT_EQ(game_->refreshCalls, 2);
 
-  game::Form2->LeaveGame(nullptr);  // back to the launcher, after its question
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  program_.Game()->LeaveGame(nullptr);  // back to the launcher, after its question
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
   EXPECT_EQ(game_->navigations, std::vector<std::wstring>{L"about:blank"});
   EXPECT_EQ(launcher_->navigations,
             (std::vector<std::wstring>{core::PortalHomeUrl.wide, core::PortalHomeUrl.wide}));
@@ -119,20 +119,20 @@ TEST_F(PageCalls, F5WithADocumentReloadsEachVisiblePageOnce) {
   launcher_->refreshResult = game_->refreshResult = S_OK;
 
   // A press without its release does nothing.
-  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+  ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
   EXPECT_EQ(launcher_->refreshCalls + game_->refreshCalls, 0);
 
-  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);  // the game window is hidden
+  ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYUP, VK_F5, 0xC0000001);  // the game window is hidden
   EXPECT_EQ(launcher_->refreshCalls, 1);
   EXPECT_EQ(game_->refreshCalls, 0);
 
-  game::Form2->Show();
+  program_.Game()->Show();
   PressF5();
   EXPECT_EQ(launcher_->refreshCalls, 2);
   EXPECT_EQ(game_->refreshCalls, 1);
 
   DialogWatcher watcher(IDOK);
-  game::Form2->RefreshPage(nullptr);
+  program_.Game()->RefreshPage(nullptr);
   EXPECT_EQ(game_->refreshCalls, 2);
   EXPECT_TRUE(launcher_->navigations.empty() && game_->navigations.empty())
       << "a page with a document is reloaded, not asked for by its address";

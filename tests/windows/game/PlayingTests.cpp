@@ -32,15 +32,15 @@ namespace {
 
 const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-void MoveOver(const ui::TControl& control) {
+void MoveOver(const game::GameWindow& game, const ui::TControl& control) {
   const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
-  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(game.TitleBar.Handle(), WM_MOUSEMOVE, 0, at);
 }
 
-void ClickOn(const ui::TControl& control) {
+void ClickOn(const game::GameWindow& game, const ui::TControl& control) {
   const LPARAM at = MAKELPARAM(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
-  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_LBUTTONUP, 0, at);
+  ::SendMessageW(game.TitleBar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(game.TitleBar.Handle(), WM_LBUTTONUP, 0, at);
 }
 
 bool TrayIconPresent(HWND window) {
@@ -50,12 +50,12 @@ bool TrayIconPresent(HWND window) {
 class Playing : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostwindows::Form6->Show();
-    game::Form2->Show();
-    game::Form2->WorkAreaPlacement();
+    program_.TaskbarHost()->Show();
+    program_.Game()->Show();
+    program_.Game()->WorkAreaPlacement();
     PumpMessagesFor(100ms);
   }
-  void TearDown() override { game::Form2->RemoveTrayIcon(game::Form2->Handle()); }
+  void TearDown() override { program_.Game()->RemoveTrayIcon(program_.Game()->Handle()); }
 
   // Records the addresses a browser is sent to, and keeps it where it is.
   static void RecordNavigations(browser::TWebBrowser& browser, std::vector<std::wstring>& into) {
@@ -73,44 +73,44 @@ class Playing : public ::testing::Test {
 }  // namespace
 
 TEST_F(Playing, HoverHighlightsAndTheBackgroundPutsEveryButtonBack) {
-  MoveOver(game::Form2->PaymentButton);
+  MoveOver(*program_.Game(), program_.Game()->PaymentButton);
   PumpMessagesFor(50ms);
-  EXPECT_FALSE(game::Form2->PaymentButton.Visible());
-  EXPECT_TRUE(game::Form2->PaymentButtonLit.Visible());
+  EXPECT_FALSE(program_.Game()->PaymentButton.Visible());
+  EXPECT_TRUE(program_.Game()->PaymentButtonLit.Visible());
   // Over the background, where no button stands.
-  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
-  EXPECT_TRUE(game::Form2->PaymentButton.Visible());
-  EXPECT_FALSE(game::Form2->PaymentButtonLit.Visible());
+  ::SendMessageW(program_.Game()->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_TRUE(program_.Game()->PaymentButton.Visible());
+  EXPECT_FALSE(program_.Game()->PaymentButtonLit.Visible());
 }
 
 TEST_F(Playing, TheToggleHighlightsTheFaceOfWhatAClickDoes) {
-  ASSERT_TRUE(game::Form2->FullMode);
-  MoveOver(game::Form2->NormalButton);
-  EXPECT_TRUE(game::Form2->NormalButtonLit.Visible());
-  EXPECT_FALSE(game::Form2->FullButtonLit.Visible());
-  EXPECT_FALSE(game::Form2->NormalButton.Visible());
-  EXPECT_FALSE(game::Form2->FullButton.Visible());
-  game::Form2->ResetHoverImages();
-  EXPECT_TRUE(game::Form2->NormalButton.Visible());
-  EXPECT_FALSE(game::Form2->FullButton.Visible());
+  ASSERT_TRUE(program_.Game()->FullMode);
+  MoveOver(*program_.Game(), program_.Game()->NormalButton);
+  EXPECT_TRUE(program_.Game()->NormalButtonLit.Visible());
+  EXPECT_FALSE(program_.Game()->FullButtonLit.Visible());
+  EXPECT_FALSE(program_.Game()->NormalButton.Visible());
+  EXPECT_FALSE(program_.Game()->FullButton.Visible());
+  program_.Game()->ResetHoverImages();
+  EXPECT_TRUE(program_.Game()->NormalButton.Visible());
+  EXPECT_FALSE(program_.Game()->FullButton.Visible());
 
-  game::Form2->ToggleNormalFull(nullptr);  // normal size now
-  game::Form2->ResetHoverImages();
-  MoveOver(game::Form2->FullButton);
-  EXPECT_TRUE(game::Form2->FullButtonLit.Visible());
-  EXPECT_FALSE(game::Form2->NormalButtonLit.Visible());
+  program_.Game()->ToggleNormalFull(nullptr);  // normal size now
+  program_.Game()->ResetHoverImages();
+  MoveOver(*program_.Game(), program_.Game()->FullButton);
+  EXPECT_TRUE(program_.Game()->FullButtonLit.Visible());
+  EXPECT_FALSE(program_.Game()->NormalButtonLit.Visible());
 }
 
 TEST_F(Playing, AHiddenCloseButtonStaysHiddenThroughResets) {
-  game::Form2->HideCloseButton();
-  game::Form2->ResetHoverImages();
-  ::SendMessageW(game::Form2->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
-  EXPECT_FALSE(game::Form2->CloseButton.Visible());
-  EXPECT_FALSE(game::Form2->CloseButtonLit.Visible());
+  program_.Game()->HideCloseButton();
+  program_.Game()->ResetHoverImages();
+  ::SendMessageW(program_.Game()->TitleBar.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  EXPECT_FALSE(program_.Game()->CloseButton.Visible());
+  EXPECT_FALSE(program_.Game()->CloseButtonLit.Visible());
 }
 
 TEST_F(Playing, ThePopupMenuHoldsItsFiveItemsInOrder) {
-  const auto& items = game::Form2->TrayMenu.Items();
+  const auto& items = program_.Game()->TrayMenu.Items();
   ASSERT_EQ(items.size(), 5u);
   const std::pair<const wchar_t*, const wchar_t*> expected[] = {{L"RefreshItem", L"刷新"},
                                                                 {L"AfterRefresh", L"-"},
@@ -121,55 +121,55 @@ TEST_F(Playing, ThePopupMenuHoldsItsFiveItemsInOrder) {
     EXPECT_EQ(items[i].Name, expected[i].first);
     EXPECT_EQ(items[i].Caption, expected[i].second);
   }
-  EXPECT_EQ(::GetMenuItemCount(game::Form2->TrayMenu.Handle()), 5);
+  EXPECT_EQ(::GetMenuItemCount(program_.Game()->TrayMenu.Handle()), 5);
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_FTYPE;
-  ASSERT_TRUE(::GetMenuItemInfoW(game::Form2->TrayMenu.Handle(), 1, TRUE, &info));
+  ASSERT_TRUE(::GetMenuItemInfoW(program_.Game()->TrayMenu.Handle(), 1, TRUE, &info));
   EXPECT_TRUE(info.fType & MFT_SEPARATOR);
 }
 
 TEST_F(Playing, CloseAsksThenLeavesTheGameForTheLauncher) {
   std::vector<std::wstring> game, launcher;
-  RecordNavigations(game::Form2->Browser, game);
-  RecordNavigations(launcher::Form1->Browser, launcher);
-  launcher::Form1->Hide();
+  RecordNavigations(program_.Game()->Browser, game);
+  RecordNavigations(program_.Launcher()->Browser, launcher);
+  program_.Launcher()->Hide();
   {
     DialogWatcher watcher(IDCANCEL);
-    ClickOn(game::Form2->CloseButton);
+    ClickOn(*program_.Game(), program_.Game()->CloseButton);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, L"提示");
     EXPECT_EQ(watcher.Seen()[0].text, L"您正在游戲中，確認退出？");
     EXPECT_TRUE(watcher.Seen()[0].informationIcon);
   }
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  const RECT before = [] {
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  const RECT before = [this] {
     RECT r{};
-    ::GetWindowRect(game::Form2->Handle(), &r);
+    ::GetWindowRect(program_.Game()->Handle(), &r);
     return r;
   }();
 
   DialogWatcher watcher(IDOK);
-  ClickOn(game::Form2->CloseButton);
+  ClickOn(*program_.Game(), program_.Game()->CloseButton);
   PumpMessagesUntil([&] { return !game.empty() && !launcher.empty(); }, 10s);
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form3->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Backdrop()->Handle()));
   EXPECT_EQ(game, std::vector<std::wstring>{L"about:blank"});
   EXPECT_EQ(launcher, std::vector<std::wstring>{core::PortalHomeUrl.wide});
   RECT after{};
-  ::GetWindowRect(game::Form2->Handle(), &after);
+  ::GetWindowRect(program_.Game()->Handle(), &after);
   EXPECT_TRUE(::EqualRect(&before, &after)) << "size and place stay for the next game";
   EXPECT_FALSE(app_.Terminated());
 }
 
 TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   test_support::HttpServer server;
-  game::Form2->Browser.Navigate(server.Url("/game"));
+  program_.Game()->Browser.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
   {
     DialogWatcher watcher(IDCANCEL);
-    game::Form2->RefreshPage(nullptr);
+    program_.Game()->RefreshPage(nullptr);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].text, L"即將重新加載游戲，是否繼續？");
   }
@@ -177,7 +177,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
   {
     DialogWatcher watcher(IDOK);
-    ClickOn(game::Form2->RefreshButton);
+    ClickOn(*program_.Game(), program_.Game()->RefreshButton);
   }
   EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
 
@@ -189,7 +189,7 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
   ASSERT_TRUE(::CommitUrlCacheEntryW(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr,
                                      nullptr));
   DialogWatcher watcher(IDOK);
-  ClickOn(game::Form2->ClearCacheButton);
+  ClickOn(*program_.Game(), program_.Game()->ClearCacheButton);
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].text, L"即將清理緩存，是否繼續？");
   DWORD size = 0;
@@ -198,13 +198,13 @@ TEST_F(Playing, RefreshAndClearCacheAskFirst) {
 }
 
 TEST_F(Playing, MinimiseTakesTheGameAlongWithTheTaskbarHost) {
-  ClickOn(game::Form2->MinimiseButton);
+  ClickOn(*program_.Game(), program_.Game()->MinimiseButton);
   PumpMessagesFor(200ms);
-  EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  ::ShowWindow(hostwindows::Form6->Handle(), SW_RESTORE);
+  EXPECT_TRUE(::IsIconic(program_.TaskbarHost()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  ::ShowWindow(program_.TaskbarHost()->Handle(), SW_RESTORE);
   PumpMessagesFor(200ms);
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
 }
 
 TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
@@ -222,7 +222,7 @@ TEST_F(Playing, StartWithWindowsWritesThePathOverAnyValueAndSaysSo) {
         ::RegSetValueExW(key.get(), L"SLJYAutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
                          static_cast<DWORD>((before.size() + 1) * sizeof(wchar_t))),
         ERROR_SUCCESS);
-    game::Form2->StartWithWindows(nullptr);
+    program_.Game()->StartWithWindows(nullptr);
     wchar_t data[1024] = {};
     DWORD size = sizeof data;
     DWORD type = 0;
@@ -263,7 +263,7 @@ TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kRunKey);
   {
     DialogWatcher watcher(IDOK);
-    game::Form2->StartWithWindows(nullptr);
+    program_.Game()->StartWithWindows(nullptr);
     PumpMessagesFor(300ms);
     EXPECT_TRUE(watcher.Seen().empty());
   }
@@ -274,52 +274,52 @@ TEST_F(Playing, StartWithWindowsSaysNothingWithoutTheRunKey) {
 
 TEST_F(Playing, TheBossKeyHidesIntoTheTrayAndADoubleClickBringsItBack) {
   RECT before{};
-  ::GetWindowRect(game::Form2->Handle(), &before);
-  ClickOn(game::Form2->BossKeyButton);  // the plain picture has no click of its own
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  MoveOver(game::Form2->BossKeyButton);  // it swaps in its twin, which takes the click
-  ClickOn(game::Form2->BossKeyButtonLit);
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(hostwindows::Form6->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()) ==
-              ::IsWindowVisible(hostwindows::Form3->Handle()));
-  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
+  ::GetWindowRect(program_.Game()->Handle(), &before);
+  ClickOn(*program_.Game(), program_.Game()->BossKeyButton);  // the plain picture has no click of its own
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  MoveOver(*program_.Game(), program_.Game()->BossKeyButton);  // it swaps in its twin, which takes the click
+  ClickOn(*program_.Game(), program_.Game()->BossKeyButtonLit);
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.TaskbarHost()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()) ==
+              ::IsWindowVisible(program_.Backdrop()->Handle()));
+  EXPECT_TRUE(TrayIconPresent(program_.Game()->Handle()));
 
   // A single click does nothing; a double click restores.
-  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+  ::SendMessageW(program_.Game()->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONUP, 0));
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  ::SendMessageW(program_.Game()->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form6->Handle()));
-  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.TaskbarHost()->Handle()));
+  EXPECT_FALSE(TrayIconPresent(program_.Game()->Handle()));
   RECT after{};
-  ::GetWindowRect(game::Form2->Handle(), &after);
+  ::GetWindowRect(program_.Game()->Handle(), &after);
   EXPECT_TRUE(::EqualRect(&before, &after));
-  EXPECT_TRUE(game::Form2->FullMode);
+  EXPECT_TRUE(program_.Game()->FullMode);
 }
 
 TEST_F(Playing, F10HotKeyTogglesTheBossKeyEvenFromTheCloseState) {
-  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+  ::SendMessageW(program_.Game()->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_TRUE(TrayIconPresent(program_.Game()->Handle()));
+  ::SendMessageW(program_.Game()->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_FALSE(TrayIconPresent(program_.Game()->Handle()));
 
-  game::Form2->Hide();  // as the close command leaves it
-  ::SendMessageW(game::Form2->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
+  program_.Game()->Hide();  // as the close command leaves it
+  ::SendMessageW(program_.Game()->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
 }
 
 TEST(PlayingEnds, EndingTheApplicationInTheTrayLeavesNoIcon) {
   HWND game = nullptr;
   {
     test_support::ProgramWindows program;
-    game::Form2->Show();
-    game = game::Form2->Handle();
-    game::Form2->HideToTray(nullptr);
+    program.Game()->Show();
+    game = program.Game()->Handle();
+    program.Game()->HideToTray(nullptr);
     ASSERT_TRUE(TrayIconPresent(game));
   }
   EXPECT_FALSE(TrayIconPresent(game));
@@ -331,23 +331,24 @@ TEST_F(Playing, ARestartedTaskbarGetsTheTrayIconBackOnlyInTheTray) {
   // every top-level window once its new taskbar is up and has forgotten every icon by then.
   const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
   ASSERT_NE(taskbarCreated, 0u);
-  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
-  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle())) << "while playing there is no icon to bring back";
+  ::SendMessageW(program_.Game()->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(program_.Game()->Handle())) << "while playing there is no icon to bring back";
 
-  game::Form2->HideToTray(nullptr);
-  ASSERT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  test_support::ForgetTrayIcon(game::Form2->Handle(), game::GameWindow::TrayIconId);  // the old taskbar's end
-  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
-  EXPECT_TRUE(TrayIconPresent(game::Form2->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  program_.Game()->HideToTray(nullptr);
+  ASSERT_TRUE(TrayIconPresent(program_.Game()->Handle()));
+  test_support::ForgetTrayIcon(program_.Game()->Handle(),
+                               game::GameWindow::TrayIconId);  // the old taskbar's end
+  ::SendMessageW(program_.Game()->Handle(), taskbarCreated, 0, 0);
+  EXPECT_TRUE(TrayIconPresent(program_.Game()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
 
   // The icon still leads back, and once back a restart adds none.
-  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+  ::SendMessageW(program_.Game()->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_LBUTTONDBLCLK, 0));
-  EXPECT_TRUE(::IsWindowVisible(game::Form2->Handle()));
-  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
-  ::SendMessageW(game::Form2->Handle(), taskbarCreated, 0, 0);
-  EXPECT_FALSE(TrayIconPresent(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Game()->Handle()));
+  EXPECT_FALSE(TrayIconPresent(program_.Game()->Handle()));
+  ::SendMessageW(program_.Game()->Handle(), taskbarCreated, 0, 0);
+  EXPECT_FALSE(TrayIconPresent(program_.Game()->Handle()));
 }
 
 }  // namespace sljy::win

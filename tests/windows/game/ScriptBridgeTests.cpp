@@ -34,8 +34,8 @@ namespace {
 class ScriptBridge : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::Form2->SetBounds(0, 0, 1300, 800);
-    game::Form2->FormResize(nullptr);
+    program_.Game()->SetBounds(0, 0, 1300, 800);
+    program_.Game()->FormResize(nullptr);
   }
   void TearDown() override {
     EXPECT_EQ(game::WebBrowserDispatch::LiveObjects(), 0) << "a handler outlived its references";
@@ -60,7 +60,7 @@ HRESULT InvokeId(IDispatch* object, DISPID id) {
 }  // namespace
 
 TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
-  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(game::Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(program_.Game()->PageScriptActions());
   IDispatch* face = nullptr;
   IUnknown* unknown = nullptr;
   ASSERT_EQ(bridge->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&face)), S_OK);
@@ -79,7 +79,7 @@ TEST_F(ScriptBridge, AnswersOnlyIUnknownAndIDispatchWithOneFace) {
 }
 
 TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
-  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(game::Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(program_.Game()->PageScriptActions());
   EXPECT_EQ(IdOf(bridge.get(), {L"hideCloseBtn"}), 100);
   EXPECT_EQ(IdOf(bridge.get(), {L"showCloseBtn"}), 101);
   EXPECT_EQ(IdOf(bridge.get(), {L"HideCloseBtn"}), -7);
@@ -89,27 +89,27 @@ TEST_F(ScriptBridge, NamesMatchExactlyOnTheFirstNameOnly) {
 }
 
 TEST_F(ScriptBridge, InvokeHidesAndShowsTheCloseButtonAndAlwaysSucceeds) {
-  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(game::Form2->PageScriptActions());
-  const int width = game::Form2->ClientWidth();
+  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(program_.Game()->PageScriptActions());
+  const int width = program_.Game()->ClientWidth();
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
   EXPECT_EQ(InvokeId(bridge.get(), 100), S_OK);
-  EXPECT_TRUE(game::Form2->CloseButtonHidden);
-  EXPECT_FALSE(game::Form2->CloseButton.Visible());
+  EXPECT_TRUE(program_.Game()->CloseButtonHidden);
+  EXPECT_FALSE(program_.Game()->CloseButton.Visible());
   // The toggle moves into the hidden close button's room (the bar's lefts: GameWindowTests).
-  EXPECT_EQ(game::Form2->NormalButton.Left(), width - 30);
+  EXPECT_EQ(program_.Game()->NormalButton.Left(), width - 30);
 
   EXPECT_EQ(InvokeId(bridge.get(), 7), S_OK);
-  EXPECT_TRUE(game::Form2->CloseButtonHidden);
+  EXPECT_TRUE(program_.Game()->CloseButtonHidden);
 
   EXPECT_EQ(InvokeId(bridge.get(), 101), S_OK);
-  EXPECT_FALSE(game::Form2->CloseButtonHidden);
-  EXPECT_EQ(game::Form2->NormalButton.Left(), width - 61);
-  game::Form2->ResetHoverImages();
-  EXPECT_TRUE(game::Form2->CloseButton.Visible()) << "the next hover reset shows it";
+  EXPECT_FALSE(program_.Game()->CloseButtonHidden);
+  EXPECT_EQ(program_.Game()->NormalButton.Left(), width - 61);
+  program_.Game()->ResetHoverImages();
+  EXPECT_TRUE(program_.Game()->CloseButton.Visible()) << "the next hover reset shows it";
 }
 
 TEST_F(ScriptBridge, TheUIHandlerSlotsAnswerInOrderAndHandOutTheExternalObject) {
-  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(game::Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(program_.Game()->PageScriptActions());
   IDocHostUIHandler* handler = bridge.get();
   EXPECT_EQ(handler->ShowContextMenu(0, nullptr, nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(handler->GetHostInfo(nullptr), E_POINTER);
@@ -159,7 +159,7 @@ TEST_F(ScriptBridge, AFailingActionIsShownAndTheCallStillSucceeds) {
 
 // Wine has no HTML engine to ask for it: the call as MSHTML makes it, with cbSize filled in.
 TEST_F(ScriptBridge, HostInfoAsksThePageToScaleWithTheScreen) {
-  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(game::Form2->PageScriptActions());
+  auto bridge = platform::MakeComObject<game::WebBrowserDispatch>(program_.Game()->PageScriptActions());
   IDocHostUIHandler* handler = bridge.get();
   DOCHOSTUIINFO info{};
   info.cbSize = sizeof info;
@@ -181,13 +181,13 @@ TEST_F(ScriptBridge, ACompletedGameDocumentGetsHandlerTitleAndNoScrollBars) {
   document->Set(L"title", std::wstring(L"霜林 Frost"));
   document->Set(L"body", platform::ComPtr<IDispatch>::Copy(body.get()));
 
-  game::Form2->TakeOverDocument(document.get());
+  program_.Game()->TakeOverDocument(document.get());
   EXPECT_EQ(document->SetUIHandlerCalls(), 1);
   ASSERT_NE(document->UIHandler(), nullptr);
   platform::ComPtr<IDispatch> external;
   EXPECT_EQ(document->UIHandler()->GetExternal(external.put()), S_OK);
   EXPECT_EQ(IdOf(external.get(), {L"hideCloseBtn"}), 100);
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"霜林 Frost");
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"霜林 Frost");
   EXPECT_EQ(body->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"scroll", L"BSTR:no"}}));
 
   external.reset();
@@ -220,7 +220,7 @@ TEST_F(ScriptBridge, OnlyAPageOfThePortalGetsTheExternalObject) {
     auto document = FakeObject::Make({IID_IHTMLDocument2}, true);
     if (c.address) document->Set(L"URL", *c.address);
     document->Set(L"title", std::wstring(L"page"));
-    game::Form2->TakeOverDocument(document.get());
+    program_.Game()->TakeOverDocument(document.get());
     ASSERT_NE(document->UIHandler(), nullptr) << "every page gets the host's handler";
     IDispatch* external = reinterpret_cast<IDispatch*>(1);
     const HRESULT result = document->UIHandler()->GetExternal(&external);
@@ -237,7 +237,7 @@ TEST_F(ScriptBridge, OnlyAPageOfThePortalGetsTheExternalObject) {
 }
 
 TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) {
-  test_support::StandInControl* control = standIns_.For(game::Form2->Browser);
+  test_support::StandInControl* control = standIns_.For(program_.Game()->Browser);
   ASSERT_NE(control, nullptr);
   auto top = FakeObject::Make({IID_IHTMLDocument2}, true);
   top->Set(L"title", std::wstring(L"Top page"));
@@ -249,15 +249,15 @@ TEST_F(ScriptBridge, EachCompletionWorksOnTheTopDocumentWhicheverFrameFinished) 
   frame->Set(L"document", platform::ComPtr<IDispatch>::Copy(static_cast<IDispatch*>(frameDocument.get())));
   const auto url = platform::Variant::Text(L"http://frame.test/inner.html");
 
-  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // a frame first
+  program_.Game()->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // a frame first
   EXPECT_EQ(top->SetUIHandlerCalls(), 1);
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Top page");
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"Top page");
   top->Set(L"title", std::wstring(L"Top page, later"));
-  game::Form2->BrowserDocumentComplete(nullptr, control, url.get());      // then the top page itself
-  game::Form2->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // and a frame finishing later
+  program_.Game()->BrowserDocumentComplete(nullptr, control, url.get());      // then the top page itself
+  program_.Game()->BrowserDocumentComplete(nullptr, frame.get(), url.get());  // and a frame finishing later
   EXPECT_EQ(top->SetUIHandlerCalls(), 3);
   EXPECT_EQ(frameDocument->SetUIHandlerCalls(), 0);
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Top page, later");
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"Top page, later");
   control->document.reset();
   top.reset();
 }
@@ -266,25 +266,25 @@ TEST_F(ScriptBridge, WhatADocumentLacksIsLeftAlone) {
   // Not a custom document: nothing at all.
   auto plain = FakeObject::Make({IID_IHTMLDocument2});
   plain->Set(L"title", std::wstring(L"ignored"));
-  game::Form2->TakeOverDocument(plain.get());
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
+  program_.Game()->TakeOverDocument(plain.get());
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"    ");
 
   // No HTML document: the handler only.
   auto bare = FakeObject::Make({}, true);
   bare->Set(L"title", std::wstring(L"ignored"));
-  game::Form2->TakeOverDocument(bare.get());
+  program_.Game()->TakeOverDocument(bare.get());
   EXPECT_EQ(bare->SetUIHandlerCalls(), 1);
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"    ");
 
   // A null title and a body that is no body element: handler, no title, no scroll change.
   auto element = FakeObject::Make({IID_IHTMLElement});
   auto untitled = FakeObject::Make({IID_IHTMLDocument2}, true);
   untitled->Set(L"title", FakeObject::NullText{});
   untitled->Set(L"body", platform::ComPtr<IDispatch>::Copy(element.get()));
-  game::Form2->TakeOverDocument(untitled.get());
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"    ");
+  program_.Game()->TakeOverDocument(untitled.get());
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"    ");
   EXPECT_TRUE(element->Puts().empty());
-  game::Form2->TakeOverDocument(nullptr);
+  program_.Game()->TakeOverDocument(nullptr);
 }
 
 TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
@@ -295,8 +295,8 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
   document->Set(L"body", platform::ComPtr<IDispatch>::Copy(body.get()));
   document->Set(L"title", std::wstring(L"Portal"));
 
-  launcher::Form1->TidyDocument(document.get());
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"Portal");
+  program_.Launcher()->TidyDocument(document.get());
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"Portal");
   EXPECT_EQ(style->Puts(), (std::vector<std::pair<std::wstring, std::wstring>>{{L"marginTop", L"I4:0"},
                                                                                {L"marginLeft", L"I4:0"},
                                                                                {L"marginBottom", L"I4:0"},
@@ -304,17 +304,17 @@ TEST_F(ScriptBridge, ALauncherDocumentLosesItsMarginsAndLendsItsTitle) {
 
   // A null title leaves the label; the margins still go.
   document->Set(L"title", FakeObject::NullText{});
-  game::Form2->TitleLabel.SetCaption(L"kept");
-  launcher::Form1->TidyDocument(document.get());
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"kept");
+  program_.Game()->TitleLabel.SetCaption(L"kept");
+  program_.Launcher()->TidyDocument(document.get());
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"kept");
   EXPECT_EQ(style->Puts().size(), 8u);
 
   // Without a style nothing happens, the title included.
   auto noStyle = FakeObject::Make({IID_IHTMLDocument2});
   noStyle->Set(L"body", platform::ComPtr<IDispatch>::Copy(FakeObject::Make({IID_IHTMLElement}).get()));
   noStyle->Set(L"title", std::wstring(L"ignored"));
-  launcher::Form1->TidyDocument(noStyle.get());
-  EXPECT_EQ(game::Form2->TitleLabel.Caption(), L"kept");
+  program_.Launcher()->TidyDocument(noStyle.get());
+  EXPECT_EQ(program_.Game()->TitleLabel.Caption(), L"kept");
 }
 
 }  // namespace sljy::win

@@ -19,11 +19,16 @@ using namespace std::chrono_literals;
 
 TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
   test_support::ProgramWindows program;
-  hostwindows::Form6->Show();
-  game::Form2->Show();
-  game::Form2->HideToTray(nullptr);
+  program.TaskbarHost()->Show();
+  program.Game()->Show();
+  program.Game()->HideToTray(nullptr);
   // Close the menu from another thread as soon as it shows.
-  std::atomic<bool> sawMenu{false};
+  struct MenuWatch {
+    std::atomic<bool> sawMenu{false};
+    HWND game = nullptr;
+  } watch;
+  watch.game = program.Game()->Handle();
+  std::atomic<bool>& sawMenu = watch.sawMenu;
   std::thread closer([&] {
     for (int i = 0; i < 250 && !sawMenu; ++i) {
       ::EnumWindows(
@@ -35,20 +40,21 @@ TEST(TrayMenu, ARightPressOnTheIconOpensTheMenuAtTheCursor) {
             if (pid != ::GetCurrentProcessId() || ::lstrcmpW(name, L"#32768") != 0 ||
                 !::IsWindowVisible(hwnd))
               return TRUE;
-            *reinterpret_cast<std::atomic<bool>*>(lParam) = true;
+            auto& found = *reinterpret_cast<MenuWatch*>(lParam);
+            found.sawMenu = true;
             ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
-            ::PostMessageW(game::Form2->Handle(), WM_CANCELMODE, 0, 0);
+            ::PostMessageW(found.game, WM_CANCELMODE, 0, 0);
             return FALSE;
           },
-          reinterpret_cast<LPARAM>(&sawMenu));
+          reinterpret_cast<LPARAM>(&watch));
       std::this_thread::sleep_for(20ms);
     }
   });
-  ::SendMessageW(game::Form2->Handle(), game::GameWindow::TrayCallbackMessage, 0,
+  ::SendMessageW(program.Game()->Handle(), game::GameWindow::TrayCallbackMessage, 0,
                  MAKELPARAM(WM_RBUTTONDOWN, 0));
   closer.join();
   EXPECT_TRUE(sawMenu);
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle())) << "the menu leaves the state as it is";
+  EXPECT_FALSE(::IsWindowVisible(program.Game()->Handle())) << "the menu leaves the state as it is";
 }
 
 }  // namespace sljy::win

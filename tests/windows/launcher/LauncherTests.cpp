@@ -52,7 +52,7 @@ void Click(launcher::LauncherWindow* form, POINT at) {
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostwindows::Form6->Show();
+    program_.TaskbarHost()->Show();
     PumpMessagesFor(200ms);
   }
   test_support::ProgramWindows program_;
@@ -69,7 +69,7 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
     const art::Picture& art;
     bool visible;
   };
-  const launcher::LauncherWindow& f = *launcher::Form1;
+  const launcher::LauncherWindow& f = *program_.Launcher();
   const Expected table[] = {
       {f.Skin, art::LauncherSkin, false},
       {f.GameSiteButtonLit, art::GameSiteButtonLit, true},
@@ -110,21 +110,21 @@ TEST_F(Launcher, ControlsStandWhereTheFormPutsThem) {
 }
 
 TEST_F(Launcher, ConstructionFillsTheFieldsAndTheBackdropCoversTheLauncher) {
-  EXPECT_EQ(launcher::Form1->HomeUrl, core::PortalHomeUrl.wide);
-  EXPECT_EQ(launcher::Form1->PlayPathText, L"mini/play/");
-  EXPECT_EQ(launcher::Form1->PlayGameText, L"playgame_ddd");
+  EXPECT_EQ(program_.Launcher()->HomeUrl, core::PortalHomeUrl.wide);
+  EXPECT_EQ(program_.Launcher()->PlayPathText, L"mini/play/");
+  EXPECT_EQ(program_.Launcher()->PlayGameText, L"playgame_ddd");
   for (const wchar_t* feature : {L"FEATURE_BROWSER_EMULATION", L"FEATURE_GPU_RENDERING"})
     EXPECT_NE(launcher::LauncherWindow::GetPermissions(feature), launcher::LauncherWindow::DefaultEmulation)
         << feature;
 
-  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
-  EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
-  const RECT launcher = ScreenRect(launcher::Form1->Handle());
+  EXPECT_TRUE(Shown(program_.Launcher()->Handle()));
+  EXPECT_TRUE(Shown(program_.Backdrop()->Handle()));
+  const RECT launcher = ScreenRect(program_.Launcher()->Handle());
   EXPECT_EQ(launcher.left, (::GetSystemMetrics(SM_CXSCREEN) - art::LauncherSize.width) / 2);
   EXPECT_EQ(launcher.top, (::GetSystemMetrics(SM_CYSCREEN) - art::LauncherSize.height) / 2);
-  const RECT backdrop = ScreenRect(hostwindows::Form3->Handle());
+  const RECT backdrop = ScreenRect(program_.Backdrop()->Handle());
   EXPECT_TRUE(::EqualRect(&launcher, &backdrop));
-  EXPECT_TRUE(::GetWindowLongW(hostwindows::Form3->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_TRUE(::GetWindowLongW(program_.Backdrop()->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
 namespace {
@@ -137,17 +137,35 @@ struct AtGameWindow {
 };
 AtGameWindow g_atGameWindow;
 
+// A window of this thread with the class, found while the program's windows are still being made.
+HWND ThreadWindowOfClass(const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    HWND found = nullptr;
+  } search{className};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM context) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(context);
+        wchar_t name[32] = {};
+        if (::GetClassNameW(window, name, 32) && std::wstring(name) == s.className) s.found = window;
+        return s.found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
   wchar_t name[32] = {};
+  const HWND launcher = ThreadWindowOfClass(core::names::kLauncherClass);
+  const HWND backdrop = ThreadWindowOfClass(core::names::kBackdropClass);
   if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32) &&
-      std::wstring(name) == core::names::kGameWindowClass && launcher::Form1 && hostwindows::Form3) {
+      std::wstring(name) == core::names::kGameWindowClass && launcher && backdrop) {
     RECT pending{};
     g_atGameWindow.seen = true;
-    g_atGameWindow.launcherWaitsForPaint =
-        ::GetUpdateRect(launcher::Form1->Handle(), &pending, FALSE) != FALSE;
+    g_atGameWindow.launcherWaitsForPaint = ::GetUpdateRect(launcher, &pending, FALSE) != FALSE;
     const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
-    g_atGameWindow.backdropHasItsShape =
-        ::GetWindowRgn(hostwindows::Form3->Handle(), region.get()) == COMPLEXREGION;
+    g_atGameWindow.backdropHasItsShape = ::GetWindowRgn(backdrop, region.get()) == COMPLEXREGION;
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -167,9 +185,9 @@ TEST(LauncherStart, TheLauncherIsPaintedBeforeTheGameWindowIsMade) {
 }
 
 TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
-  launcher::Form1->UpdateBackdrop();
+  program_.Launcher()->UpdateBackdrop();
   const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
-  ASSERT_NE(::GetWindowRgn(hostwindows::Form3->Handle(), region.get()), ERROR);
+  ASSERT_NE(::GetWindowRgn(program_.Backdrop()->Handle(), region.get()), ERROR);
 
   const platform::UniqueRgn expected(
       ::CreateRectRgn(0, 0, art::LauncherSize.width, art::LauncherSize.height));
@@ -193,11 +211,11 @@ TEST_F(Launcher, BackdropRegionIsTheSkinWithNineHoles) {
 
 TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
   const HANDLE process = ::GetCurrentProcess();
-  for (int i = 0; i < 20; ++i) launcher::Form1->Refresh();  // warm up any lazily made objects
+  for (int i = 0; i < 20; ++i) program_.Launcher()->Refresh();  // warm up any lazily made objects
   const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
   const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
   const unsigned mark = test_support::GdiHandleHighWater();
-  for (int i = 0; i < 500; ++i) launcher::Form1->Refresh();
+  for (int i = 0; i < 500; ++i) program_.Launcher()->Refresh();
   EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdi);
   EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), user);
   // One object kept per paint would raise the mark by about 500.
@@ -205,29 +223,31 @@ TEST_F(Launcher, PaintsDoNotLeakGdiOrUserObjects) {
 }
 
 TEST_F(Launcher, HidingEitherWindowHidesTheOtherAndShowingShowsBoth) {
-  launcher::Form1->Hide();
-  EXPECT_FALSE(Shown(hostwindows::Form3->Handle()));
-  launcher::Form1->Show();
-  EXPECT_TRUE(Shown(hostwindows::Form3->Handle()));
-  hostwindows::Form3->Hide();
-  EXPECT_FALSE(Shown(launcher::Form1->Handle()));
-  hostwindows::Form3->Show();
-  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
+  program_.Launcher()->Hide();
+  EXPECT_FALSE(Shown(program_.Backdrop()->Handle()));
+  program_.Launcher()->Show();
+  EXPECT_TRUE(Shown(program_.Backdrop()->Handle()));
+  program_.Backdrop()->Hide();
+  EXPECT_FALSE(Shown(program_.Launcher()->Handle()));
+  program_.Backdrop()->Show();
+  EXPECT_TRUE(Shown(program_.Launcher()->Handle()));
 }
 
 TEST_F(Launcher, TheBackdropIsACaptionAndTheLauncherFollowsItsMoves) {
   for (POINT p : {POINT{5, 5}, POINT{600, 400}})
-    EXPECT_EQ(::SendMessageW(hostwindows::Form3->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCAPTION);
+    EXPECT_EQ(::SendMessageW(program_.Backdrop()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)),
+              HTCAPTION);
 
-  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 40, 30, 0, 0,
+  ::SetWindowPos(program_.Backdrop()->Handle(), nullptr, 40, 30, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT launcher = ScreenRect(launcher::Form1->Handle());
+  RECT launcher = ScreenRect(program_.Launcher()->Handle());
   EXPECT_EQ(launcher.left, 40);
   EXPECT_EQ(launcher.top, 30);
 
   // A change that is not a move leaves the launcher where it is.
-  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 90, 90, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-  launcher = ScreenRect(launcher::Form1->Handle());
+  ::SetWindowPos(program_.Backdrop()->Handle(), nullptr, 90, 90, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  launcher = ScreenRect(program_.Launcher()->Handle());
   EXPECT_EQ(launcher.left, 40);
 }
 
@@ -235,41 +255,41 @@ TEST_F(Launcher, TheBackdropIsACaptionAndTheLauncherFollowsItsMoves) {
 // suggests, reaching over the edge as the backdrop does, and the drag goes on from there. Wine has
 // one DPI for every monitor: the crossing is played by sending WM_DPICHANGED as Windows sends it.
 TEST_F(Launcher, ADpiChangeWhileDraggedKeepsTheSuggestedPlace) {
-  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, -300, 60, 0, 0,
+  ::SetWindowPos(program_.Backdrop()->Handle(), nullptr, -300, 60, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ASSERT_EQ(ScreenRect(launcher::Form1->Handle()).left, -300);
+  ASSERT_EQ(ScreenRect(program_.Launcher()->Handle()).left, -300);
   // At 120 DPI the launcher is too large for the tests' screen and is laid out where it fits.
   RECT suggested{-340, 60, -340 + 1500, 60 + 875};
-  ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120),
+  ::SendMessageW(program_.Launcher()->Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120),
                  reinterpret_cast<LPARAM>(&suggested));
   PumpMessagesFor(100ms);
-  RECT launcher = ScreenRect(launcher::Form1->Handle());
+  RECT launcher = ScreenRect(program_.Launcher()->Handle());
   EXPECT_EQ(launcher.left, -340);
   EXPECT_EQ(launcher.top, 60);
-  EXPECT_LT(launcher::Form1->Dpi(), 120);
+  EXPECT_LT(program_.Launcher()->Dpi(), 120);
 
-  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, -250, 70, 0, 0,
+  ::SetWindowPos(program_.Backdrop()->Handle(), nullptr, -250, 70, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  launcher = ScreenRect(launcher::Form1->Handle());
+  launcher = ScreenRect(program_.Launcher()->Handle());
   EXPECT_EQ(launcher.left, -250);
   EXPECT_EQ(launcher.top, 70);
 }
 
 TEST_F(Launcher, HoverSwapsInTheHighlightAndLeavingSwapsBack) {
-  const POINT centre = CentreOf(launcher::Form1->PaymentButton);
+  const POINT centre = CentreOf(program_.Launcher()->PaymentButton);
   POINT screen = centre;
-  ::ClientToScreen(launcher::Form1->Handle(), &screen);
+  ::ClientToScreen(program_.Launcher()->Handle(), &screen);
   ::SetCursorPos(screen.x, screen.y);
-  ::SendMessageW(launcher::Form1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+  ::SendMessageW(program_.Launcher()->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
   PumpMessagesFor(100ms);
-  EXPECT_FALSE(launcher::Form1->PaymentButton.Visible());
-  EXPECT_TRUE(launcher::Form1->PaymentButtonLit.Visible());
+  EXPECT_FALSE(program_.Launcher()->PaymentButton.Visible());
+  EXPECT_TRUE(program_.Launcher()->PaymentButtonLit.Visible());
 
   ::SetCursorPos(screen.x, screen.y + 300);
-  ::SendMessageW(launcher::Form1->Handle(), WM_MOUSELEAVE, 0, 0);
+  ::SendMessageW(program_.Launcher()->Handle(), WM_MOUSELEAVE, 0, 0);
   PumpMessagesFor(100ms);
-  EXPECT_TRUE(launcher::Form1->PaymentButton.Visible());
-  EXPECT_FALSE(launcher::Form1->PaymentButtonLit.Visible());
+  EXPECT_TRUE(program_.Launcher()->PaymentButton.Visible());
+  EXPECT_FALSE(program_.Launcher()->PaymentButtonLit.Visible());
 }
 
 class LauncherOpens : public Launcher {
@@ -311,10 +331,10 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
     std::wstring address;
   };
   const Case cases[] = {
-      {&launcher::Form1->GameSiteButton, nullptr, core::GameSiteUrl.wide},
-      {&launcher::Form1->PaymentButton, nullptr, core::PaymentUrl.wide},
-      {&launcher::Form1->CommunityButton, nullptr, core::CommunityUrl.wide},
-      {&launcher::Form1->ServiceButtonLit, &launcher::Form1->ServiceButton, core::ServiceUrl.wide},
+      {&program_.Launcher()->GameSiteButton, nullptr, core::GameSiteUrl.wide},
+      {&program_.Launcher()->PaymentButton, nullptr, core::PaymentUrl.wide},
+      {&program_.Launcher()->CommunityButton, nullptr, core::CommunityUrl.wide},
+      {&program_.Launcher()->ServiceButtonLit, &program_.Launcher()->ServiceButton, core::ServiceUrl.wide},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.address.begin(), c.address.end()));
@@ -322,8 +342,8 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
     if (c.above) c.above->Hide();
     c.button->Show();
     const POINT at = CentreOf(*c.button);
-    ::SendMessageW(launcher::Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    ::SendMessageW(launcher::Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(program_.Launcher()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(program_.Launcher()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     EXPECT_EQ(WaitForOpened(), std::string(c.address.begin(), c.address.end()) + "\n");
   }
 }
@@ -331,7 +351,7 @@ TEST_F(LauncherOpens, EachPortalButtonOpensItsPageInTheDefaultBrowser) {
 TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->QuitButton));
+    Click(program_.Launcher(), CentreOf(program_.Launcher()->QuitButton));
     const auto seen = watcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, L"提示");
@@ -340,38 +360,38 @@ TEST_F(Launcher, QuitAsksAndEndsTheApplicationOnlyOnOk) {
     EXPECT_EQ(seen[0].buttons, (std::vector<int>{IDOK, IDCANCEL}));
   }
   EXPECT_FALSE(app_.Terminated());
-  EXPECT_TRUE(Shown(launcher::Form1->Handle()));
+  EXPECT_TRUE(Shown(program_.Launcher()->Handle()));
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->QuitButtonLit));
+  Click(program_.Launcher(), CentreOf(program_.Launcher()->QuitButtonLit));
   EXPECT_EQ(watcher.Seen().size(), 1u);
   EXPECT_TRUE(app_.Terminated());
-  EXPECT_FALSE(Shown(launcher::Form1->Handle()));
+  EXPECT_FALSE(Shown(program_.Launcher()->Handle()));
 }
 
 TEST_F(Launcher, MinimiseTakesEveryWindowAlongWithTheTaskbarHost) {
-  game::Form2->Show();
-  Click(launcher::Form1, CentreOf(launcher::Form1->MinimiseButton));
+  program_.Game()->Show();
+  Click(program_.Launcher(), CentreOf(program_.Launcher()->MinimiseButton));
   PumpMessagesFor(200ms);
-  EXPECT_TRUE(::IsIconic(hostwindows::Form6->Handle()));
-  for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
+  EXPECT_TRUE(::IsIconic(program_.TaskbarHost()->Handle()));
+  for (HWND owned : {program_.Launcher()->Handle(), program_.Backdrop()->Handle(), program_.Game()->Handle()})
     EXPECT_FALSE(Shown(owned));
 
-  ::ShowWindow(hostwindows::Form6->Handle(), SW_RESTORE);
+  ::ShowWindow(program_.TaskbarHost()->Handle(), SW_RESTORE);
   PumpMessagesFor(200ms);
-  for (HWND owned : {launcher::Form1->Handle(), hostwindows::Form3->Handle(), game::Form2->Handle()})
+  for (HWND owned : {program_.Launcher()->Handle(), program_.Backdrop()->Handle(), program_.Game()->Handle()})
     EXPECT_TRUE(Shown(owned));
 }
 
 TEST_F(Launcher, BackHomeNavigatesToTheHomePage) {
   std::vector<std::wstring> navigations;
-  launcher::Form1->Browser.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
-                                                   const VARIANT&, const VARIANT&, const VARIANT&,
-                                                   const VARIANT&, bool& cancel) {
+  program_.Launcher()->Browser.OnBeforeNavigate2 = [&](ui::TObject*, IDispatch*, const VARIANT& url,
+                                                       const VARIANT&, const VARIANT&, const VARIANT&,
+                                                       const VARIANT&, bool& cancel) {
     navigations.push_back(url.vt == VT_BSTR ? url.bstrVal : L"?");
     cancel = true;
   };
-  Click(launcher::Form1, CentreOf(launcher::Form1->HomeButton));
+  Click(program_.Launcher(), CentreOf(program_.Launcher()->HomeButton));
   PumpMessagesUntil([&] { return !navigations.empty(); }, 10s);
   EXPECT_EQ(navigations, std::vector<std::wstring>{core::PortalHomeUrl.wide});
 }
@@ -395,14 +415,14 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
   ASSERT_TRUE(cached());
   {
     DialogWatcher watcher(IDCANCEL);
-    Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButton));
+    Click(program_.Launcher(), CentreOf(program_.Launcher()->ClearCacheButton));
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].text, L"確認清除游戲快取資料嗎？");
   }
   EXPECT_TRUE(cached());
 
   DialogWatcher watcher(IDOK);
-  Click(launcher::Form1, CentreOf(launcher::Form1->ClearCacheButtonLit));
+  Click(program_.Launcher(), CentreOf(program_.Launcher()->ClearCacheButtonLit));
   PumpMessagesFor(300ms);
   EXPECT_FALSE(cached());
   EXPECT_EQ(watcher.Seen().size(), 1u) << "no message after the purge";
@@ -410,25 +430,25 @@ TEST_F(Launcher, ClearCacheAsksThenPurgesWithoutAWord) {
 
 TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
   test_support::HttpServer server;
-  launcher::Form1->Browser.Navigate(server.Url("/launcher"));
-  game::Form2->Browser.Navigate(server.Url("/game"));
+  program_.Launcher()->Browser.Navigate(server.Url("/launcher"));
+  program_.Game()->Browser.Navigate(server.Url("/game"));
   ASSERT_TRUE(server.WaitForRequests("/launcher", 1, 20s));
   ASSERT_TRUE(server.WaitForRequests("/game", 1, 20s));
 
   // A press without its release does nothing.
-  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
+  ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYDOWN, VK_F5, 0x00000001);
   PumpMessagesFor(500ms);
   EXPECT_EQ(server.RequestsFor("/launcher").size(), 1u);
   EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
 
   // Hidden game window: only the launcher's page.
-  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   ASSERT_TRUE(server.WaitForRequests("/launcher", 2, 20s));
   PumpMessagesFor(500ms);
   EXPECT_EQ(server.RequestsFor("/game").size(), 1u);
 
-  game::Form2->Show();
-  ::SendMessageW(hostwindows::Form6->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
+  program_.Game()->Show();
+  ::SendMessageW(program_.TaskbarHost()->Handle(), WM_KEYUP, VK_F5, 0xC0000001);
   // Both pages again; the two browsers fetch on threads of their own, so the server cannot tell
   // the order of the calls.
   EXPECT_TRUE(server.WaitForRequests("/game", 2, 20s));
@@ -436,7 +456,7 @@ TEST_F(Launcher, F5ReleasedOnTheTaskbarHostRefreshesTheVisiblePages) {
 }
 
 TEST_F(Launcher, TheTaskbarHostOffersMinimiseAndRestore) {
-  const LONG style = ::GetWindowLongW(hostwindows::Form6->Handle(), GWL_STYLE);
+  const LONG style = ::GetWindowLongW(program_.TaskbarHost()->Handle(), GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_CAPTION);

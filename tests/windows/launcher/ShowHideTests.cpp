@@ -99,23 +99,23 @@ class NestingRecorder {
 class ShowHide : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostwindows::Form6->Show();
+    program_.TaskbarHost()->Show();
     PumpMessagesFor(100ms);
     // The pages stay where they are: what is asked of them does not matter here.
-    for (browser::TWebBrowser* browser : {&launcher::Form1->Browser, &game::Form2->Browser})
+    for (browser::TWebBrowser* browser : {&program_.Launcher()->Browser, &program_.Game()->Browser})
       browser->OnBeforeNavigate2 = [](ui::TObject*, IDispatch*, const VARIANT&, const VARIANT&,
                                       const VARIANT&, const VARIANT&, const VARIANT&,
                                       bool& cancel) { cancel = true; };
-    Count(*launcher::Form1, launcher_);
-    Count(*hostwindows::Form3, backdrop_);
-    Count(*game::Form2, game_);
+    Count(*program_.Launcher(), launcher_);
+    Count(*program_.Backdrop(), backdrop_);
+    Count(*program_.Game(), game_);
   }
 
   void HandOffAndReturn() {
-    launcher::Form1->GameWindowHandOff(core::PortalPlayUrl.wide);
+    program_.Launcher()->GameWindowHandOff(core::PortalPlayUrl.wide);
     handOff_ = {launcher_, backdrop_, game_};
     test_support::DialogWatcher watcher(IDOK);
-    game::Form2->LeaveGame(nullptr);
+    program_.Game()->LeaveGame(nullptr);
   }
 
   test_support::ProgramWindows program_;
@@ -126,7 +126,7 @@ class ShowHide : public ::testing::Test {
 }  // namespace
 
 TEST_F(ShowHide, AHandOffAndAReturnRaiseEachEventOnce) {
-  ASSERT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
+  ASSERT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
   HandOffAndReturn();
   const auto& [launcherAtHandOff, backdropAtHandOff, gameAtHandOff] = handOff_;
   EXPECT_EQ(launcherAtHandOff, (EventCounts{0, 1}));
@@ -135,40 +135,40 @@ TEST_F(ShowHide, AHandOffAndAReturnRaiseEachEventOnce) {
   EXPECT_EQ(launcher_, (EventCounts{1, 1}));
   EXPECT_EQ(backdrop_, (EventCounts{1, 1}));
   EXPECT_EQ(game_, (EventCounts{1, 1}));
-  EXPECT_TRUE(::IsWindowVisible(launcher::Form1->Handle()));
-  EXPECT_TRUE(::IsWindowVisible(hostwindows::Form3->Handle()));
-  EXPECT_FALSE(::IsWindowVisible(game::Form2->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Launcher()->Handle()));
+  EXPECT_TRUE(::IsWindowVisible(program_.Backdrop()->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(program_.Game()->Handle()));
 }
 
 TEST_F(ShowHide, ShowingAShownFormOrHidingAHiddenOneDoesNothing) {
-  launcher::Form1->Show();
-  hostwindows::Form3->Show();
+  program_.Launcher()->Show();
+  program_.Backdrop()->Show();
   EXPECT_EQ(launcher_, (EventCounts{0, 0}));
   EXPECT_EQ(backdrop_, (EventCounts{0, 0}));
-  launcher::Form1->Hide();
-  launcher::Form1->Hide();
-  hostwindows::Form3->Hide();
+  program_.Launcher()->Hide();
+  program_.Launcher()->Hide();
+  program_.Backdrop()->Hide();
   EXPECT_EQ(launcher_, (EventCounts{0, 1}));
   EXPECT_EQ(backdrop_, (EventCounts{0, 1}));
-  EXPECT_FALSE(launcher::Form1->Visible());
-  EXPECT_FALSE(hostwindows::Form3->Visible());
+  EXPECT_FALSE(program_.Launcher()->Visible());
+  EXPECT_FALSE(program_.Backdrop()->Visible());
 }
 
 TEST_F(ShowHide, NoHandlerComesBackIntoItsOwnWindow) {
   NestingRecorder nesting;
   ASSERT_TRUE(nesting.ok());
-  launcher::Form1->Hide();
-  hostwindows::Form3->Show();
+  program_.Launcher()->Hide();
+  program_.Backdrop()->Show();
   HandOffAndReturn();
   // The boss key there and back, and a drag of the backdrop that the launcher follows.
-  game::Form2->Show();
-  game::Form2->HideToTray(nullptr);
-  game::Form2->RestoreFromTray();
-  ::SetWindowPos(hostwindows::Form3->Handle(), nullptr, 30, 20, 0, 0,
+  program_.Game()->Show();
+  program_.Game()->HideToTray(nullptr);
+  program_.Game()->RestoreFromTray();
+  ::SetWindowPos(program_.Backdrop()->Handle(), nullptr, 30, 20, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  launcher::Form1->Invalidate();
+  program_.Launcher()->Invalidate();
   PumpMessagesFor(200ms);
-  game::Form2->RemoveTrayIcon(game::Form2->Handle());
+  program_.Game()->RemoveTrayIcon(program_.Game()->Handle());
   EXPECT_EQ(nesting.Deepest(WM_SHOWWINDOW), 1);
   EXPECT_EQ(nesting.Deepest(WM_WINDOWPOSCHANGING), 1);
 }

@@ -1,13 +1,11 @@
 #include "support/ProgramWindows.h"
 
-#include "windows/app/Wiring.h"
-
 namespace sljy::win::test_support {
 
 ProgramWindows::ProgramWindows(bool withGameWindow) {
   app.Initialize();
   app.MainFormOnTaskBar = true;
-  app::CreateProgramWindows(app, withGameWindow);
+  windows.emplace(app, withGameWindow);
 }
 
 }  // namespace sljy::win::test_support

@@ -226,6 +226,36 @@ TEST(Application, AFormsWindowIsDestroyedBeforeTheFormAndItsReferenceIsClearedFi
   EXPECT_EQ(Watchful, nullptr);
 }
 
+TEST_F(ApplicationTest, AHeldFormIsTheApplicationsUntilItsHolderLetsItGo) {
+  ui::TFormPtr<TFormA> a = app_.MakeForm<TFormA>();
+  ui::TFormPtr<TWatchfulForm> w = app_.MakeForm<TWatchfulForm>();
+  EXPECT_EQ(app_.MainForm(), a.get());
+  EXPECT_EQ(Owner(w.get()), a->Handle());
+  EXPECT_TRUE(::IsWindowVisible(w->Handle()));  // shown once made, as a created form is
+  const HWND window = w->Handle();
+  g_log.clear();
+  w.reset();
+  // Its OnDestroy, then its window while the form is whole; the application no longer counts it.
+  EXPECT_EQ(g_log, (std::vector<std::wstring>{L"destroy W", L"window destroyed, form whole",
+                                               L"window gone, form whole"}));
+  EXPECT_FALSE(::IsWindow(window));
+  a.reset();
+  EXPECT_EQ(app_.MainForm(), nullptr);
+  // With its main form gone, the loop has nothing to run for.
+  app_.Run();
+  EXPECT_FALSE(app_.Terminated());
+}
+
+TEST_F(ApplicationTest, AHeldFormWhoseConstructorFailsLeavesNothingBehind) {
+  ui::TFormPtr<TFormA> a = app_.MakeForm<TFormA>();
+  EXPECT_THROW(app_.MakeForm<TThrowingForm>(), ui::Exception);
+  EXPECT_EQ(::FindWindowW(L"TTestForm", L"T"), nullptr);
+  // The next form is owned by the main form, as if the failed one had never been.
+  ui::TFormPtr<TFormB> b = app_.MakeForm<TFormB>();
+  EXPECT_EQ(Owner(b.get()), a->Handle());
+  EXPECT_EQ(app_.MainForm(), a.get());
+}
+
 TEST(Application, ConstructorErrorClearsItsReferenceStopsStartUpAndShowsTheErrorBox) {
   g_log.clear();
   DialogWatcher watcher(IDOK);
@@ -307,19 +337,19 @@ TEST_F(ApplicationTest, KeyPreviewLetsTheFormSeeItsChildrensKeysFirst) {
 }
 
 TEST_F(ApplicationTest, ScreenCentredFormIsCentredAtItsFirstShow) {
-  app_.CreateForm(FormA);
-  app_.CreateForm(launcher::Form1, app::ProgramPeers());
+  const app::ProgramWindows windows(app_, false);
+  const launcher::LauncherWindow& launcher = *windows.Launcher();
   const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-  EXPECT_TRUE(launcher::Form1->Visible());
-  EXPECT_EQ(launcher::Form1->Left(), (screenWidth - art::LauncherSize.width) / 2);
-  EXPECT_EQ(launcher::Form1->Top(), (screenHeight - art::LauncherSize.height) / 2);
+  EXPECT_TRUE(launcher.Visible());
+  EXPECT_EQ(launcher.Left(), (screenWidth - art::LauncherSize.width) / 2);
+  EXPECT_EQ(launcher.Top(), (screenHeight - art::LauncherSize.height) / 2);
 }
 
 TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
-  app::CreateProgramWindows(app_);
-  EXPECT_EQ(app_.MainForm(), hostwindows::Form6);
-  ::UpdateWindow(launcher::Form1->Handle());
+  const app::ProgramWindows windows(app_);
+  EXPECT_EQ(app_.MainForm(), windows.TaskbarHost());
+  ::UpdateWindow(windows.Launcher()->Handle());
 
   struct Expected {
     TForm* form;
@@ -334,13 +364,14 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
   // Classes and captions spelt out, not taken from core/ProductNames.h: other programs and older
   // copies find the windows by these values, so a changed constant has to fail here.
   const Expected table[] = {
-      {hostwindows::Form6, L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, true, LWA_COLORKEY, RGB(0, 0, 0)},
+      {windows.TaskbarHost(), L"TForm6", L"ORVELIA霜林紀元", 320, 240, false, true, LWA_COLORKEY,
+       RGB(0, 0, 0)},
       // The backdrop shows itself and takes its size and content from the launcher's first paint.
-      {hostwindows::Form3, L"TForm3", L"Form3", art::LauncherSize.width, art::LauncherSize.height, true, true,
+      {windows.Backdrop(), L"TForm3", L"Form3", art::LauncherSize.width, art::LauncherSize.height, true, true,
        0, 0},
-      {launcher::Form1, L"TForm1", L"ORVELIA霜林紀元", art::LauncherSize.width, art::LauncherSize.height,
+      {windows.Launcher(), L"TForm1", L"ORVELIA霜林紀元", art::LauncherSize.width, art::LauncherSize.height,
        true, true, LWA_COLORKEY, RGB(255, 0, 255)},
-      {game::Form2, L"TForm2", L"", art::GameSize.width, art::GameSize.height, false, true, LWA_ALPHA, 0},
+      {windows.Game(), L"TForm2", L"", art::GameSize.width, art::GameSize.height, false, true, LWA_ALPHA, 0},
   };
   for (const Expected& e : table) {
     SCOPED_TRACE(e.className);
@@ -356,7 +387,7 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
     EXPECT_EQ(::IsWindowVisible(e.form->Handle()) != FALSE, e.visible);
     const LONG style = ::GetWindowLongW(e.form->Handle(), GWL_STYLE);
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER));
-    EXPECT_EQ(Owner(e.form), e.form == hostwindows::Form6 ? nullptr : hostwindows::Form6->Handle());
+    EXPECT_EQ(Owner(e.form), e.form == windows.TaskbarHost() ? nullptr : windows.TaskbarHost()->Handle());
 
     COLORREF key = 0;
     BYTE alpha = 0;
@@ -372,9 +403,9 @@ TEST_F(ApplicationTest, TheFourWindowsCarryTheirFormSettings) {
       EXPECT_EQ(alpha, 255);
     }
   }
-  EXPECT_TRUE(game::Form2->KeyPreview());
-  EXPECT_TRUE(launcher::Form1->DoubleBuffered());
-  EXPECT_EQ(game::Form2->Color(), ui::clWhite);
+  EXPECT_TRUE(windows.Game()->KeyPreview());
+  EXPECT_TRUE(windows.Launcher()->DoubleBuffered());
+  EXPECT_EQ(windows.Game()->Color(), ui::clWhite);
 }
 
 }  // namespace sljy::win

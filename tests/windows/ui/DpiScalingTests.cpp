@@ -74,8 +74,8 @@ std::vector<LauncherControl> LauncherControls(const launcher::LauncherWindow& f)
 
 // Every control where the form puts it at the launcher's DPI, the backdrop exactly under the
 // launcher with the skin at its size, and the backdrop's holes exactly on the controls.
-void ExpectLauncherLaidOutAt(int dpi) {
-  const launcher::LauncherWindow& f = *launcher::Form1;
+void ExpectLauncherLaidOutAt(const test_support::ProgramWindows& program, int dpi) {
+  const launcher::LauncherWindow& f = *program.Launcher();
   EXPECT_EQ(f.Dpi(), dpi);
   EXPECT_EQ(f.Width(), core::ScaleToDpi(art::LauncherSize.width, dpi));
   EXPECT_EQ(f.Height(), core::ScaleToDpi(art::LauncherSize.height, dpi));
@@ -96,10 +96,10 @@ void ExpectLauncherLaidOutAt(int dpi) {
   ExpectSameRect(browserWindow, browser, "the browser's window");
   cut(browser);
 
-  launcher::Form1->UpdateBackdrop();
-  ExpectSameRect(ScreenRect(hostwindows::Form3->Handle()), ScreenRect(f.Handle()), "backdrop");
+  program.Launcher()->UpdateBackdrop();
+  ExpectSameRect(ScreenRect(program.Backdrop()->Handle()), ScreenRect(f.Handle()), "backdrop");
   const platform::UniqueRgn region(::CreateRectRgn(0, 0, 0, 0));
-  ASSERT_NE(::GetWindowRgn(hostwindows::Form3->Handle(), region.get()), ERROR);
+  ASSERT_NE(::GetWindowRgn(program.Backdrop()->Handle(), region.get()), ERROR);
   EXPECT_TRUE(::EqualRgn(region.get(), expected.get())) << "holes against the controls at " << dpi;
 
   // The skin handed to the backdrop: the launcher's size, never the 96-DPI picture stretched.
@@ -115,8 +115,8 @@ void ExpectLauncherLaidOutAt(int dpi) {
 }
 
 // The title bar's height and its buttons' places, sizes and tops at the game window's DPI.
-void ExpectTitleBarLaidOutAt(int dpi) {
-  const game::GameWindow& f = *game::Form2;
+void ExpectTitleBarLaidOutAt(const test_support::ProgramWindows& program, int dpi) {
+  const game::GameWindow& f = *program.Game();
   EXPECT_EQ(f.Dpi(), dpi);
   EXPECT_EQ(f.TitleBar.Height(), core::ScaleToDpi(art::TitleBar.height, dpi));
   EXPECT_EQ(f.TitleBar.Width(), f.ClientWidth());
@@ -151,26 +151,26 @@ class AtSystemDpi : public ::testing::Test {
 // window at the system DPI.
 TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   test_support::ProgramWindows program;
-  hostwindows::Form6->Show();
+  program.TaskbarHost()->Show();
   PumpMessagesFor(200ms);
-  const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
+  const RECT work = platform::MonitorWorkArea(program.Launcher()->Handle());
   const int launcherDpi = core::FitDpi(art::LauncherSize.width, art::LauncherSize.height, g_childDpi,
                                        work.right - work.left, work.bottom - work.top);
-  ExpectLauncherLaidOutAt(launcherDpi);
-  const RECT launcher = ScreenRect(launcher::Form1->Handle());
+  ExpectLauncherLaidOutAt(program, launcherDpi);
+  const RECT launcher = ScreenRect(program.Launcher()->Handle());
   EXPECT_GE(launcher.left, work.left);
   EXPECT_GE(launcher.top, work.top);
   EXPECT_LE(launcher.right, work.right);
   EXPECT_LE(launcher.bottom, work.bottom);
 
   // Hidden after construction: 1200x700 in units, centred in the work area.
-  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(art::GameSize.width, g_childDpi));
-  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(art::GameSize.height, g_childDpi));
-  game::Form2->Show();
-  game::Form2->WorkAreaPlacement();
+  EXPECT_EQ(program.Game()->Width(), core::ScaleToDpi(art::GameSize.width, g_childDpi));
+  EXPECT_EQ(program.Game()->Height(), core::ScaleToDpi(art::GameSize.height, g_childDpi));
+  program.Game()->Show();
+  program.Game()->WorkAreaPlacement();
   PumpMessagesFor(100ms);
-  ExpectSameRect(ScreenRect(game::Form2->Handle()), work, "the game window over the work area");
-  ExpectTitleBarLaidOutAt(g_childDpi);
+  ExpectSameRect(ScreenRect(program.Game()->Handle()), work, "the game window over the work area");
+  ExpectTitleBarLaidOutAt(program, g_childDpi);
   // The same in plain figures for this 1280-wide work area: title-bar height and close button.
   struct Figures {
     int dpi, titleBar, closeLeft, closeWidth;
@@ -178,91 +178,91 @@ TEST_F(AtSystemDpi, WindowsControlsHolesAndTitleBar) {
   for (const Figures& f : {Figures{96, 30, 1249, 28}, Figures{120, 38, 1241, 35}, Figures{144, 45, 1233, 42},
                            Figures{192, 60, 1218, 56}}) {
     if (f.dpi != g_childDpi || work.right - work.left != 1280) continue;
-    EXPECT_EQ(game::Form2->TitleBar.Height(), f.titleBar);
-    EXPECT_EQ(game::Form2->CloseButton.Left(), f.closeLeft);
-    EXPECT_EQ(game::Form2->CloseButton.Width(), f.closeWidth);
+    EXPECT_EQ(program.Game()->TitleBar.Height(), f.titleBar);
+    EXPECT_EQ(program.Game()->CloseButton.Left(), f.closeLeft);
+    EXPECT_EQ(program.Game()->CloseButton.Width(), f.closeWidth);
   }
-  game::Form2->ToggleNormalFull(nullptr);  // to normal size
-  EXPECT_EQ(game::Form2->Width(), core::ScaleToDpi(art::GameNormalSize.width, g_childDpi));
-  EXPECT_EQ(game::Form2->Height(), core::ScaleToDpi(art::GameNormalSize.height, g_childDpi));
-  ExpectTitleBarLaidOutAt(g_childDpi);
-  game::Form2->ToggleFullScreen();  // full screen: no title bar
-  EXPECT_EQ(game::Form2->TitleBar.Height(), 0);
-  game::Form2->ToggleFullScreen();
-  EXPECT_EQ(game::Form2->TitleBar.Height(), core::ScaleToDpi(art::TitleBar.height, g_childDpi));
+  program.Game()->ToggleNormalFull(nullptr);  // to normal size
+  EXPECT_EQ(program.Game()->Width(), core::ScaleToDpi(art::GameNormalSize.width, g_childDpi));
+  EXPECT_EQ(program.Game()->Height(), core::ScaleToDpi(art::GameNormalSize.height, g_childDpi));
+  ExpectTitleBarLaidOutAt(program, g_childDpi);
+  program.Game()->ToggleFullScreen();  // full screen: no title bar
+  EXPECT_EQ(program.Game()->TitleBar.Height(), 0);
+  program.Game()->ToggleFullScreen();
+  EXPECT_EQ(program.Game()->TitleBar.Height(), core::ScaleToDpi(art::TitleBar.height, g_childDpi));
 }
 
 // Moving to a monitor of another DPI: the windows take the suggested rectangle and lay out again.
 TEST_F(AtSystemDpi, DpiChangedTakesTheSuggestedRectangleAndLaysOutAgain) {
   test_support::ProgramWindows program;
-  hostwindows::Form6->Show();
+  program.TaskbarHost()->Show();
   PumpMessagesFor(200ms);
-  const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
+  const RECT work = platform::MonitorWorkArea(program.Launcher()->Handle());
   const int next = g_childDpi == 96 ? 72 : 96;
 
   // The launcher at 96 DPI is 1200x700 and fits here; at 72 it is 900x525.
   const int width = core::ScaleToDpi(art::LauncherSize.width, next);
   const int height = core::ScaleToDpi(art::LauncherSize.height, next);
   RECT suggested{40, 30, 40 + width, 30 + height};
-  ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
+  ::SendMessageW(program.Launcher()->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
                  reinterpret_cast<LPARAM>(&suggested));
   PumpMessagesFor(100ms);
-  ExpectSameRect(ScreenRect(launcher::Form1->Handle()), suggested, "launcher");
-  ExpectLauncherLaidOutAt(next);
+  ExpectSameRect(ScreenRect(program.Launcher()->Handle()), suggested, "launcher");
+  ExpectLauncherLaidOutAt(program, next);
 
   // A suggestion larger than the work area: laid out where it fits, at the suggested place. Only
   // the first layout keeps it inside the work area; a later one is a move the player is making.
   const int big = 288;
   RECT tooLarge{200, 100, 200 + core::ScaleToDpi(art::LauncherSize.width, big),
                 100 + core::ScaleToDpi(art::LauncherSize.height, big)};
-  ::SendMessageW(launcher::Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(big, big),
+  ::SendMessageW(program.Launcher()->Handle(), WM_DPICHANGED, MAKEWPARAM(big, big),
                  reinterpret_cast<LPARAM>(&tooLarge));
   PumpMessagesFor(100ms);
   const int fit = core::FitDpi(art::LauncherSize.width, art::LauncherSize.height, big, work.right - work.left,
                                work.bottom - work.top);
-  ExpectLauncherLaidOutAt(fit);
-  const RECT launcher = ScreenRect(launcher::Form1->Handle());
+  ExpectLauncherLaidOutAt(program, fit);
+  const RECT launcher = ScreenRect(program.Launcher()->Handle());
   EXPECT_EQ(launcher.left, tooLarge.left);
   EXPECT_EQ(launcher.top, tooLarge.top);
 
   // The game window in full size covers the work area again, with the title bar at the new DPI.
-  game::Form2->Show();
-  game::Form2->WorkAreaPlacement();
-  const std::int32_t normalLeft = game::Form2->NormalLeft;
-  RECT gameSuggested = ScreenRect(game::Form2->Handle());
-  ::SendMessageW(game::Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
+  program.Game()->Show();
+  program.Game()->WorkAreaPlacement();
+  const std::int32_t normalLeft = program.Game()->NormalLeft;
+  RECT gameSuggested = ScreenRect(program.Game()->Handle());
+  ::SendMessageW(program.Game()->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
                  reinterpret_cast<LPARAM>(&gameSuggested));
   PumpMessagesFor(100ms);
-  ExpectSameRect(ScreenRect(game::Form2->Handle()), work, "the full game window");
-  ExpectTitleBarLaidOutAt(next);
-  EXPECT_EQ(game::Form2->NormalLeft, normalLeft);
-  EXPECT_EQ(game::Form2->TitleLabel.Height(), core::ScaleToDpi(24, next) - core::ScaleToDpi(6, next));
+  ExpectSameRect(ScreenRect(program.Game()->Handle()), work, "the full game window");
+  ExpectTitleBarLaidOutAt(program, next);
+  EXPECT_EQ(program.Game()->NormalLeft, normalLeft);
+  EXPECT_EQ(program.Game()->TitleLabel.Height(), core::ScaleToDpi(24, next) - core::ScaleToDpi(6, next));
 
   // In normal size it takes the suggested place at the normal size of the new DPI.
-  game::Form2->ToggleNormalFull(nullptr);
+  program.Game()->ToggleNormalFull(nullptr);
   RECT normal{150, 120, 150 + core::ScaleToDpi(art::GameNormalSize.width, g_childDpi),
               120 + core::ScaleToDpi(art::GameNormalSize.height, g_childDpi)};
-  ::SendMessageW(game::Form2->Handle(), WM_DPICHANGED, MAKEWPARAM(g_childDpi, g_childDpi),
+  ::SendMessageW(program.Game()->Handle(), WM_DPICHANGED, MAKEWPARAM(g_childDpi, g_childDpi),
                  reinterpret_cast<LPARAM>(&normal));
   PumpMessagesFor(100ms);
-  ExpectSameRect(ScreenRect(game::Form2->Handle()), normal, "the normal game window");
-  ExpectTitleBarLaidOutAt(g_childDpi);
+  ExpectSameRect(ScreenRect(program.Game()->Handle()), normal, "the normal game window");
+  ExpectTitleBarLaidOutAt(program, g_childDpi);
 }
 
 // The virtual screen here is 1280x1024: from 120 DPI on, the launcher (1500x875 at 120) is larger
 // than it and is laid out at 102 DPI instead, the highest at which it fits: 1275x744, centred.
 TEST_F(AtSystemDpi, TheLauncherFitsASmallScreen) {
   test_support::ProgramWindows program(false);
-  hostwindows::Form6->Show();
+  program.TaskbarHost()->Show();
   PumpMessagesFor(200ms);
-  const RECT work = platform::MonitorWorkArea(launcher::Form1->Handle());
+  const RECT work = platform::MonitorWorkArea(program.Launcher()->Handle());
   ASSERT_TRUE(work.left == 0 && work.top == 0 && work.right == 1280 && work.bottom == 1024)
       << "this case is for the tests' virtual screen, not " << Text(work);
   const bool fits = g_childDpi == 96;
-  ExpectLauncherLaidOutAt(fits ? 96 : 102);
-  ExpectSameRect(ScreenRect(launcher::Form1->Handle()),
+  ExpectLauncherLaidOutAt(program, fits ? 96 : 102);
+  ExpectSameRect(ScreenRect(program.Launcher()->Handle()),
                  fits ? RECT{40, 162, 1240, 862} : RECT{2, 140, 1277, 884}, "centred");
-  const double aspect = static_cast<double>(launcher::Form1->Width()) / launcher::Form1->Height();
+  const double aspect = static_cast<double>(program.Launcher()->Width()) / program.Launcher()->Height();
   EXPECT_NEAR(aspect, double(art::LauncherSize.width) / art::LauncherSize.height, 0.002);
 }
 
