@@ -40,6 +40,8 @@ inline constexpr wchar_t kTaskbarHostClass[] = L"TForm6";
 inline constexpr wchar_t kBackdropClass[] = L"TForm3";
 inline constexpr wchar_t kLauncherClass[] = L"TForm1";
 inline constexpr wchar_t kGameWindowClass[] = L"TForm2";
+// The plain windows in which the portal's pages that a game page opens (payment, events) show.
+inline constexpr wchar_t kPageWindowClass[] = L"TPageWindow";
 // The backdrop's caption, the name lists of windows show for it.
 inline constexpr wchar_t kBackdropCaption[] = L"Form3";
 // One launcher per session: each signed-in user has launchers of their own. The lock lives in a

@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include <functional>
+#include <string>
 
 #include "windows/ui/Classes.h"
 
@@ -18,6 +19,18 @@ using TBeforeNavigate2Event = std::function<void(
     const VARIANT& TargetFrameName, const VARIANT& PostData, const VARIANT& Headers, bool& Cancel)>;
 using TDocumentCompleteEvent =
     std::function<void(ui::TObject* ASender, IDispatch* pDisp, const VARIANT& URL)>;
+// A page asks for a new window (window.open, a target). Setting ppDisp to the browser object of a
+// control of ours shows the page there; Cancel stops it. Left as they are, the control opens a window
+// of its own, outside the program.
+using TNewWindow3Event =
+    std::function<void(ui::TObject* ASender, IDispatch** ppDisp, bool& Cancel, DWORD dwFlags,
+                       const std::wstring& bstrUrlContext, const std::wstring& bstrUrl)>;
+// The page's script closes its window (window.close()). Cancel keeps the control; the host closes
+// its window itself.
+using TWindowClosingEvent = std::function<void(ui::TObject* ASender, bool IsChildWindow, bool& Cancel)>;
+using TTitleChangeEvent = std::function<void(ui::TObject* ASender, const std::wstring& Text)>;
+// The size a page asks for its window (window.open's width and height), in pixels.
+using TWindowSetSizeEvent = std::function<void(ui::TObject* ASender, long Value)>;
 
 namespace detail {
 
@@ -28,6 +41,11 @@ class ControlHost {
   virtual ui::TObject* EventSender() noexcept = 0;
   virtual const TBeforeNavigate2Event& BeforeNavigate2Handler() const noexcept = 0;
   virtual const TDocumentCompleteEvent& DocumentCompleteHandler() const noexcept = 0;
+  virtual const TNewWindow3Event& NewWindow3Handler() const noexcept = 0;
+  virtual const TWindowClosingEvent& WindowClosingHandler() const noexcept = 0;
+  virtual const TTitleChangeEvent& TitleChangeHandler() const noexcept = 0;
+  virtual const TWindowSetSizeEvent& WindowSetWidthHandler() const noexcept = 0;
+  virtual const TWindowSetSizeEvent& WindowSetHeightHandler() const noexcept = 0;
 
  protected:
   ~ControlHost() = default;

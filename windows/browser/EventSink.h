@@ -35,6 +35,10 @@ class EventSink final : public platform::ComObject<platform::ComInterface<IDispa
 
   HRESULT BeforeNavigate2(const DISPPARAMS& params);
   HRESULT DocumentComplete(const DISPPARAMS& params);
+  HRESULT NewWindow3(const DISPPARAMS& params);
+  HRESULT WindowClosing(const DISPPARAMS& params);
+  HRESULT TitleChange(const DISPPARAMS& params);
+  HRESULT WindowSetSize(const DISPPARAMS& params, const TWindowSetSizeEvent& handler);
 
   ControlHost* owner_;
 };

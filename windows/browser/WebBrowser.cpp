@@ -108,6 +108,10 @@ HRESULT TWebBrowser::SetFullScreen(bool value) noexcept {
   return browser_->put_FullScreen(value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
+HRESULT TWebBrowser::SetRegisterAsBrowser(bool value) noexcept {
+  return browser_->put_RegisterAsBrowser(value ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
 HRESULT TWebBrowser::ZoomToDpi(int windowDpi) noexcept {
   platform::Variant percent = platform::Variant::Int32(::MulDiv(100, windowDpi, platform::SystemDpi()));
   return browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, percent.ptr(), nullptr);

@@ -52,8 +52,17 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   int Height() const noexcept { return bounds_.bottom - bounds_.top; }
   void SetBounds(int left, int top, int width, int height) noexcept;
 
+  // Lets the control be handed to another control's new-window event (its pages may then open
+  // and script one another as a browser's windows do).
+  HRESULT SetRegisterAsBrowser(bool value) noexcept;
+
   TBeforeNavigate2Event OnBeforeNavigate2;
   TDocumentCompleteEvent OnDocumentComplete;
+  TNewWindow3Event OnNewWindow3;
+  TWindowClosingEvent OnWindowClosing;
+  TTitleChangeEvent OnTitleChange;
+  TWindowSetSizeEvent OnWindowSetWidth;
+  TWindowSetSizeEvent OnWindowSetHeight;
 
  private:
   RECT ControlBounds() const noexcept override { return bounds_; }
@@ -65,6 +74,11 @@ class TWebBrowser : public ui::TObject, private detail::ControlHost {
   const TDocumentCompleteEvent& DocumentCompleteHandler() const noexcept override {
     return OnDocumentComplete;
   }
+  const TNewWindow3Event& NewWindow3Handler() const noexcept override { return OnNewWindow3; }
+  const TWindowClosingEvent& WindowClosingHandler() const noexcept override { return OnWindowClosing; }
+  const TTitleChangeEvent& TitleChangeHandler() const noexcept override { return OnTitleChange; }
+  const TWindowSetSizeEvent& WindowSetWidthHandler() const noexcept override { return OnWindowSetWidth; }
+  const TWindowSetSizeEvent& WindowSetHeightHandler() const noexcept override { return OnWindowSetHeight; }
 
   void Create(HWND parent);
   void Teardown() noexcept;

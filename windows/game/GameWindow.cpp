@@ -83,6 +83,7 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
       Browser(Handle(), 1, 90, 488, 321),
       TrayMenu(MenuItems(this)),
       ApplicationEvents(owner),
+      OpenedPages(Handle()),
       peers_(peers),
       scriptActions_(std::make_shared<const ScriptActions>(
           ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})),
@@ -109,6 +110,7 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
   Browser.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     BrowserDocumentComplete(sender, disp, url);
   };
+  OpenedPages.Serve(Browser);
   OnDpiChanged = [this](ui::TObject*) { LayOutForDpi(); };
   BindTitleBar();
 
@@ -204,7 +206,11 @@ void GameWindow::LeaveGame(ui::TObject*) { core::LeaveGame(*this); }
 
 bool GameWindow::Confirmed(const core::Text& question) { return common::Confirmed(core::Wide(question)); }
 
-void GameWindow::EndGamePage() { Browser.Navigate(L"about:blank"); }
+void GameWindow::EndGamePage() {
+  // The pages the game opened end with it.
+  OpenedPages.CloseAll();
+  Browser.Navigate(L"about:blank");
+}
 
 void GameWindow::ShowLauncherHome() { peers_.launcher.ShowWithPage(core::PortalHomeUrl.wide); }
 
@@ -231,6 +237,7 @@ void GameWindow::FormCreate(ui::TObject*) {
 }
 
 void GameWindow::FormDestroy(ui::TObject*) {
+  OpenedPages.CloseAll();
   RemoveTrayIcon(Handle());
   bossKey_.reset();
   fullScreenKey_.reset();
@@ -301,6 +308,13 @@ void GameWindow::WndProc(ui::TMessage& message) {
       break;
     case WM_WINDOWPOSCHANGING:
       FormResize(nullptr);
+      break;
+    case WM_SHOWWINDOW:
+      // Hidden by the boss key, or with the taskbar host minimised: its pages go and come back with it.
+      if (message.WParam)
+        OpenedPages.ShowAll();
+      else
+        OpenedPages.HideAll();
       break;
     case WM_HOTKEY:
       // By the key, not the identifier.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "windows/browser/WebBrowser.h"
+#include "windows/common/PageWindows.h"
 #include "windows/common/Peers.h"
 #include "core/GameFlows.h"
 #include "core/GameModes.h"
@@ -51,6 +52,7 @@ class GameWindow : public ui::TForm, private core::LeaveGameSteps, private core:
   browser::TWebBrowser Browser;
   ui::TPopupMenu TrayMenu;  // refresh, clear cache, start with Windows; opened from the tray icon
   ui::TApplicationEvents ApplicationEvents;
+  common::PageWindows OpenedPages;  // the portal's pages its page opened
 
   bool FullMode = false;  // over the work area, with or without the title bar
   std::int32_t NormalLeft = 0;

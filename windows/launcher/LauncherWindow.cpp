@@ -96,6 +96,7 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
       CommunityButton(this, {.Picture = art::CommunityButton, .Stretch = true}),
       Browser(MakeBrowser(*this)),
       ApplicationEvents(owner),
+      OpenedPages(Handle()),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnDpiChanged = [this](ui::TObject*) {
@@ -114,6 +115,7 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
   Browser.OnDocumentComplete = [this](ui::TObject* sender, IDispatch* disp, const VARIANT& url) {
     BrowserDocumentComplete(sender, disp, url);
   };
+  OpenedPages.Serve(Browser);
   auto bind = [this](void (LauncherWindow::*handler)(ui::TObject*)) {
     return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
   };
@@ -169,6 +171,11 @@ void LauncherWindow::WndProc(ui::TMessage& message) {
   if (message.Msg == WM_SHOWWINDOW) {
     backdropContent_ = {};
     backdropHoles_ = {};
+    // Its pages' windows go and come back with it.
+    if (message.WParam)
+      OpenedPages.ShowAll();
+    else
+      OpenedPages.HideAll();
   }
   TForm::WndProc(message);
   if (message.Msg == kLoginAnswered) {

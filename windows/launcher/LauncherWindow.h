@@ -6,6 +6,7 @@
 #include "core/GameFlows.h"
 #include "core/LoginStart.h"
 #include "windows/browser/WebBrowser.h"
+#include "windows/common/PageWindows.h"
 #include "windows/common/Peers.h"
 #include "windows/platform/HttpClient.h"
 #include "windows/ui/Application.h"
@@ -37,6 +38,7 @@ class LauncherWindow : public ui::TForm, private core::HandOffSteps<std::wstring
   ui::TImage CommunityButton;
   browser::TWebBrowser Browser;
   ui::TApplicationEvents ApplicationEvents;  // the page's keys: Tab, Delete, Ctrl+C/V/X/A, Enter
+  common::PageWindows OpenedPages;           // the portal's pages its page opened
 
   std::wstring HomeUrl;
   std::wstring PlayPathText;

@@ -27,28 +27,47 @@ std::wstring SchemeOf(IUri* uri) {
   return scheme.text();
 }
 
-}  // namespace
+// The parts the portal rules decide on; empty when the parser refuses the address.
+struct ParsedParts {
+  std::wstring scheme;
+  std::wstring host;
+  bool hasUserInfo = false;
+  core::AddressParts<wchar_t> View() const { return {scheme, host, hasUserInfo}; }
+};
 
-std::optional<std::wstring> PortalPageAddress(std::wstring_view address, std::wstring_view domain) {
-  if (address.empty() || core::HasForbiddenAddressCharacters(address)) return std::nullopt;
-  const ComPtr<IUri> uri = Parse(address);
-  if (!uri) return std::nullopt;
-  const std::wstring scheme = SchemeOf(uri.get());
+std::optional<ParsedParts> PartsOf(IUri* uri) {
+  ParsedParts parts{SchemeOf(uri), {}, false};
   UniqueBstr host;
   UniqueBstr userInfo;
   BOOL hasUserInfo = FALSE;
   if (FAILED(uri->GetHost(host.put())) || FAILED(uri->GetUserInfo(userInfo.put())) ||
       FAILED(uri->HasProperty(Uri_PROPERTY_USER_INFO, &hasUserInfo)))
     return std::nullopt;
-  const std::wstring hostText = host.text();
+  parts.host = host.text();
   // An empty "@" counts too: whatever stands before the host may disguise it.
-  const core::AddressParts<wchar_t> parts{scheme, hostText, hasUserInfo || !userInfo.text().empty()};
-  if (!core::IsPortalPage(parts, domain)) return std::nullopt;
+  parts.hasUserInfo = hasUserInfo || !userInfo.text().empty();
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::wstring> PortalPageAddress(std::wstring_view address, std::wstring_view domain) {
+  if (address.empty() || core::HasForbiddenAddressCharacters(address)) return std::nullopt;
+  const ComPtr<IUri> uri = Parse(address);
+  if (!uri) return std::nullopt;
+  const std::optional<ParsedParts> parts = PartsOf(uri.get());
+  if (!parts || !core::IsPortalPage(parts->View(), domain)) return std::nullopt;
   UniqueBstr absolute;
   if (FAILED(uri->GetAbsoluteUri(absolute.put()))) return std::nullopt;
   std::wstring rebuilt = absolute.text();
   if (rebuilt.empty() || core::HasForbiddenAddressCharacters(std::wstring_view(rebuilt))) return std::nullopt;
   return rebuilt;
+}
+
+core::NewWindowTarget NewWindowTargetFor(std::wstring_view address, std::wstring_view domain) {
+  const ComPtr<IUri> uri = Parse(address);
+  const std::optional<ParsedParts> parts = uri ? PartsOf(uri.get()) : std::nullopt;
+  return core::NewWindowTargetFor(address, parts ? parts->View() : core::AddressParts<wchar_t>{}, domain);
 }
 
 bool IsWebAddress(std::wstring_view address) {
