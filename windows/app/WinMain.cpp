@@ -12,6 +12,7 @@
 #include "Wiring.h"
 #include "windows/browser/DllPreload.h"
 #include "windows/launcher/LauncherWindow.h"
+#include "windows/platform/Dpi.h"
 #include "windows/platform/StartupTrace.h"
 #include "windows/ui/Application.h"
 #include "windows/ui/ErrorReport.h"
@@ -37,7 +38,10 @@ void LoadDllsFromSystem32Only() noexcept {
 }
 
 void CleanUpBesideTheLoop(const std::optional<app::InstallLocation>& installed) noexcept {
-  if (installed) app::WriteUninstallEntry(*installed);
+  if (installed) {
+    app::VerifyInstalledCopy(*installed);
+    app::WriteUninstallEntry(*installed);
+  }
   app::RemoveKeyedValuesLeftBehind();
 }
 
@@ -70,7 +74,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     {
       // The windows' pictures decode while the copy, the shortcut and the first windows are made,
       // the launcher's first: its first paint waits for them.
-      const ui::TPicturePreload pictures(ui::TPicturePreload::StartupPictureNames());
+      // At the DPI the launcher comes up at on the primary monitor, which it is centred on.
+      const ui::TPicturePreload pictures(ui::TPicturePreload::StartupPictureNames(), platform::SystemDpi());
       installed = app::InstallCopyAndShortcut();
       ui::Application->Initialize();
       platform::StartupMark("OLE initialisation");

@@ -61,14 +61,7 @@ HBITMAP TPicture::BitmapFor(int width, int height, int dpi) const {
   if (dpi == core::kDesignDpi || width <= 0 || height <= 0) return bitmap_.get();
   if (sized_.bitmap && sized_.width == width && sized_.height == height && sizedDpi_ == dpi)
     return sized_.bitmap.get();
-  // The coarsest artwork that is at least as fine as the DPI, else the finest there is.
-  const int wanted = core::ArtworkScaleFor(dpi);
-  const Scaled* source = nullptr;
-  for (size_t i = 0; i < finer_.size() && !source && wanted > 100; ++i) {
-    if (finer_[i].scale < wanted && i + 1 < finer_.size()) continue;
-    if (!decoded_[i].bitmap) decoded_[i] = Decode(finer_[i].png, nullptr);
-    source = &decoded_[i];
-  }
+  const Scaled* source = FinerFor(dpi);
   const unsigned char* sourceBits = source ? source->bits : bits_;
   const int sourceWidth = source ? source->width : width_;
   const int sourceHeight = source ? source->height : height_;
@@ -86,6 +79,21 @@ HBITMAP TPicture::BitmapFor(int width, int height, int dpi) const {
   sized_ = std::move(sized);
   sizedDpi_ = dpi;
   return sized_.bitmap.get();
+}
+
+const TPicture::Scaled* TPicture::FinerFor(int dpi) const {
+  // The coarsest artwork that is at least as fine as the DPI, else the finest there is.
+  const int wanted = core::ArtworkScaleFor(dpi);
+  for (size_t i = 0; i < finer_.size() && wanted > 100; ++i) {
+    if (finer_[i].scale < wanted && i + 1 < finer_.size()) continue;
+    if (!decoded_[i].bitmap) decoded_[i] = Decode(finer_[i].png, nullptr);
+    return &decoded_[i];
+  }
+  return nullptr;
+}
+
+void TPicture::PrepareFor(int dpi) const {
+  if (dpi != core::kDesignDpi) FinerFor(dpi);
 }
 
 void TPicture::Draw(HDC dc, const RECT& dest, int dpi) const {

@@ -45,6 +45,9 @@ class TPicture {
   // high-quality filter, once, and kept while size and DPI stay. Throws Exception when finer
   // artwork does not decode or no bitmap can be made.
   HBITMAP BitmapFor(int width, int height, int dpi) const;
+  // Decodes now the finer artwork that drawing at the DPI will need, so that the first draw does
+  // not. Not to be called while another thread draws the picture.
+  void PrepareFor(int dpi) const;
 
   // Draws the picture into dest, scaled to it, blending by its alpha.
   void Draw(HDC dc, const RECT& dest, int dpi = core::kDesignDpi) const;
@@ -59,6 +62,8 @@ class TPicture {
   };
   static Scaled MakeScaled(int width, int height);
   static Scaled Decode(std::span<const unsigned char> png, bool* hasAlpha);
+  // The decoded finer artwork for the DPI, decoded now if need be; null where the 96-DPI picture serves.
+  const Scaled* FinerFor(int dpi) const;
 
   int width_ = 0;
   int height_ = 0;

@@ -29,6 +29,7 @@ struct TPicturePreload::Queue {
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::vector<Entry> entries;
+  int dpi = core::kDesignDpi;
   bool stopping = false;
 };
 
@@ -44,7 +45,7 @@ std::optional<std::span<const unsigned char>> ResourceData(const wchar_t* name) 
                                         ::SizeofResource(module, resource));
 }
 
-std::shared_ptr<const TPicture> Load(const wchar_t* name) {
+std::shared_ptr<const TPicture> Load(const wchar_t* name, int dpi = core::kDesignDpi) {
   const std::optional<std::span<const unsigned char>> data = ResourceData(name);
   if (!data) throw Exception(L"Missing picture resource " + std::wstring(name));
   std::vector<TPicture::FinerArtwork> finer;
@@ -53,7 +54,9 @@ std::shared_ptr<const TPicture> Load(const wchar_t* name) {
     const std::wstring finerName = std::wstring(name) + L"_" + std::to_wstring(scale);
     if (const auto png = ResourceData(finerName.c_str())) finer.push_back({scale, *png});
   }
-  return TPicture::FromArtwork(*data, std::move(finer));
+  auto picture = TPicture::FromArtwork(*data, std::move(finer));
+  picture->PrepareFor(dpi);
+  return picture;
 }
 
 // The preload that serves the process. Only the pointer is guarded here: a picture is waited for
@@ -85,7 +88,7 @@ bool TPicturePreload::Queue::Take(const std::wstring& name, std::shared_ptr<cons
     // Not reached yet: decoded here rather than after the ones before it.
     entries.erase(entry);
     lock.unlock();
-    picture = Load(name.c_str());
+    picture = Load(name.c_str(), dpi);
     return true;
   }
   changed.wait(lock, [&] {
@@ -115,7 +118,7 @@ void TPicturePreload::Queue::Work() noexcept {
     std::shared_ptr<const TPicture> picture;
     std::exception_ptr error;
     try {
-      picture = Load(name.c_str());
+      picture = Load(name.c_str(), dpi);
     } catch (...) {
       error = std::current_exception();
     }
@@ -135,7 +138,9 @@ void TPicturePreload::Queue::Work() noexcept {
   }
 }
 
-TPicturePreload::TPicturePreload(std::vector<std::wstring> names) : queue_(std::make_shared<Queue>()) {
+TPicturePreload::TPicturePreload(std::vector<std::wstring> names, int dpi)
+    : queue_(std::make_shared<Queue>()) {
+  queue_->dpi = dpi;
   for (std::wstring& name : names) {
     queue_->entries.emplace_back();
     queue_->entries.back().name = std::move(name);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/Dpi.h"
+
 #include "Picture.h"
 
 namespace sljy::win::ui {
@@ -17,7 +19,8 @@ namespace sljy::win::ui {
 // thread stops after its current picture and is joined when this goes.
 class TPicturePreload {
  public:
-  explicit TPicturePreload(std::vector<std::wstring> names);
+  // Each picture is decoded with the artwork drawing it at `dpi` needs.
+  explicit TPicturePreload(std::vector<std::wstring> names, int dpi = core::kDesignDpi);
   ~TPicturePreload();
   TPicturePreload(const TPicturePreload&) = delete;
   TPicturePreload& operator=(const TPicturePreload&) = delete;

@@ -379,15 +379,29 @@ TEST_F(Startup, AnInstalledCopyOfTheSameBytesStays) {
   ASSERT_FALSE(built.empty());
   std::string oneBitOff = built;
   oneBitOff[oneBitOff.size() / 2] ^= 1;
+  FILETIME builtTime{};
+  {
+    const platform::UniqueFileHandle file(
+        ::CreateFileW(BuiltExe().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file && ::GetFileTime(file.get(), nullptr, nullptr, &builtTime));
+  }
   struct Case {
     const char* what;
     const std::string& bytes;
+    bool sameTime;  // the last-write time a copy of the built file has: only its bytes tell it apart
     bool stays;
   };
   for (const Case& c :
-       {Case{"the same bytes", built, true}, Case{"one bit off, same size", oneBitOff, false}}) {
+       {Case{"the same bytes", built, false, true}, Case{"one bit off, same size", oneBitOff, false, false},
+        Case{"the same bytes and time", built, true, true},
+        Case{"one bit off, same size and time", oneBitOff, true, false}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(test_support::WriteFileText(InstalledCopy(), c.bytes));
+    if (c.sameTime) {
+      const platform::UniqueFileHandle file(::CreateFileW(InstalledCopy().c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                                          nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file && ::SetFileTime(file.get(), nullptr, nullptr, &builtTime));
+    }
     const std::optional<ULONGLONG> before = FileIdentity(InstalledCopy());
     ASSERT_TRUE(before);
     ExpectStartedAndEnded(RunLauncher(BuiltExe()));

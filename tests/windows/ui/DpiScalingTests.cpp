@@ -20,6 +20,7 @@
 #include "windows/launcher/LauncherWindow.h"
 #include "windows/platform/Dpi.h"
 #include "windows/platform/Handles.h"
+#include "windows/ui/PictureStore.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
 #include "support/ProgramWindows.h"
@@ -370,6 +371,21 @@ TEST(ArtworkScales, AScaleNotCarriedIsMadeFromTheNextFinerDrawing) {
     EXPECT_EQ(middle[0], 128);  // the 200 % drawing's blue at half alpha
     EXPECT_EQ(middle[2], 0);
     EXPECT_EQ(middle[3], 128);
+  }
+}
+
+// The start-up's preload decodes the drawing the launcher's DPI needs, not only the 96-DPI one that
+// every DPI's layout starts from; the first paint then decodes nothing.
+TEST(ArtworkScales, ThePreloadDecodesTheDrawingOfTheDpiItIsGiven) {
+  {
+    ui::TPicturePreload preload({L"BrokenFiner"}, 144);
+    EXPECT_THROW(ui::TPicture::FromResource(L"BrokenFiner"), ui::Exception);
+  }
+  {
+    ui::TPicturePreload preload({L"BrokenFiner"});
+    const auto picture = ui::TPicture::FromResource(L"BrokenFiner");
+    ASSERT_TRUE(picture);
+    EXPECT_THROW(picture->BitmapFor(15, 15, 144), ui::Exception) << "left for the first draw";
   }
 }
 
