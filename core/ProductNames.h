@@ -75,5 +75,9 @@ inline constexpr char kDesktopFile[] = SLJY_BRAND_FOLDER "-" SLJY_EXECUTABLE_STE
 // The application's id on the session bus, and the object path GApplication derives from it.
 inline constexpr char kApplicationId[] = "example." SLJY_BRAND_FOLDER "." SLJY_GAME_FOLDER;
 inline constexpr char kApplicationPath[] = "/example/" SLJY_BRAND_FOLDER "/" SLJY_GAME_FOLDER;
+// Where the Debian package puts the program. Run from there, the package manager installed it: its
+// menu entry (named as the desktop entries are) and its icons in the hicolor theme, under this name.
+inline constexpr char kPackagedProgram[] = "/usr/bin/" SLJY_EXECUTABLE_STEM;
+inline constexpr char kPackagedIcon[] = SLJY_BRAND_FOLDER "-" SLJY_EXECUTABLE_STEM;
 
 }  // namespace sljy::core::names

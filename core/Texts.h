@@ -66,6 +66,15 @@ inline constexpr Text kRemovedItems = SLJY_TEXT("已移除：");
 inline constexpr Text kNotRemoved = SLJY_TEXT("以下項目未能移除：");
 inline constexpr Text kLinksRemoved = SLJY_TEXT("以下連結已移除，其指向的內容保留未動：");
 inline constexpr Text kBrowserDataKept = SLJY_TEXT("游戲的瀏覽資料（其中包括登入資料）已保留。");
+// The Linux package's program: the package manager removes it; the removal offers only the player's
+// own data in this account.
+inline constexpr Text kInstalledByPackage = SLJY_TEXT(
+    SLJY_PRODUCT_NAME
+    "由系統的套件管理員安裝，請以套件管理員移除（例如：sudo apt remove " SLJY_EXECUTABLE_STEM "）。");
+inline constexpr Text kConfirmDropPlayerData =
+    SLJY_TEXT("是否清除此帳號中的遊戲資料？其中包括登入資料、快取與開機啟動設定，清除後需要重新登入。");
+inline constexpr Text kPlayerDataRemoved = SLJY_TEXT("此帳號中的遊戲資料已清除。");
+inline constexpr Text kNoPlayerData = SLJY_TEXT("此帳號中沒有遊戲資料。");
 // The Windows build's report only: what Windows removes at its next start, and the uninstall entry
 // kept so that the removal can be run again.
 inline constexpr Text kRemovedAtRestart = SLJY_TEXT("以下項目將於下次啟動Windows時移除：");
@@ -95,6 +104,10 @@ inline constexpr Text kAll[] = {kProgramName,
                                 kBrowserDataKept,
                                 kRemovedAtRestart,
                                 kUninstallEntryKept,
+                                kInstalledByPackage,
+                                kConfirmDropPlayerData,
+                                kPlayerDataRemoved,
+                                kNoPlayerData,
                                 kShowGame,
                                 kQuit,
                                 kLoginNotStorable,

@@ -85,8 +85,12 @@ std::string DesktopExec(const std::string& path) {
   return quoted;
 }
 
-void InstallSelf(const Folders& folders) {
-  const std::string self = RunningExecutable();
+bool FromPackage(const std::string& program) { return program == core::names::kPackagedProgram; }
+
+void InstallSelf(const Folders& folders, const std::string& self) {
+  // A copy in the home folder would go stale at the package's next update, and its menu entry would
+  // hide the package's.
+  if (FromPackage(self)) return;
   const std::string copy = InstalledCopy(folders);
   if (!self.empty() && self != copy) CopyFile(self, copy);
   if (!g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE)) return;  // no copy, no entry pointing at nothing
@@ -114,14 +118,16 @@ void InstallSelf(const Folders& folders) {
   }
 }
 
-bool WriteAutostartEntry(const Folders& folders) {
+bool WriteAutostartEntry(const Folders& folders, const std::string& self) {
   // The installed copy, which every start refreshes and the other entries start; the running file may
-  // be a download that goes away.
+  // be a download that goes away. The package's command is where the package manager keeps it.
   const std::string copy = InstalledCopy(folders);
-  const std::string program =
-      g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE) ? copy : RunningExecutable();
+  const bool packaged = FromPackage(self);
+  const std::string program = packaged                                               ? self
+                              : g_file_test(copy.c_str(), G_FILE_TEST_IS_EXECUTABLE) ? copy
+                                                                                     : self;
   if (program.empty()) return false;
-  std::string entry = DesktopEntry(program, IconPath(folders));
+  std::string entry = DesktopEntry(program, packaged ? core::names::kPackagedIcon : IconPath(folders));
   entry += "X-GNOME-Autostart-enabled=true\n";
   return WriteFileAtomically(folders.autostart + "/" + kDesktopFileName, entry.data(), entry.size(), 0644);
 }

@@ -9,6 +9,7 @@
 
 #include "core/Texts.h"
 #include "linux/Art.h"
+#include "linux/Desktop.h"
 #include "linux/Dialogs.h"
 
 namespace sljy::gtk {
@@ -75,9 +76,11 @@ struct IndicatorHooks {
     GdkDisplay* display = gdk_display_get_default();
     if (!tray || !display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
     const std::string icon = tray->iconFolder_ + "/sljy-tray.png";
-    GtkStatusIcon* status = g_file_test(icon.c_str(), G_FILE_TEST_EXISTS)
-                                ? gtk_status_icon_new_from_file(icon.c_str())
-                                : gtk_status_icon_new_from_icon_name("applications-games");
+    GtkStatusIcon* status =
+        g_file_test(icon.c_str(), G_FILE_TEST_EXISTS)
+            ? gtk_status_icon_new_from_file(icon.c_str())
+            : gtk_status_icon_new_from_icon_name(FromPackage(RunningExecutable()) ? core::names::kPackagedIcon
+                                                                                  : "applications-games");
     gtk_status_icon_set_title(status, core::texts::kProgramName.utf8);
     tray->statusIconSignals_ = {
         Connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) noexcept {
@@ -283,24 +286,29 @@ GDBusMessage* Tray::WatchActivation(GDBusConnection*, GDBusMessage* message, gbo
 }
 
 void Tray::Create() {
-  // The indicator names its icon by a file in a folder of ours: the program's icon from its artwork.
-  g_mkdir_with_parents(iconFolder_.c_str(), 0700);
-  const std::string iconPath = iconFolder_ + "/sljy-tray.png";
-  try {
-    const GBytesPtr icon = PictureFile("AppIcon48");
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
-    GError* raw = nullptr;
-    if (!g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), &raw)) {
-      const GErrorPtr error(raw);
-      g_warning("The tray icon's picture was not written: %s", error->message);
+  // The package's program names its icon in the hicolor theme, where the package put it. Any other
+  // copy names it by a file in a folder of ours: the program's icon from its artwork.
+  const bool packaged = FromPackage(RunningExecutable());
+  if (!packaged) {
+    g_mkdir_with_parents(iconFolder_.c_str(), 0700);
+    const std::string iconPath = iconFolder_ + "/sljy-tray.png";
+    try {
+      const GBytesPtr icon = PictureFile("AppIcon48");
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(icon.get(), &size));
+      GError* raw = nullptr;
+      if (!g_file_set_contents(iconPath.c_str(), data, static_cast<gssize>(size), &raw)) {
+        const GErrorPtr error(raw);
+        g_warning("The tray icon's picture was not written: %s", error->message);
+      }
+    } catch (...) {
+      // Without its picture the item still appears, with the desktop's default icon.
     }
-  } catch (...) {
-    // Without its picture the item still appears, with the desktop's default icon.
   }
   auto* indicator = static_cast<AppIndicator*>(
       g_object_new(sljy_indicator_get_type(), "id", "sljy", "category", "ApplicationStatus",
-                   "icon-theme-path", iconFolder_.c_str(), "icon-name", "sljy-tray", nullptr));
+                   "icon-theme-path", packaged ? nullptr : iconFolder_.c_str(), "icon-name",
+                   packaged ? core::names::kPackagedIcon : "sljy-tray", nullptr));
   indicator_.reset(indicator);
   g_object_set_data(G_OBJECT(indicator), "sljy-tray", this);
   indicatorSignal_ =

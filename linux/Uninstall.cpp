@@ -319,7 +319,88 @@ std::string UninstallMessage(const UninstallReport& report) {
   return text;
 }
 
-int RunUninstall(const Folders& folders, bool display) {
+UninstallReport RemovePlayerData(const Folders& folders) {
+  Remover remover;
+  remover.RemoveEntry(folders.autostart, kDesktopFileName);
+  const Remover::OwnFolder data = remover.Open(folders.data);
+  struct stat dataFolder {};
+  const bool haveData = data.game && ::fstat(data.game.get(), &dataFolder) == 0;
+  if (data.game) {
+    for (const std::string& name : {Basename(folders.WebKitData()), std::string("icons")})
+      remover.Remove(data.game.get(), name, folders.data + "/" + name, true);
+  }
+  const Remover::OwnFolder cache = remover.Open(folders.cache);
+  if (cache.game) {
+    // The cache folder may be the data folder itself (XDG_CACHE_HOME set to XDG_DATA_HOME), where a
+    // copy of the player's own may live: only what is the player's went from it above.
+    struct stat cacheFolder {};
+    const bool isData = haveData && ::fstat(cache.game.get(), &cacheFolder) == 0 &&
+                        cacheFolder.st_dev == dataFolder.st_dev && cacheFolder.st_ino == dataFolder.st_ino;
+    if (!isData) remover.Remove(cache.brand.get(), cache.gameName, folders.cache, true);
+  }
+  remover.RemoveBrandIfEmpty(cache);
+  // The data folder when nothing else is left in it.
+  if (data.game && ::unlinkat(data.brand.get(), data.gameName.c_str(), AT_REMOVEDIR) == 0)
+    remover.report.removed.push_back(folders.data);
+  remover.RemoveBrandIfEmpty(data);
+  return remover.report;
+}
+
+std::string PlayerDataMessage(const UninstallReport& report) {
+  std::string text = report.left.empty() ? core::texts::kPlayerDataRemoved.utf8 : "";
+  AppendList(text, core::texts::kRemovedItems.utf8, report.removed, Shown);
+  AppendList(text, core::texts::kLinksRemoved.utf8, report.links, ShownLink);
+  AppendList(text, core::texts::kNotRemoved.utf8, report.left, Shown);
+  return text + (text.empty() ? "" : "\n\n") + core::texts::kInstalledByPackage.utf8;
+}
+
+namespace {
+
+// What of the player's data is there to remove.
+bool HasPlayerData(const Folders& folders) {
+  struct stat s {};
+  for (const std::string& path : {folders.autostart + "/" + kDesktopFileName, folders.WebKitData(),
+                                  folders.data + "/icons", folders.cache})
+    if (::lstat(path.c_str(), &s) == 0) return true;
+  return false;
+}
+
+// The package manager removes the program; the player may remove their data here.
+int RunPackagedUninstall(const Folders& folders, bool display) {
+  const std::string removes = core::texts::kInstalledByPackage.utf8;
+  if (!display) {
+    // Nobody to ask: the data stays.
+    std::printf(
+        "sljy: installed by the package manager; remove it with the package manager "
+        "(apt remove %s)\n",
+        core::names::kExecutableStem);
+    if (HasPlayerData(folders))
+      std::printf(
+          "sljy: your game data (the login) in %s and %s stays; run sljy --uninstall on your "
+          "desktop to remove it\n",
+          Shown(folders.data).c_str(), Shown(folders.cache).c_str());
+    return 0;
+  }
+  if (!HasPlayerData(folders)) {
+    ShowMessage(removes + "\n\n" + core::texts::kNoPlayerData.utf8);
+    return 0;
+  }
+  // Cancel is the default: the answer logs the player out.
+  if (!Confirmed((removes + "\n\n" + core::texts::kConfirmDropPlayerData.utf8).c_str(), false)) return 0;
+  // A running launcher holds the data open and would write it again.
+  if (!EndRunningLauncher()) {
+    ShowMessage(core::texts::kStillRunning.utf8);
+    return 1;
+  }
+  const UninstallReport report = RemovePlayerData(folders);
+  ShowMessage(PlayerDataMessage(report));
+  return report.left.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunUninstall(const Folders& folders, bool display, const std::string& self) {
+  if (FromPackage(self)) return RunPackagedUninstall(folders, display);
   if (display && !Confirmed(core::texts::kConfirmUninstall.utf8)) return 0;
   if (!EndRunningLauncher()) {
     if (display)

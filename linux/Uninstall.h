@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/Desktop.h"
 #include "linux/Folders.h"
 
 namespace sljy::gtk {
@@ -42,9 +43,18 @@ UninstallReport Uninstall(const Folders& folders, bool (*removeData)() = nullptr
 // The text of the closing message: what was removed, what was left and why, at most a screenful.
 std::string UninstallMessage(const UninstallReport& report);
 
+// The player's own data in this account, for the package's program, whose files the package manager
+// removes: WebKit's data (the login) and cache, the tray's picture, the autostart entry. A copy the
+// player installed in the home folder before stays with its entries (its own removal takes it).
+UninstallReport RemovePlayerData(const Folders& folders);
+
+// The text of the closing message after the player's data went.
+std::string PlayerDataMessage(const UninstallReport& report);
+
 // The whole command: asks (with a display), ends a running launcher, removes, and tells the player
-// (a message box, or standard output without a display, where the login is always kept). The process's
-// exit status: 0 when everything that was there went.
-int RunUninstall(const Folders& folders, bool display);
+// (a message box, or standard output without a display, where the login is always kept). Run as the
+// package's program (`self`), it says the package manager removes the program and offers to remove
+// only the player's data. The process's exit status: 0 when everything that was there went.
+int RunUninstall(const Folders& folders, bool display, const std::string& self = RunningExecutable());
 
 }  // namespace sljy::gtk

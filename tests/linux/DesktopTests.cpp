@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/ProductNames.h"
 #include "linux/Desktop.h"
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
@@ -116,6 +117,28 @@ TEST(Autostart, TheEntryStartsTheInstalledCopy) {
   gtk::Folders blocked = folders;
   blocked.autostart = entry + "/inside-a-file";
   EXPECT_FALSE(gtk::WriteAutostartEntry(blocked));
+}
+
+// The package's program: the package installed it with its menu entry and icons. It copies nothing
+// into the home folder, writes no entry of its own, and start with the desktop starts the package's
+// command, also where a copy of the player's was installed in the home folder before.
+TEST(Install, ThePackagesProgramInstallsNothingAndAutostartsThePackagedCommand) {
+  const gtk::Folders folders = TestFolders();
+  const std::string entry = folders.autostart + "/" + gtk::kDesktopFileName;
+  gtk::InstallSelf(folders, core::names::kPackagedProgram);
+  for (const std::string& path : {folders.data, folders.applications + "/" + gtk::kDesktopFileName,
+                                  folders.desktop + "/" + gtk::kDesktopFileName})
+    EXPECT_FALSE(Exists(path)) << path;
+  for (const bool homeCopy : {false, true}) {
+    SCOPED_TRACE(homeCopy ? "with a copy in the home folder" : "packaged only");
+    if (homeCopy) gtk::InstallSelf(folders);
+    ASSERT_TRUE(gtk::WriteAutostartEntry(folders, core::names::kPackagedProgram));
+    EXPECT_EQ(EntryValue(entry, "Exec"), "\"/usr/bin/sljy\"");
+    EXPECT_EQ(EntryValue(entry, "Icon"), "brindle-sljy") << "the package's icon in the hicolor theme";
+    EXPECT_EQ(EntryValue(entry, "StartupWMClass"), "sljy");
+  }
+  EXPECT_FALSE(gtk::FromPackage(gtk::RunningExecutable()));
+  EXPECT_FALSE(gtk::FromPackage(folders.data + "/sljy"));
 }
 
 // An install path with "%" in it: the entries stay valid and GLib (menus, desktops, GNOME's autostart)

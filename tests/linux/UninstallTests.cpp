@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "core/Texts.h"
 #include "linux/Desktop.h"
 #include "linux/Owners.h"
@@ -233,6 +234,85 @@ TEST(Uninstall, WhatCouldNotBeRemovedIsReportedAndNotCalledRemoved) {
 
 // The closing message, from what the removal reports: a screenful at most, and a name from the disk
 // cannot add lines of its own.
+// What the program has in the player's folders: its own folders and its entries.
+std::map<std::string, std::string> Ours(const gtk::Folders& folders) {
+  std::map<std::string, std::string> all;
+  for (const std::string& root : {Parent(folders.data), Parent(folders.cache), folders.autostart,
+                                  folders.applications, folders.desktop})
+    for (const auto& [path, content] : Tree(root)) all[root + "/" + path] = content;
+  return all;
+}
+
+// Answers the second dialog with OK once the first has been answered: the two show one after the other.
+gboolean AnswerSecondAfterFirst(gpointer data) {
+  auto* dialogs = static_cast<std::pair<Dialog*, Dialog*>*>(data);
+  if (!dialogs->first->seen) return G_SOURCE_CONTINUE;
+  AnswerNextDialog(GTK_RESPONSE_OK, dialogs->second);
+  return G_SOURCE_REMOVE;
+}
+
+// The package's program: the package manager removes it and its files. Its removal says so and offers
+// only the player's own data in this account (the login, the cache, the tray's picture, start with the
+// desktop); a copy the player installed in the home folder earlier stays with its entries, as its own
+// removal takes it.
+TEST(Uninstall, ThePackagesProgramOffersToRemoveOnlyThePlayersData) {
+  const gtk::Folders folders = TestFolders();
+  for (const bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "the player's data dropped" : "cancelled");
+    Install(folders);
+    const auto before = Ours(folders);
+    Dialog question;
+    Dialog report;
+    AnswerNextDialog(drop ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL, &question);
+    // After OK the closing message shows, once the question has gone.
+    std::pair<Dialog*, Dialog*> chain{&question, &report};
+    const guint answerReport = drop ? g_timeout_add(10, AnswerSecondAfterFirst, &chain) : 0;
+    EXPECT_EQ(gtk::RunUninstall(folders, true, core::names::kPackagedProgram), 0);
+    if (answerReport && !question.seen) g_source_remove(answerReport);
+    ASSERT_TRUE(question.seen);
+    EXPECT_NE(question.text.find(core::texts::kInstalledByPackage.utf8), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find(core::texts::kConfirmDropPlayerData.utf8), std::string::npos);
+    EXPECT_FALSE(question.okIsDefault) << "the answer logs the player out";
+    if (!drop) {
+      EXPECT_EQ(Ours(folders), before) << "Cancel changes nothing";
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return report.seen; }, 5s));
+    EXPECT_EQ(report.text.rfind(core::texts::kPlayerDataRemoved.utf8, 0), 0u) << report.text;
+    EXPECT_NE(report.text.find(core::texts::kInstalledByPackage.utf8), std::string::npos);
+    for (const std::string& gone : {folders.WebKitData(), folders.data + "/icons", Parent(folders.cache),
+                                    folders.autostart + "/" + gtk::kDesktopFileName})
+      EXPECT_FALSE(Exists(gone)) << gone;
+    for (const std::string& kept :
+         {folders.data + "/sljy", folders.data + "/sljy.png",
+          folders.applications + "/" + gtk::kDesktopFileName, folders.desktop + "/" + gtk::kDesktopFileName})
+      EXPECT_TRUE(Exists(kept)) << kept << ": the player's own copy stays with its entries";
+  }
+}
+
+TEST(Uninstall, ThePackagesProgramWithNothingToRemoveOrNobodyToAsk) {
+  const gtk::Folders folders = TestFolders();
+  // Nothing of the player's: told so, nothing asked.
+  Dialog told;
+  AnswerNextDialog(GTK_RESPONSE_OK, &told);
+  EXPECT_EQ(gtk::RunUninstall(folders, true, core::names::kPackagedProgram), 0);
+  EXPECT_EQ(told.text,
+            std::string(core::texts::kInstalledByPackage.utf8) + "\n\n" + core::texts::kNoPlayerData.utf8);
+  // Without a display nobody can be asked: the login stays, and so does everything else.
+  Install(folders);
+  const auto before = Ours(folders);
+  EXPECT_EQ(gtk::RunUninstall(folders, false, core::names::kPackagedProgram), 0);
+  EXPECT_EQ(Ours(folders), before);
+  // Once the package's data alone is there, it all goes and no empty folder of ours is left.
+  RemoveAll(folders.data + "/sljy");
+  RemoveAll(folders.data + "/sljy.png");
+  const gtk::UninstallReport report = gtk::RemovePlayerData(folders);
+  EXPECT_TRUE(report.left.empty());
+  EXPECT_TRUE(Has(report.removed, folders.data));
+  EXPECT_FALSE(Exists(Parent(folders.data)));
+  EXPECT_FALSE(Exists(Parent(folders.cache)));
+}
+
 TEST(UninstallMessage, ListsWhatWentWhatStayedAndWhy) {
   gtk::UninstallReport report;
   EXPECT_EQ(gtk::UninstallMessage(report), core::texts::kNothingInstalled.utf8);
