@@ -79,9 +79,12 @@ GtkWidget* PageWindows::Open(WebKitWebView* opener, const std::string& address) 
     case core::NewWindowTarget::DefaultBrowser:
       OpenInDefaultBrowser(address);
       return nullptr;
-    case core::NewWindowTarget::Refuse:
-      g_message("A page asked for a window with %s, which is refused", address.c_str());
+    case core::NewWindowTarget::Refuse: {
+      // The scheme only: the rest of an address may carry what a log should not keep.
+      const char* scheme = g_uri_peek_scheme(address.c_str());
+      g_message("A page asked for a window with a refused address (%s)", scheme ? scheme : "no scheme");
       return nullptr;
+    }
     case core::NewWindowTarget::ProgramWindow:
       break;
   }

@@ -504,6 +504,46 @@ TEST_F(Pages, TheLaunchersWindowsFollowTheRuleAndThePlayPageStillGoesToTheGame) 
   EXPECT_EQ(std::string(webkit_web_view_get_uri(events)), Www() + "/events") << "the window keeps its page";
 }
 
+// The game page's patch link: the file is saved where the player's downloads go, whole.
+TEST_F(Pages, ThePatchIsSavedToTheDownloadsFolder) {
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  struct Saved {
+    std::string destination;
+    bool finished = false;
+  } saved;
+  gtk::SignalConnection started(
+      program_->Context(),
+      g_signal_connect(program_->Context(), "download-started",
+                       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+                         g_signal_connect(download, "finished",
+                                          G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
+                                            auto* saved = static_cast<Saved*>(data);
+                                            const char* where = webkit_download_get_destination(download);
+                                            saved->destination = where ? where : "";
+                                            saved->finished = true;
+                                          }),
+                                          data);
+                       }),
+                       &saved));
+  RunScript(GamePageView(), "document.getElementById('patch').click(); 'ok'");
+  ASSERT_TRUE(WaitFor([&] { return saved.finished; }));
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const gtk::GCharPtr expected(
+      g_build_filename(downloads ? downloads : g_get_home_dir(), "orvelia-patch-1.0.1.zip", nullptr));
+  // A file URI in this version of the interface, a path in later ones.
+  const gtk::GCharPtr path(saved.destination.rfind('/', 0) == 0
+                               ? g_strdup(saved.destination.c_str())
+                               : g_filename_from_uri(saved.destination.c_str(), nullptr, nullptr));
+  ASSERT_TRUE(path) << saved.destination;
+  EXPECT_STREQ(path.get(), expected.get());
+  std::ifstream file(path.get(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.substr(0, 2), "PK") << "a whole zip";
+  EXPECT_NE(bytes.find("README.txt"), std::string::npos);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(GamePageView())), GamePage()) << "the game page stays";
+}
+
 // The game's music starts as its page loads, as in the Windows build's control; it stops while the game
 // is in the tray and comes back with it. The launcher's page keeps the engine's rule: no sound before a
 // click.
