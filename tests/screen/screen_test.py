@@ -471,6 +471,14 @@ class Run:
                 time.sleep(4)
                 x, y, dpi = rect[0], rect[1], case.dpi
                 screen = display.screenshot()
+                if case.shell == "linux":
+                    # The engine's first frame of the game page: later where its sound finds no server to
+                    # play on (the engine tries each in turn), as on this display.
+                    page = (x, y + scale(place_of("TitleBar")[3], dpi), x + rect[2], y + rect[3])
+                    deadline = time.time() + 20
+                    while unpainted(screen.crop(page)) and time.time() < deadline:
+                        time.sleep(0.5)
+                        screen = display.screenshot()
                 if "pictures" in case.checks:
                     self.check_pictures(screen, (x, y), dpi, "game", rect[2])
             else:
@@ -561,6 +569,12 @@ class Run:
             share = stat.sum[0] / 255 / max(stat.count[0], 1)
             self.expect(share <= allowed, f"{self.case.doc} shows {name} as the program shows it today "
                                           f"({share:.2%} of those pixels differ; tools/screenshots makes it anew)")
+
+
+def unpainted(area):
+    """Nothing but the toolkit's plain window ground (GTK's #f6f5f4): the page has drawn nothing yet."""
+    return all(abs(low - ground) <= 2 and abs(high - ground) <= 2
+               for (low, high), ground in zip(area.getextrema(), (0xf6, 0xf5, 0xf4)))
 
 
 def read_lines(path):
