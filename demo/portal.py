@@ -3,8 +3,10 @@
 
 Answers on the portal's own host names (run it where they resolve to this machine, as
 tools/lib/portal-netns arranges): the launcher's mini home page with a login form and a play link, the
-play page, the game page (something that moves, and buttons that call the launcher's script bridge),
-the login-address service, and plain pages for the outside links.
+play page, the game page (something that moves, music that starts as it loads, buttons that call the
+launcher's script bridge, a payment window, an events window, a link to an outside site, full screen and
+a patch download), the payment page that greets the player and reports back to the game, the
+login-address service, and plain pages for the outside links. The music and the patch are made here.
 
 With --test it also keeps a record of what it served (GET /_test/log), lets a test set the
 login-address service's next answers (POST /_test/login-reply) and serves a page the test writes
@@ -13,14 +15,51 @@ on any of its hosts (GET /_test/page?html=...).
 
 import argparse
 import html
+import io
 import json
+import math
+import struct
 import threading
 import time
 import urllib.parse
+import wave
+import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 GAME_ID = "91"
 SERVERS = {"1": "一服 晨霜", "2": "二服 林語"}
+PATCH_NAME = "orvelia-patch-1.0.1.zip"
+
+
+def music():
+    """The game's music: four seconds of a soft arpeggio, mono 16-bit WAV, to be looped."""
+    rate, notes, beat = 16000, (220.0, 277.18, 329.63, 440.0, 329.63, 277.18, 246.94, 293.66), 0.5
+    frames = bytearray()
+    for note in notes:
+        count = int(rate * beat)
+        for i in range(count):
+            # A short fade at each end of a note, so that nothing clicks.
+            envelope = min(1.0, i / 400, (count - i) / 400)
+            frames += struct.pack("<h", int(9000 * envelope * math.sin(2 * math.pi * note * i / rate)))
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+    return out.getvalue()
+
+
+def patch():
+    """The patch a player downloads: a small zip with a note in it."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("README.txt", "ORVELIA 1.0.1 patch (demo)\n")
+    return out.getvalue()
+
+
+MUSIC = music()
+PATCH = patch()
 
 
 def page(title, body, head=""):
@@ -141,7 +180,14 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, "body { letter-spacing: .02em; }\n", "text/css",
                              headers=[("Cache-Control", "public, max-age=86400")])
         if path == "/payment":
-            return self.send(200, page("儲值中心", "<h1>儲值中心（示範）</h1>"))
+            return self.payment()
+        if path == "/events":
+            return self.send(200, page("ORVELIA霜林紀元 - 活動", "<h1>本月活動（示範）</h1><p>登入送禮，天天有獎。</p>"))
+        if path == "/static/music.wav":
+            return self.send(200, MUSIC, "audio/wav", headers=[("Cache-Control", "public, max-age=86400")])
+        if path == "/static/" + PATCH_NAME:
+            return self.send(200, PATCH, "application/zip",
+                             headers=[("Content-Disposition", f'attachment; filename="{PATCH_NAME}"')])
         if path == "/outapi/game_get_login_url/":
             return self.login_address(query)
         return self.send(404, page("404", "<p>找不到頁面</p>"))
@@ -166,16 +212,53 @@ class Handler(BaseHTTPRequestHandler):
                        for sid, name in SERVERS.items())
         return self.send(200, page("ORVELIA霜林紀元 - 選擇伺服器", f"<div class='card'><h2>選擇伺服器</h2>{rows}</div>"))
 
+    def payment(self):
+        """The portal's payment page: the player by the login cookie, and a purchase that the page
+        reports to the game page that opened it."""
+        user = self.user()
+        who = f"<p id='greeting'>歡迎，<b>{html.escape(user)}</b></p>" if user else "<p id='greeting'>請先登入</p>"
+        body = f"""<h1>儲值中心（示範）</h1>{who}
+<p><button id="buy" onclick="buy()">購買 100 點</button></p>
+<script>
+ function buy() {{
+   if (window.opener) {{
+     window.opener.postMessage({{kind: 'payment', points: 100}}, location.origin);
+     window.close();
+   }} else {{
+     document.getElementById('greeting').textContent = '儲值完成';
+   }}
+ }}
+</script>"""
+        return self.send(200, page("儲值中心", body), headers=[("Cache-Control", "no-cache")])
+
     def game(self, query):
         server = SERVERS.get((query.get("server") or ["1"])[0], SERVERS["1"])
+        outside = f"http://{self.portal.social_host}/{self.portal.social_page}/"
         body = f"""
 <canvas id="scene" width="960" height="540" style="display:block;margin:0 auto;background:#0b1a2a"></canvas>
 <div style="text-align:center;margin-top:10px">
  <button id="hide" onclick="window.external.hideCloseBtn()">隱藏關閉按鈕</button>
  <button id="show" onclick="window.external.showCloseBtn()">顯示關閉按鈕</button>
+ <button id="pay" onclick="window.open('/payment?game_id={GAME_ID}', 'payment', 'width=520,height=360')">儲值</button>
+ <button id="fullscreen" onclick="document.documentElement.requestFullscreen()">全螢幕</button>
+ <a id="events" href="/events" target="_blank">活動</a>
+ <a id="outside" href="{html.escape(outside)}" target="_blank">社群</a>
+ <a id="patch" href="/static/{PATCH_NAME}">下載更新檔</a>
+ <span id="points"></span>
 </div>
+<audio id="music" src="/static/music.wav" autoplay loop></audio>
 <div style="height:3000px"></div>
 <script>
+ // What became of the music, for whoever asks: the engine may refuse it until a click.
+ var music = document.getElementById('music');
+ window.musicState = 'waiting';
+ music.addEventListener('playing', function () {{ window.musicState = 'playing'; }});
+ music.play().catch(function (e) {{ window.musicState = 'refused: ' + e.name; }});
+ // The payment page reports back to the page that opened it.
+ addEventListener('message', function (e) {{
+   if (e.origin !== location.origin || !e.data || e.data.kind !== 'payment') return;
+   document.getElementById('points').textContent = '已儲值 ' + e.data.points + ' 點';
+ }});
  var c = document.getElementById('scene'), g = c.getContext('2d'), t = 0;
  function frame() {{
    t += 1; g.fillStyle = '#0b1a2a'; g.fillRect(0, 0, c.width, c.height);

@@ -15,8 +15,30 @@ namespace sljy::gtk {
 
 namespace {
 
-// The game page has no scroll bars and does not scroll.
-constexpr char kNoScrollSheet[] = "html, body { overflow: hidden !important; }";
+// The game page has no scroll bars and does not scroll: a sheet of the document's own, put there as
+// soon as the document has its root element. Run in a script world of the program's, out of the page's
+// scripts' reach.
+constexpr char kNoScrollScript[] = R"(
+(function () {
+  function put() {
+    var sheet = document.createElement('style');
+    sheet.textContent = 'html, body { overflow: hidden !important; }';
+    document.documentElement.appendChild(sheet);
+  }
+  if (document.documentElement) return put();
+  new MutationObserver(function (changes, observer) {
+    if (!document.documentElement) return;
+    observer.disconnect();
+    put();
+  }).observe(document, {childList: true});
+})();
+)";
+
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  webkit_web_view_evaluate_javascript(view, kNoScrollScript, -1, kShellWorld, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
 
 // The bridge's secret: 128 bits from the system's random source, as hexadecimal digits.
 std::string BridgeToken() {
@@ -69,10 +91,6 @@ GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideC
       webkit_user_script_new(core::BridgeScript(bridge->token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, portalPages, nullptr));
   webkit_user_content_manager_add_script(content.get(), script.get());
-  std::unique_ptr<WebKitUserStyleSheet, Releaser<webkit_user_style_sheet_unref>> sheet(
-      webkit_user_style_sheet_new(kNoScrollSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
-  webkit_user_content_manager_add_style_sheet(content.get(), sheet.get());
   g_signal_connect(content.get(), (std::string("script-message-received::") + core::kBridgeHandler).c_str(),
                    G_CALLBACK(OnScriptMessage), bridge.get());
   webkit_user_content_manager_register_script_message_handler(content.get(), core::kBridgeHandler);
@@ -80,6 +98,10 @@ GObjectPtr<WebKitUserContentManager> GamePageContent(std::function<void()> hideC
   g_object_set_data_full(G_OBJECT(content.get()), "sljy-bridge", bridge.release(),
                          [](gpointer data) { delete static_cast<Bridge*>(data); });
   return content;
+}
+
+void KeepFromScrolling(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
 }
 
 }  // namespace sljy::gtk

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <utility>
+
 #include "core/GameModes.h"
 #include "core/Placement.h"
 #include "core/Texts.h"
@@ -85,14 +87,23 @@ GameWindow::GameWindow(const ShellPeers& peers)
   close_ = std::make_unique<PictureButton>(bar_, art::BarCloseButton, art::BarCloseButtonLit,
                                            command(&GameWindow::CloseGame));
 
+  // The game's music starts as its page loads, as in the Windows build's control; the engine's own rule
+  // would wait for a click.
+  const GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
-                                          "user-content-manager", pageContent_.get(), nullptr));
+                                          "user-content-manager", pageContent_.get(), "website-policies",
+                                          policies.get(), nullptr));
   signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
+  signals_.push_back(Connect(browser_, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), this));
+  signals_.push_back(Connect(browser_, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
+  KeepFromScrolling(browser_);
   comeback_ = std::make_unique<PageComeback>(browser_, "game", [view = browser_] {
     const char* address = webkit_web_view_get_uri(view);
     return std::string(address ? address : "about:blank");
   });
+  pageWindows_ = std::make_unique<PageWindows>(Window(), browser_);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(browser_), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
 
@@ -147,6 +158,15 @@ void GameWindow::ToggleNormalFull() {
 }
 
 void GameWindow::ToggleFullScreen() {
+  // The page's own full screen is left as by Esc: the engine ends it, and the window follows
+  // (LeavePageFullScreen). In the program's script world, where no script of the page's stands in.
+  if (pageFullScreen_)
+    return webkit_web_view_evaluate_javascript(browser_, "document.exitFullscreen(); 0", -1, kShellWorld,
+                                               nullptr, nullptr, nullptr, nullptr);
+  SwitchFullScreen();
+}
+
+void GameWindow::SwitchFullScreen() {
   const core::ModeChange change = core::ToggleFullScreen({fullMode_, titleBarShown_});
   titleBarShown_ = change.next.titleBar;
   if (titleBarShown_)
@@ -168,6 +188,23 @@ void GameWindow::ToggleFullScreen() {
     WorkAreaPlacement();
   }
   fullMode_ = change.next.full;
+}
+
+void GameWindow::EnterPageFullScreen() {
+  pageFullScreen_ = true;
+  titleBarBeforePage_ = titleBarShown_;
+  if (titleBarShown_) SwitchFullScreen();
+}
+
+void GameWindow::LeavePageFullScreen() {
+  if (!std::exchange(pageFullScreen_, false)) return;
+  if (titleBarBeforePage_) {
+    if (!titleBarShown_) SwitchFullScreen();
+  } else if (DesktopSizesWindows(window_.get())) {
+    // The engine takes the window out of the desktop's full screen as the page leaves its own; F11's
+    // stays as it was.
+    gtk_window_fullscreen(Window());
+  }
 }
 
 void GameWindow::HideCloseButton() {
@@ -219,12 +256,14 @@ void GameWindow::BossKey() {
   // has no such rule; a game hidden from view is silent too.
   Hide();
   webkit_web_view_set_is_muted(browser_, TRUE);
+  pageWindows_->Hide();
   peers_.tray.Add();
 }
 
 void GameWindow::MinimiseForBossKey() {
   bossMinimised_ = true;
   webkit_web_view_set_is_muted(browser_, TRUE);
+  pageWindows_->Hide();
   // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
   gtk_window_iconify(Window());
   gtk_widget_show(window_.get());
@@ -240,6 +279,7 @@ void GameWindow::RestoreFromTray() {
   webkit_web_view_set_is_muted(browser_, FALSE);
   gtk_window_deiconify(Window());
   Show();
+  pageWindows_->Show();
   peers_.tray.Remove();
   LayoutTitleBar();
 }
@@ -269,7 +309,11 @@ void GameWindow::CloseGame() { core::LeaveGame(*this); }
 
 bool GameWindow::Confirmed(const core::Text& question) { return gtk::Confirmed(question.utf8); }
 
-void GameWindow::EndGamePage() { webkit_web_view_load_uri(browser_, "about:blank"); }
+void GameWindow::EndGamePage() {
+  // The windows the game opened end with it.
+  pageWindows_->CloseAll();
+  webkit_web_view_load_uri(browser_, "about:blank");
+}
 
 void GameWindow::GameEnded() { peers_.program.GameEnded(); }
 
@@ -303,6 +347,7 @@ gboolean GameWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpoin
       !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED)) {
     window->bossMinimised_ = false;
     webkit_web_view_set_is_muted(window->browser_, FALSE);
+    window->pageWindows_->Show();
   }
   return FALSE;
 }
@@ -339,6 +384,18 @@ gboolean GameWindow::OnTitleBarMotion(GtkWidget*, GdkEvent* event, gpointer self
 void GameWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);
   if (const char* title = webkit_web_view_get_title(window->browser_)) window->SetTitleText(title);
+}
+
+gboolean GameWindow::OnEnterFullScreen(WebKitWebView*, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  RunGuarded([window] { window->EnterPageFullScreen(); });
+  return FALSE;  // the engine goes on: the page's element fills the view
+}
+
+gboolean GameWindow::OnLeaveFullScreen(WebKitWebView*, gpointer self) noexcept {
+  auto* window = static_cast<GameWindow*>(self);
+  RunGuarded([window] { window->LeavePageFullScreen(); });
+  return FALSE;
 }
 
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept {

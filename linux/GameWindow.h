@@ -12,6 +12,7 @@
 #include "core/GameFlows.h"
 #include "linux/Owners.h"
 #include "linux/PageComeback.h"
+#include "linux/PageWindows.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -38,6 +39,11 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   // The desktop's state of the window (maximised, full screen, minimised) as last reported.
   GdkWindowState DesktopState() const { return windowState_; }
   bool TitleBarShown() const { return titleBarShown_; }
+  // The page has its own full screen (an element's requestFullscreen()): the window is in its full
+  // screen for it, and leaves it with it.
+  bool PageFullScreen() const { return pageFullScreen_; }
+  // The windows the game page has opened (payment, events).
+  const PageWindows& OpenedWindows() const { return *pageWindows_; }
 
   // The page's script bridge.
   void HideCloseButton();
@@ -81,6 +87,9 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   void RestoreGameFromTray() override { RestoreFromTray(); }
 
   void LayoutTitleBar();
+  void SwitchFullScreen();
+  void EnterPageFullScreen();
+  void LeavePageFullScreen();
   void ResetHoverImages();
   void Place(int left, int top, int width, int height);
   void MinimiseForBossKey();
@@ -93,6 +102,8 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   static gboolean OnTitleBarMotion(GtkWidget*, GdkEvent*, gpointer) noexcept;
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
+  static gboolean OnEnterFullScreen(WebKitWebView*, gpointer) noexcept;
+  static gboolean OnLeaveFullScreen(WebKitWebView*, gpointer) noexcept;
 
   ShellPeers peers_;
   // The page's bridge and style and the title bar's picture; made first, before any widget, as they may
@@ -111,6 +122,8 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   bool titleBarShown_ = true;
   bool closeHidden_ = false;
   bool bossMinimised_ = false;
+  bool pageFullScreen_ = false;
+  bool titleBarBeforePage_ = true;  // the title bar before the page went full screen
   GdkWindowState windowState_ = GdkWindowState{};
   int normalLeft_ = 0;
   int normalTop_ = 0;
@@ -118,6 +131,7 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   int paymentLeft_ = 0;
   int width_ = art::GameSize.width;
   std::unique_ptr<PageComeback> comeback_;
+  std::unique_ptr<PageWindows> pageWindows_;
   // Last, so disconnected first: no handler runs while the window is taken apart.
   std::vector<SignalConnection> signals_;
 };

@@ -84,8 +84,14 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
       webkit_user_style_sheet_new(kNoMarginSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(content.get(), sheet.get());
+  // The launcher is a skinned window of fixed size: its page may not take the screen. Without the page's
+  // full-screen interface, its requests are refused as they are made; a handler of the view's
+  // enter-fullscreen could only keep the window from following the page.
+  const GObjectPtr<WebKitSettings> settings(
+      webkit_settings_new_with_settings("enable-fullscreen", FALSE, nullptr));
   browser_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peers_.program.Context(),
-                                          "user-content-manager", content.get(), nullptr));
+                                          "user-content-manager", content.get(), "settings", settings.get(),
+                                          nullptr));
   const core::ScaledBounds page = Scaled(art::LauncherPage, dpi_);
   gtk_widget_set_size_request(GTK_WIDGET(browser_), page.width, page.height);
   // The page scales with the window, as the Windows build's control scales with the DPI it is laid out at.
@@ -94,6 +100,9 @@ LauncherWindow::LauncherWindow(const ShellPeers& peers)
   signals_.push_back(Connect(browser_, "decide-policy", G_CALLBACK(OnDecidePolicy), this));
   signals_.push_back(Connect(browser_, "notify::title", G_CALLBACK(OnTitle), this));
   g_signal_connect(browser_, "load-failed", G_CALLBACK(ShowLoadFailure), nullptr);
+  // The play page, asked for in a window of its own, goes to the game window all the same.
+  pageWindows_ = std::make_unique<PageWindows>(
+      Window(), browser_, [this](const std::string& address) { return HandOffPlayAddress(address); });
   comeback_ = std::make_unique<PageComeback>(browser_, "launcher", [] { return Portal().home; });
   gtk_fixed_put(fixed_, GTK_WIDGET(browser_), page.left, page.top);
   gtk_widget_show_all(GTK_WIDGET(fixed_));
@@ -211,8 +220,14 @@ gboolean LauncherWindow::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
   webkit_policy_decision_ignore(decision);
   const std::string address = uri;
   auto* launcher = static_cast<LauncherWindow*>(self);
-  RunGuarded([launcher, &address] { launcher->peers_.program.HandOff(address); });
+  RunGuarded([launcher, &address] { launcher->HandOffPlayAddress(address); });
   return TRUE;
+}
+
+bool LauncherWindow::HandOffPlayAddress(const std::string& address) {
+  if (!IsPlayAddress(address)) return false;
+  peers_.program.HandOff(address);
+  return true;
 }
 
 void LauncherWindow::OnTitle(GObject*, GParamSpec*, gpointer self) noexcept {

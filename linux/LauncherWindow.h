@@ -6,10 +6,12 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "linux/Owners.h"
 #include "linux/PageComeback.h"
+#include "linux/PageWindows.h"
 #include "linux/PictureButton.h"
 #include "linux/Peers.h"
 
@@ -37,6 +39,8 @@ class LauncherWindow {
 
   // The buttons by their pictures' names, for tests.
   PictureButton* Button(const char* plainPicture) const;
+  // The windows the launcher's page has opened.
+  const PageWindows& OpenedWindows() const { return *pageWindows_; }
 
  private:
   void AddButton(const art::Picture& plain, const art::Picture& highlighted, std::function<void()> onClick);
@@ -48,6 +52,7 @@ class LauncherWindow {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                  gpointer) noexcept;
   static void OnTitle(GObject*, GParamSpec*, gpointer) noexcept;
+  bool HandOffPlayAddress(const std::string& address);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept;
 
   ShellPeers peers_;
@@ -59,6 +64,7 @@ class LauncherWindow {
   WebKitWebView* browser_;  // the window's
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
   std::unique_ptr<PageComeback> comeback_;
+  std::unique_ptr<PageWindows> pageWindows_;
   // Last, so disconnected first: no handler runs while the window is taken apart.
   std::vector<SignalConnection> signals_;
 };

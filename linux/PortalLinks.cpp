@@ -18,18 +18,36 @@ const PortalAddresses& Portal() {
   return addresses;
 }
 
-bool IsPortalPage(std::string_view address) {
-  if (core::HasForbiddenAddressCharacters(address)) return false;
+namespace {
+
+// The parts of the address as GLib's parser reads them, empty where it refuses it; `uri` keeps the
+// parsed address the parts point into.
+core::AddressParts<char> ReadParts(std::string_view address, GUriPtr& uri) {
   const std::string text(address);
-  GUriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
-  if (!uri) return false;
+  uri.reset(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
+  core::AddressParts<char> parts;
+  if (!uri) return parts;
   const char* scheme = g_uri_get_scheme(uri.get());
   const char* host = g_uri_get_host(uri.get());
-  core::AddressParts<char> parts;
   parts.scheme = scheme ? scheme : "";
   parts.host = host ? host : "";
   parts.hasUserInfo = g_uri_get_userinfo(uri.get()) != nullptr;
-  return core::IsPortalPage(parts, std::string_view(Portal().domain));
+  return parts;
+}
+
+}  // namespace
+
+bool IsPortalPage(std::string_view address) {
+  if (core::HasForbiddenAddressCharacters(address)) return false;
+  GUriPtr uri;
+  const core::AddressParts<char> parts = ReadParts(address, uri);
+  return uri && core::IsPortalPage(parts, std::string_view(Portal().domain));
+}
+
+core::NewWindowTarget NewWindowTargetFor(std::string_view address) {
+  GUriPtr uri;
+  const core::AddressParts<char> parts = ReadParts(address, uri);
+  return core::NewWindowTargetFor(address, parts, std::string_view(Portal().domain));
 }
 
 bool IsPlayAddress(std::string_view address) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/PageWindows.h"
+
 namespace sljy::gtk {
 
 struct PortalAddresses {
@@ -23,6 +25,9 @@ const PortalAddresses& Portal();
 
 // A web page on the portal's own hosts (GLib's parser; no user information, no forbidden characters).
 bool IsPortalPage(std::string_view address);
+
+// Where a window a page asks for goes: a window of the program, the default browser, or nowhere.
+core::NewWindowTarget NewWindowTargetFor(std::string_view address);
 
 // A navigation the launcher hands to the game window: the portal's play page or a game start.
 bool IsPlayAddress(std::string_view address);

@@ -170,23 +170,7 @@ TEST(Install, APercentInThePathKeepsTheEntriesUsable) {
 
 // The four portal buttons go to the user's default browser: a recorder registered as the http handler.
 TEST(DefaultBrowser, ThePortalButtonsOpenTheirPages) {
-  const std::string record = std::string(g_get_user_data_dir()) + "/opened.txt";
-  const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
-  ASSERT_EQ(g_mkdir_with_parents(applications.c_str(), 0700), 0);
-  const std::string script = applications + "/recorder.sh";
-  const std::string recorder = "#!/bin/sh\necho \"$1\" >> '" + record + "'\n";
-  ASSERT_TRUE(g_file_set_contents_full(script.c_str(), recorder.c_str(), -1, G_FILE_SET_CONTENTS_NONE, 0755,
-                                       nullptr));
-  const std::string entry =
-      "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=x-scheme-handler/http;\nExec=" + script +
-      " %u\n";
-  ASSERT_TRUE(g_file_set_contents((applications + "/recorder.desktop").c_str(), entry.c_str(), -1, nullptr));
-  const std::string config = g_get_user_config_dir();
-  ASSERT_EQ(g_mkdir_with_parents(config.c_str(), 0700), 0);
-  ASSERT_TRUE(g_file_set_contents((config + "/mimeapps.list").c_str(),
-                                  "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n", -1,
-                                  nullptr));
-
+  const std::string record = RecordDefaultBrowser();
   gtk::Program program(TestFolders());
   const char* buttons[] = {"GameSiteButton", "PaymentButton", "CommunityButton", "ServiceButton"};
   for (const char* button : buttons) program.Launcher().Button(button)->Click();

@@ -1,5 +1,6 @@
 // The page half of the launcher with the real WebKitGTK against the demo portal: the play link's
-// hand-off, titles, the script bridge, margins and scrolling, the cache purge and the questions.
+// hand-off, titles, the script bridge, margins and scrolling, the cache purge and the questions, the
+// windows a page opens, the game's music and the page's own full screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "core/PageWindows.h"
 #include "core/Texts.h"
 #include "linux/Dialogs.h"
+#include "linux/GameDesktop.h"
 #include "linux/GameWindow.h"
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
 #include "linux/Program.h"
+#include "linux/Tray.h"
+#include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
 
 namespace sljy::gtk {
@@ -338,6 +343,350 @@ TEST_F(Pages, APageWhoseProcessEndsComesBackAndASecondEndOffersToLoadItAgain) {
     EXPECT_TRUE(back.WaitFor(c.page)) << c.window << ": the message's button loads the page again";
     EXPECT_EQ(bodyText(c.view).find(core::texts::kPageStopped.utf8), std::string::npos) << c.window;
   }
+}
+
+// The windows the game page opens, as a real game uses them: the portal's payment page in a window of
+// the program, logged in, which reports the purchase back to the game and closes itself.
+TEST_F(Pages, ThePaymentPageOpensInAWindowOfTheProgramLoggedInAndReportsBack) {
+  RunScript(LauncherView(), "document.getElementById('login').click()");
+  ASSERT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
+           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
+  })) << "logged in";
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  const gtk::PageWindows& opened = program_->Game().OpenedWindows();
+  ASSERT_TRUE(opened.Windows().empty());
+
+  RunScript(GamePageView(), "document.getElementById('pay').click(); 'ok'");
+  ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; })) << "window.open gave no window";
+  GtkWindow* payment = opened.Windows().front();
+  WebKitWebView* page = opened.PageOf(payment);
+  ASSERT_TRUE(WaitForPage(page, "/payment?game_id=91"));
+  EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_visible(GTK_WIDGET(payment)); }));
+  EXPECT_TRUE(WaitFor([&] { return std::string(gtk_window_get_title(payment)) == "儲值中心"; }))
+      << gtk_window_get_title(payment);
+  EXPECT_EQ(gtk_window_get_transient_for(payment), program_->Game().Window());
+  // The size the page asked for (width=520,height=360), centred on the game window's monitor.
+  const core::Bounds place =
+      core::PageWindowPlacement(gtk::MonitorWorkArea(GTK_WIDGET(program_->Game().Window())), 520, 360);
+  EXPECT_TRUE(WaitFor([&] {
+    int width = 0, height = 0, left = 0, top = 0;
+    gtk_window_get_size(payment, &width, &height);
+    gtk_window_get_position(payment, &left, &top);
+    return width == place.width && height == place.height && left == place.left && top == place.top;
+  }));
+  // The player's session: the portal greets them by the login cookie.
+  EXPECT_NE(RunScript(page, "document.getElementById('greeting').textContent").find("旅人"),
+            std::string::npos);
+  // window.opener is the game page, as in a browser.
+  EXPECT_EQ(RunScript(page, "window.opener ? window.opener.location.pathname : 'none'"), "/playgame_ddd/91");
+  EXPECT_EQ(RunScript(page, "getComputedStyle(document.documentElement).overflow"), "visible")
+      << "not the game page's style: the payment page scrolls";
+
+  // The purchase: postMessage to the game page, then window.close().
+  RunScript(page, "document.getElementById('buy').click(); 'ok'");
+  EXPECT_TRUE(WaitFor([&] { return opened.Windows().empty(); })) << "closed by its page";
+  EXPECT_TRUE(WaitFor([&] {
+    return RunScript(GamePageView(), "document.getElementById('points').textContent") == "已儲值 100 點";
+  }));
+}
+
+// Every window a page asks for, by the one rule: the portal's pages (and a blank one) in a window of
+// the program, other hosts' pages in the default browser, anything else nowhere.
+TEST_F(Pages, EachWindowAPageAsksForGoesWhereTheRuleSays) {
+  const std::string record = RecordDefaultBrowser();
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  const gtk::PageWindows& opened = program_->Game().OpenedWindows();
+  const std::string outside = gtk::Portal().community;
+  enum class Where { Window, Browser, Nowhere };
+  struct Case {
+    const char* what;
+    std::string script;
+    Where where;
+    std::string address;  // the window's page, or the page the default browser was asked for
+  };
+  const Case cases[] = {
+      {"events link", "document.getElementById('events').click()", Where::Window, Www() + "/events"},
+      {"service page on the bare domain", "window.open('http://" + gtk::Portal().domain + "/service/online')",
+       Where::Window, "/service/online"},
+      {"a blank window", "window.open('', 'blank')", Where::Window, "about:blank"},
+      {"outside link", "document.getElementById('outside').click()", Where::Browser, outside},
+      {"another host over https", "window.open('https://social.example/x?y=1')", Where::Browser,
+       "https://social.example/x?y=1"},
+      {"a local file", "window.open('file:///etc/passwd')", Where::Nowhere, ""},
+      {"a data page", "window.open('data:text/html,<b>x</b>')", Where::Nowhere, ""},
+      {"a custom scheme", "window.open('weixin://pay?x=1')", Where::Nowhere, ""},
+      {"an about page", "window.open('about:config')", Where::Nowhere, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t browsed = OpenedInDefaultBrowser(record).size();
+    RunScript(GamePageView(), c.script + "; 'ok'");
+    switch (c.where) {
+      case Where::Window: {
+        ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; }));
+        WebKitWebView* page = opened.PageOf(opened.Windows().front());
+        EXPECT_TRUE(WaitForPage(page, c.address));
+        break;
+      }
+      case Where::Browser:
+        EXPECT_TRUE(WaitFor([&] { return OpenedInDefaultBrowser(record).size() > browsed; }, 10s));
+        if (OpenedInDefaultBrowser(record).size() > browsed) {
+          EXPECT_EQ(OpenedInDefaultBrowser(record).back(), c.address);
+        }
+        EXPECT_TRUE(opened.Windows().empty());
+        break;
+      case Where::Nowhere:
+        WaitFor([] { return false; }, 1s);
+        EXPECT_TRUE(opened.Windows().empty());
+        EXPECT_EQ(OpenedInDefaultBrowser(record).size(), browsed);
+        break;
+    }
+    // The next case starts without windows: the player closes this one.
+    for (GtkWindow* window : opened.Windows()) {
+      GdkEvent* event = gdk_event_new(GDK_DELETE);
+      event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+    EXPECT_TRUE(WaitFor([&] { return opened.Windows().empty(); })) << "closed by the player";
+  }
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(GamePageView())), GamePage()) << "the game page stays";
+}
+
+// The windows the game opened go into the tray with it, come back with it and end with the game.
+TEST_F(Pages, OpenedWindowsFollowTheGameIntoTheTrayAndEndWithIt) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  ASSERT_TRUE(WaitFor([&] { return program_->TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
+  const gtk::PageWindows& opened = program_->Game().OpenedWindows();
+  RunScript(GamePageView(), "document.getElementById('events').click(); 'ok'");
+  ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; }));
+  GtkWindow* events = opened.Windows().front();
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_visible(GTK_WIDGET(events)); }));
+
+  program_->Game().BossKey();
+  ASSERT_FALSE(program_->Game().Visible());
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(events))) << "hidden with the game";
+  EXPECT_TRUE(webkit_web_view_get_is_muted(opened.PageOf(events)));
+  program_->Game().RestoreFromTray();
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(events))) << "back with the game";
+  EXPECT_FALSE(webkit_web_view_get_is_muted(opened.PageOf(events)));
+
+  Dialog close;
+  AnswerNextDialog(GTK_RESPONSE_OK, &close);
+  program_->Game().CloseGame();
+  EXPECT_TRUE(opened.Windows().empty()) << "ended with the game";
+}
+
+// The launcher's page opens windows by the same rule, and the play page, asked for in a window or
+// reached in one, still goes to the game window.
+TEST_F(Pages, TheLaunchersWindowsFollowTheRuleAndThePlayPageStillGoesToTheGame) {
+  const gtk::PageWindows& opened = program_->Launcher().OpenedWindows();
+  RunScript(LauncherView(), "window.open('/mini/play/91'); 'ok'");
+  EXPECT_TRUE(WaitForPage(GamePageView(), "/mini/play/91"));
+  EXPECT_TRUE(opened.Windows().empty());
+
+  program_->Game().Hide();
+  program_->Launcher().Show();
+  RunScript(LauncherView(), "window.open('/events'); 'ok'");
+  ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; }));
+  WebKitWebView* events = opened.PageOf(opened.Windows().front());
+  ASSERT_TRUE(WaitForPage(events, "/events"));
+  EXPECT_EQ(gtk_window_get_transient_for(opened.Windows().front()), program_->Launcher().Window());
+  RunScript(events, "location.href = '/playgame_ddd/91?server=2'; 'ok'");
+  EXPECT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91?server=2")) << "handed to the game window";
+  EXPECT_TRUE(program_->Game().Visible());
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(events)), Www() + "/events") << "the window keeps its page";
+}
+
+// The game page's patch link: the file is saved where the player's downloads go, whole.
+TEST_F(Pages, ThePatchIsSavedToTheDownloadsFolder) {
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  struct Saved {
+    std::string destination;
+    bool finished = false;
+  } saved;
+  gtk::SignalConnection started(
+      program_->Context(),
+      g_signal_connect(program_->Context(), "download-started",
+                       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer data) {
+                         g_signal_connect(download, "finished",
+                                          G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
+                                            auto* saved = static_cast<Saved*>(data);
+                                            const char* where = webkit_download_get_destination(download);
+                                            saved->destination = where ? where : "";
+                                            saved->finished = true;
+                                          }),
+                                          data);
+                       }),
+                       &saved));
+  RunScript(GamePageView(), "document.getElementById('patch').click(); 'ok'");
+  ASSERT_TRUE(WaitFor([&] { return saved.finished; }));
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const gtk::GCharPtr expected(
+      g_build_filename(downloads ? downloads : g_get_home_dir(), "orvelia-patch-1.0.1.zip", nullptr));
+  // A file URI in this version of the interface, a path in later ones.
+  const gtk::GCharPtr path(saved.destination.rfind('/', 0) == 0
+                               ? g_strdup(saved.destination.c_str())
+                               : g_filename_from_uri(saved.destination.c_str(), nullptr, nullptr));
+  ASSERT_TRUE(path) << saved.destination;
+  EXPECT_STREQ(path.get(), expected.get());
+  std::ifstream file(path.get(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.substr(0, 2), "PK") << "a whole zip";
+  EXPECT_NE(bytes.find("README.txt"), std::string::npos);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(GamePageView())), GamePage()) << "the game page stays";
+}
+
+// The game's music starts as its page loads, as in the Windows build's control; it stops while the game
+// is in the tray and comes back with it. The launcher's page keeps the engine's rule: no sound before a
+// click.
+TEST_F(Pages, TheGamesMusicIsHeardStopsInTheTrayAndComesBack) {
+  ASSERT_GE(LoudestSample(100ms), 0) << "no sound server (tools/lib/sound-server)";
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  std::string state;
+  EXPECT_TRUE(WaitFor([&] {
+    state = RunScript(GamePageView(), "window.musicState");
+    return state != "waiting";
+  }));
+  EXPECT_EQ(state, "playing");
+  // "playing" comes as the element starts; the engine's sound pipeline takes a moment to reach the server.
+  const auto heard = [] { return WaitFor([] { return LoudestSample(500ms) > 1000; }, 15s); };
+  EXPECT_TRUE(heard()) << "the music is heard";
+
+  ASSERT_TRUE(WaitFor([&] { return program_->TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
+  program_->Game().BossKey();
+  ASSERT_FALSE(program_->Game().Visible());
+  WaitFor([] { return false; }, 500ms);  // what the sound server had taken already is played out
+  EXPECT_LT(LoudestSample(), 50) << "silent in the tray";
+  program_->Game().RestoreFromTray();
+  EXPECT_TRUE(heard()) << "heard again with the game";
+
+  const std::string music =
+      "<audio id='music' src='/static/music.wav' autoplay loop></audio><script>window.musicState = 'waiting';"
+      "document.getElementById('music').play().then(function () { window.musicState = 'playing'; },"
+      "function (e) { window.musicState = 'refused: ' + e.name; });</script>";
+  Loads loads(LauncherView());
+  webkit_web_view_load_uri(
+      LauncherView(),
+      (Www() + "/_test/page?html=" + gtk::GCharPtr(g_uri_escape_string(music.c_str(), nullptr, FALSE)).get())
+          .c_str());
+  ASSERT_TRUE(loads.WaitFor("/_test/page"));
+  EXPECT_TRUE(WaitFor([&] {
+    state = RunScript(LauncherView(), "window.musicState");
+    return state != "waiting";
+  }));
+  EXPECT_EQ(state, "refused: NotAllowedError") << "the launcher's page waits for a click";
+}
+
+// The page's own full screen (its button's requestFullscreen()) is the game window's: no title bar, the
+// whole monitor, as F11; leaving it returns to the state before, and F11 stays in step. On a desktop
+// with a window manager, as players have.
+class PageFullScreen : public Pages {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WaitForWindowManager());
+    Pages::SetUp();
+    program_->HandOff(GamePage());
+    ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+    ASSERT_TRUE(WaitFor([&] { return Maximised(); }));
+  }
+
+  gtk::GameWindow& Game() { return program_->Game(); }
+  bool DesktopFullScreen() { return Game().DesktopState() & GDK_WINDOW_STATE_FULLSCREEN; }
+  bool Maximised() { return Game().DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }
+  bool PageIsFullScreen() {
+    return RunScript(GamePageView(), "String(!!document.fullscreenElement)") == "true";
+  }
+  // The page's button; a refusal shows in window.fullScreenRefused.
+  void PageButton() {
+    RunScript(GamePageView(),
+              "window.fullScreenRefused = false;"
+              "document.onfullscreenerror = function () { window.fullScreenRefused = true; };"
+              "document.getElementById('fullscreen').click(); 'ok'");
+  }
+  std::string Refused() { return RunScript(GamePageView(), "String(window.fullScreenRefused)"); }
+  void PageLeaves() { RunScript(GamePageView(), "document.exitFullscreen(); 'ok'"); }
+  bool CoversTheMonitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(Game().Window())));
+    GdkRectangle whole{};
+    gdk_monitor_get_geometry(monitor, &whole);
+    int width = 0, height = 0;
+    gtk_window_get_size(Game().Window(), &width, &height);
+    return width == whole.width && height == whole.height;
+  }
+
+  Companion openbox_{{"openbox", "--sm-disable"}};
+};
+
+TEST_F(PageFullScreen, ThePagesFullScreenIsTheWindowsAndLeavesToTheStateBefore) {
+  PageButton();
+  EXPECT_TRUE(WaitFor([&] { return Game().PageFullScreen() && DesktopFullScreen() && CoversTheMonitor(); }))
+      << Refused();
+  EXPECT_FALSE(Game().TitleBarShown());
+  EXPECT_TRUE(PageIsFullScreen());
+  EXPECT_EQ(RunScript(GamePageView(), "String(innerHeight)"), std::to_string(gdk_screen_height()))
+      << "the page has the whole monitor, no title bar above it";
+
+  PageLeaves();
+  EXPECT_TRUE(WaitFor([&] {
+    return !Game().PageFullScreen() && !PageIsFullScreen() && !DesktopFullScreen() && Maximised();
+  }));
+  EXPECT_TRUE(Game().TitleBarShown());
+
+  // F11 while the page is full screen leaves the page's full screen too.
+  PageButton();
+  ASSERT_TRUE(WaitFor([&] { return Game().PageFullScreen() && DesktopFullScreen(); })) << Refused();
+  Game().ToggleFullScreen();
+  EXPECT_TRUE(WaitFor([&] { return !Game().PageFullScreen() && !PageIsFullScreen(); }));
+  EXPECT_TRUE(WaitFor([&] { return !DesktopFullScreen() && Maximised(); }));
+  EXPECT_TRUE(Game().TitleBarShown());
+
+  // In F11's full screen already, the page's comes and goes and F11's stays.
+  Game().ToggleFullScreen();
+  ASSERT_TRUE(WaitFor([&] { return DesktopFullScreen(); }));
+  ASSERT_FALSE(Game().TitleBarShown());
+  PageButton();
+  ASSERT_TRUE(WaitFor([&] { return Game().PageFullScreen(); })) << Refused();
+  PageLeaves();
+  ASSERT_TRUE(WaitFor([&] { return !Game().PageFullScreen() && !PageIsFullScreen(); }));
+  WaitFor([] { return false; }, 500ms);
+  EXPECT_TRUE(DesktopFullScreen());
+  EXPECT_FALSE(Game().TitleBarShown());
+  Game().ToggleFullScreen();
+  EXPECT_TRUE(WaitFor([&] { return !DesktopFullScreen() && Maximised(); })) << "F11 still in step";
+  EXPECT_TRUE(Game().TitleBarShown());
+}
+
+TEST_F(PageFullScreen, TheLaunchersPageMayNotGoFullScreen) {
+  Game().Hide();
+  program_->Launcher().Show();
+  RunScript(LauncherView(),
+            "window.asked = 'waiting'; var root = document.documentElement;"
+            "if (!root.requestFullscreen) window.asked = 'refused: no full screen here';"
+            "else root.requestFullscreen().then(function () { window.asked = 'entered'; },"
+            "  function (e) { window.asked = 'refused: ' + e.name; });"
+            "'ok'");
+  std::string asked;
+  EXPECT_TRUE(WaitFor([&] {
+    asked = RunScript(LauncherView(), "window.asked");
+    return asked != "waiting";
+  }));
+  EXPECT_EQ(asked.rfind("refused", 0), 0u) << asked;
+  WaitFor([] { return false; }, 500ms);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(program_->Launcher().Window()));
+  EXPECT_FALSE(surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN));
 }
 
 }  // namespace

@@ -7,7 +7,13 @@
 #include <sys/wait.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "linux/LoginService.h"
@@ -252,6 +258,87 @@ Display* XDisplay() {
 }
 
 }  // namespace
+
+std::string RecordDefaultBrowser() {
+  const std::string record = std::string(g_get_user_data_dir()) + "/opened.txt";
+  const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
+  EXPECT_EQ(g_mkdir_with_parents(applications.c_str(), 0700), 0);
+  const std::string script = applications + "/recorder.sh";
+  const std::string recorder = "#!/bin/sh\necho \"$1\" >> '" + record + "'\n";
+  EXPECT_TRUE(g_file_set_contents_full(script.c_str(), recorder.c_str(), -1, G_FILE_SET_CONTENTS_NONE, 0755,
+                                       nullptr));
+  const std::string entry =
+      "[Desktop Entry]\nType=Application\nName=Recorder\n"
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;\nExec=" +
+      script + " %u\n";
+  EXPECT_TRUE(g_file_set_contents((applications + "/recorder.desktop").c_str(), entry.c_str(), -1, nullptr));
+  const std::string config = g_get_user_config_dir();
+  EXPECT_EQ(g_mkdir_with_parents(config.c_str(), 0700), 0);
+  EXPECT_TRUE(g_file_set_contents((config + "/mimeapps.list").c_str(),
+                                  "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
+                                  "x-scheme-handler/https=recorder.desktop\n",
+                                  -1, nullptr));
+  return record;
+}
+
+std::vector<std::string> OpenedInDefaultBrowser(const std::string& record) {
+  std::vector<std::string> lines;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(record.c_str(), &text, nullptr, nullptr)) return lines;
+  const GStrvPtr split(g_strsplit(text, "\n", -1));
+  g_free(text);
+  for (gchar** line = split.get(); *line; ++line)
+    if (**line) lines.emplace_back(*line);
+  return lines;
+}
+
+int LoudestSample(std::chrono::milliseconds span) {
+  if (!g_getenv("PULSE_SERVER")) return -1;
+  const char* argv[] = {"parec",
+                        "--raw",
+                        "--format=s16le",
+                        "--channels=1",
+                        "--rate=8000",
+                        "--latency-msec=50",
+                        "--device=sljy_test.monitor",
+                        nullptr};
+  GPid pid = 0;
+  int out = -1;
+  if (!g_spawn_async_with_pipes(
+          nullptr, const_cast<gchar**>(argv), nullptr,
+          GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+          nullptr, &pid, nullptr, &out, nullptr, nullptr))
+    return -1;
+  g_unix_set_fd_nonblocking(out, TRUE, nullptr);
+  int loudest = 0;
+  std::string pending;
+  const auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) > 0;) {
+      pending.append(buffer, static_cast<std::size_t>(got));
+      std::size_t at = 0;
+      for (; at + 1 < pending.size(); at += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(pending[at]) |
+                                                      (static_cast<unsigned char>(pending[at + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+      }
+      pending.erase(0, at);
+    }
+  };
+  // The page's engine plays from its own process; the loop runs so that this one answers it meanwhile.
+  WaitFor(
+      [&] {
+        drain();
+        return false;
+      },
+      span);
+  drain();
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  g_spawn_close_pid(pid);
+  ::close(out);
+  return loudest;
+}
 
 bool RunQuietly(std::vector<const char*> argv) {
   argv.push_back(nullptr);

@@ -120,6 +120,17 @@ class Companion {
   GPid pid_ = 0;
 };
 
+// Makes a recorder the user's default browser for http and https: each address it is asked to open
+// becomes a line of the file whose path this answers.
+std::string RecordDefaultBrowser();
+
+// The addresses the recorder has been asked to open, in order.
+std::vector<std::string> OpenedInDefaultBrowser(const std::string& record);
+
+// The loudest sample the sound server's null sink plays over `span` (tools/lib/sound-server), heard on
+// its monitor with parec: 0 for silence or nothing playing, -1 when there is no sound server to hear.
+int LoudestSample(std::chrono::milliseconds span = 1500ms);
+
 // Runs a program found on PATH, its output discarded; true when it ran and exited with 0.
 bool RunQuietly(std::vector<const char*> argv);
 

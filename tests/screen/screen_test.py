@@ -471,6 +471,14 @@ class Run:
                 time.sleep(4)
                 x, y, dpi = rect[0], rect[1], case.dpi
                 screen = display.screenshot()
+                if case.shell == "linux":
+                    # The engine's first frame of the game page: later where its sound finds no server to
+                    # play on (the engine tries each in turn), as on this display.
+                    page = (x, y + scale(place_of("TitleBar")[3], dpi), x + rect[2], y + rect[3])
+                    deadline = time.time() + 20
+                    while unpainted(screen.crop(page)) and time.time() < deadline:
+                        time.sleep(0.5)
+                        screen = display.screenshot()
                 if "pictures" in case.checks:
                     self.check_pictures(screen, (x, y), dpi, "game", rect[2])
             else:
@@ -503,12 +511,39 @@ class Run:
                                    (page[0] - x, page[1] - y, page[2] - x, page[3] - y))
                 else:
                     self.check_doc(screen, page)
+            if "popup" in case.checks:
+                self.check_popup(display, program, rect, dpi)
             if "hover" in case.checks:
                 self.check_hover(display, (x, y), dpi, "launcher")
             if "clicks" in case.checks:
                 self.check_clicks(display, program, (x, y), dpi)
         finally:
             program.close()
+
+    def check_popup(self, display, program, rect, dpi):
+        """The game page's payment button opens the portal's payment page in a window of the program:
+        on the screen, the size the page asked for (520x360), centred on the game window's monitor,
+        showing the page."""
+        x, y, w, h = rect
+        # Into the page (its scene), then the keyboard to its third control, the payment button.
+        display.click(x + w // 2, y + scale(place_of("TitleBar")[3], dpi) + 150)
+        for _ in range(3):
+            display.xdotool("key", "Tab")
+        display.xdotool("key", "Return")
+        try:
+            px, py, pw, ph = display.wait_for_window(100, "^儲值中心$", timeout=20)
+        except AssertionError as e:
+            self.expect(False, str(e))
+            return
+        time.sleep(2)  # the page paints
+        self.expect((pw, ph) == (520, 360), f"the payment window is the size its page asked for ({pw}x{ph})")
+        centre = (px + pw // 2, py + ph // 2)
+        self.expect(abs(centre[0] - display.width // 2) <= 40 and abs(centre[1] - display.height // 2) <= 40,
+                    f"the payment window is centred on the screen (its centre at {centre[0]},{centre[1]})")
+        page = display.screenshot().crop((px + 3, py + 3, px + pw - 3, py + ph - 3))
+        r, g, b = (sum(band.getdata()) / (page.width * page.height) for band in page.split())
+        self.expect(b > r + 20 and b > 40, f"the payment window shows the portal's page (mean {r:.0f},{g:.0f},{b:.0f})")
+        self.expect(not program.dialog_up(), "no question on the way")
 
     def check_doc(self, picture, page):
         path = os.path.join(ROOT, self.case.doc)
@@ -534,6 +569,12 @@ class Run:
             share = stat.sum[0] / 255 / max(stat.count[0], 1)
             self.expect(share <= allowed, f"{self.case.doc} shows {name} as the program shows it today "
                                           f"({share:.2%} of those pixels differ; tools/screenshots makes it anew)")
+
+
+def unpainted(area):
+    """Nothing but the toolkit's plain window ground (GTK's #f6f5f4): the page has drawn nothing yet."""
+    return all(abs(low - ground) <= 2 and abs(high - ground) <= 2
+               for (low, high), ground in zip(area.getextrema(), (0xf6, 0xf5, 0xf4)))
 
 
 def read_lines(path):
@@ -567,7 +608,7 @@ CASES = [
     # GTK scales windows by whole factors only: the Linux launcher's finer case is GDK_SCALE=2.
     Case("linux-192", "linux", (2732, 1536), 192, checks=["pictures", "page"]),
     Case("linux-1024", "linux", (1024, 768), 96, checks=["fits"]),
-    Case("linux-game-96", "linux", (1366, 768), 96, window="game", checks=["pictures"],
+    Case("linux-game-96", "linux", (1366, 768), 96, window="game", checks=["pictures", "popup"],
          doc="docs/linux-game-window.png"),
 ]
 
