@@ -261,6 +261,21 @@ bool EndRunningLauncher() {
   return false;
 }
 
+// The cache holds nothing of the player's: it goes, unless it is the data folder itself
+// (XDG_CACHE_HOME set to XDG_DATA_HOME), from which only what the caller chose may go.
+void RemoveCache(Remover& remover, const Folders& folders, const Remover::OwnFolder& data) {
+  struct stat dataFolder {};
+  const bool haveData = data.game && ::fstat(data.game.get(), &dataFolder) == 0;
+  const Remover::OwnFolder cache = remover.Open(folders.cache);
+  if (cache.game) {
+    struct stat cacheFolder {};
+    const bool isData = haveData && ::fstat(cache.game.get(), &cacheFolder) == 0 &&
+                        cacheFolder.st_dev == dataFolder.st_dev && cacheFolder.st_ino == dataFolder.st_ino;
+    if (!isData) remover.Remove(cache.brand.get(), cache.gameName, folders.cache, true);
+  }
+  remover.RemoveBrandIfEmpty(cache);
+}
+
 }  // namespace
 
 UninstallReport Uninstall(const Folders& folders, bool (*removeData)()) {
@@ -271,24 +286,13 @@ UninstallReport Uninstall(const Folders& folders, bool (*removeData)()) {
   remover.RemoveEntry(folders.autostart, kDesktopFileName);
 
   const Remover::OwnFolder data = remover.Open(folders.data);
-  struct stat dataFolder {};
-  const bool haveData = data.game && ::fstat(data.game.get(), &dataFolder) == 0;
   if (data.game) {
     const std::string stem = core::names::kExecutableStem;
     for (const std::string& name : {stem, stem + ".png", std::string("icons")})
       remover.Remove(data.game.get(), name, folders.data + "/" + name, true);
   }
-
-  // The cache holds nothing of the player's: it goes whatever the answer below. Unless it is the data
-  // folder itself (XDG_CACHE_HOME set to XDG_DATA_HOME), which only the answer may remove.
-  const Remover::OwnFolder cache = remover.Open(folders.cache);
-  if (cache.game) {
-    struct stat cacheFolder {};
-    const bool isData = haveData && ::fstat(cache.game.get(), &cacheFolder) == 0 &&
-                        cacheFolder.st_dev == dataFolder.st_dev && cacheFolder.st_ino == dataFolder.st_ino;
-    if (!isData) remover.Remove(cache.brand.get(), cache.gameName, folders.cache, true);
-  }
-  remover.RemoveBrandIfEmpty(cache);
+  // Whatever the answer below.
+  RemoveCache(remover, folders, data);
 
   if (data.game) {
     if (::unlinkat(data.brand.get(), data.gameName.c_str(), AT_REMOVEDIR) == 0) {
@@ -323,22 +327,13 @@ UninstallReport RemovePlayerData(const Folders& folders) {
   Remover remover;
   remover.RemoveEntry(folders.autostart, kDesktopFileName);
   const Remover::OwnFolder data = remover.Open(folders.data);
-  struct stat dataFolder {};
-  const bool haveData = data.game && ::fstat(data.game.get(), &dataFolder) == 0;
   if (data.game) {
     for (const std::string& name : {Basename(folders.WebKitData()), std::string("icons")})
       remover.Remove(data.game.get(), name, folders.data + "/" + name, true);
   }
-  const Remover::OwnFolder cache = remover.Open(folders.cache);
-  if (cache.game) {
-    // The cache folder may be the data folder itself (XDG_CACHE_HOME set to XDG_DATA_HOME), where a
-    // copy of the player's own may live: only what is the player's went from it above.
-    struct stat cacheFolder {};
-    const bool isData = haveData && ::fstat(cache.game.get(), &cacheFolder) == 0 &&
-                        cacheFolder.st_dev == dataFolder.st_dev && cacheFolder.st_ino == dataFolder.st_ino;
-    if (!isData) remover.Remove(cache.brand.get(), cache.gameName, folders.cache, true);
-  }
-  remover.RemoveBrandIfEmpty(cache);
+  // Where the cache folder is the data folder, a copy of the player's own may live there: only what is
+  // the player's went from it above.
+  RemoveCache(remover, folders, data);
   // The data folder when nothing else is left in it.
   if (data.game && ::unlinkat(data.brand.get(), data.gameName.c_str(), AT_REMOVEDIR) == 0)
     remover.report.removed.push_back(folders.data);

@@ -13,6 +13,7 @@
 
 #include "windows/browser/WebBrowser.h"
 #include "windows/platform/Variant.h"
+#include "support/BrowserEvents.h"
 #include "support/HttpServer.h"
 #include "support/Windows.h"
 #include "windows/ui/Application.h"
@@ -111,47 +112,9 @@ std::vector<std::string> WindowClassesButUrlmons() {
   return classes;
 }
 
-bool RunningUnderWine() {
-  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// A connection from IEnumConnections::Next. Wine's enumerator hands out its sinks without adding the
-// reference the caller is to release.
-ComPtr<IUnknown> TakeConnection(const CONNECTDATA& data) {
-  static const bool wine = RunningUnderWine();
-  return wine ? ComPtr<IUnknown>::Copy(data.pUnk) : ComPtr<IUnknown>::Attach(data.pUnk);
-}
-
-// The event sink the wrapper advised on the control, found through the control's own connection point.
-ComPtr<IDispatch> AdvisedSink(IDispatch* control) {
-  const auto points = ComPtr<IDispatch>::Copy(control).query<IConnectionPointContainer>();
-  ComPtr<IConnectionPoint> point;
-  ComPtr<IEnumConnections> connections;
-  if (!points || FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) ||
-      FAILED(point->EnumConnections(connections.put())))
-    return nullptr;
-  CONNECTDATA data{};
-  ULONG fetched = 0;
-  if (connections->Next(1, &data, &fetched) != S_OK) return nullptr;
-  return TakeConnection(data).query<IDispatch>();
-}
-
-int ConnectionCount(IDispatch* control) {
-  const auto points = ComPtr<IDispatch>::Copy(control).query<IConnectionPointContainer>();
-  ComPtr<IConnectionPoint> point;
-  ComPtr<IEnumConnections> connections;
-  if (!points || FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) ||
-      FAILED(point->EnumConnections(connections.put())))
-    return -1;
-  int count = 0;
-  CONNECTDATA data{};
-  ULONG fetched = 0;
-  while (connections->Next(1, &data, &fetched) == S_OK) {
-    TakeConnection(data);
-    ++count;
-  }
-  return count;
-}
+using test_support::AdvisedSink;
+using test_support::ConnectionCount;
+using test_support::RunningUnderWine;
 
 // BeforeNavigate2's arguments as the control passes them: last first, the variants by reference.
 struct BeforeNavigate2Arguments {

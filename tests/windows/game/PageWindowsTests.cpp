@@ -14,6 +14,7 @@
 #include "core/PortalAddresses.h"
 #include "PortalSettings.h"
 #include "core/ProductNames.h"
+#include "support/BrowserEvents.h"
 #include "support/HttpServer.h"
 #include "support/Processes.h"
 #include "support/ProgramWindows.h"
@@ -32,27 +33,6 @@ using test_support::PumpMessagesUntil;
 
 namespace {
 
-bool RunningUnderWine() {
-  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// The event sink the wrapper advised on the control, found through the control's own connection point.
-ComPtr<IDispatch> AdvisedSink(browser::TWebBrowser& browser) {
-  const auto points = browser.Application().query<IConnectionPointContainer>();
-  ComPtr<IConnectionPoint> point;
-  ComPtr<IEnumConnections> connections;
-  if (!points || FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())) ||
-      FAILED(point->EnumConnections(connections.put())))
-    return nullptr;
-  CONNECTDATA data{};
-  ULONG fetched = 0;
-  if (connections->Next(1, &data, &fetched) != S_OK) return nullptr;
-  // Wine's enumerator hands out its sinks without the reference the caller is to release.
-  const auto sink =
-      RunningUnderWine() ? ComPtr<IUnknown>::Copy(data.pUnk) : ComPtr<IUnknown>::Attach(data.pUnk);
-  return sink.query<IDispatch>();
-}
-
 bool SameObject(IUnknown* a, IUnknown* b) {
   ComPtr<IUnknown> first;
   ComPtr<IUnknown> second;
@@ -63,7 +43,7 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 }
 
 HRESULT Fire(browser::TWebBrowser& browser, DISPID id, std::vector<VARIANT> arguments) {
-  const auto sink = AdvisedSink(browser);
+  const auto sink = test_support::AdvisedSink(browser.Application().get());
   if (!sink) return E_FAIL;
   // DISPPARAMS holds the arguments last first.
   std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
@@ -315,17 +295,9 @@ TEST_F(PageWindowsTest, TheLauncherPageOpensThePortalsPagesToo) {
 }
 
 TEST_F(PageWindowsTest, AnOutsidePageGoesToTheDefaultBrowser) {
-  // The system's http handler points at the recorder, as a browser would be registered.
   const std::wstring recorder = test_support::FromUnixPath(SLJY_OPEN_RECORDER_UNIX_PATH);
   const std::wstring record = recorder.substr(0, recorder.find_last_of(L'\\') + 1) + L"opened.txt";
-  const std::wstring command = L"\"" + recorder + L"\" \"%1\"";
-  platform::UniqueRegKey key;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                             static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
+  ASSERT_TRUE(test_support::SetHttpHandler(recorder));
   ::DeleteFileW(record.c_str());
   // Refused addresses first: none of them may reach the recorder.
   EXPECT_TRUE(AskForNewWindow(Game().Browser, L"javascript:alert(1)").cancel);

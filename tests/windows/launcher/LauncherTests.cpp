@@ -296,15 +296,7 @@ class LauncherOpens : public Launcher {
  protected:
   void SetUp() override {
     Launcher::SetUp();
-    // Point the system's http handler at the recorder, as a browser would be registered.
-    const std::wstring command = L"\"" + recorder_ + L"\" \"%1\"";
-    platform::UniqueRegKey key;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0,
-                                nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
+    ASSERT_TRUE(test_support::SetHttpHandler(recorder_));
     ::DeleteFileW(record_.c_str());
   }
   void TearDown() override { ::DeleteFileW(record_.c_str()); }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "support/Windows.h"
+#include "windows/platform/Handles.h"
 
 namespace sljy::win::test_support {
 
@@ -11,6 +12,19 @@ std::wstring FromUnixPath(const std::string& unixPath) {
   std::wstring result = L"Z:";
   for (char c : unixPath) result += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
   return result;
+}
+
+bool SetHttpHandler(const std::wstring& program) {
+  const std::wstring command = L"\"" + program + L"\" \"%1\"";
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool set =
+      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  ::RegCloseKey(key);
+  return set;
 }
 
 ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& arguments) {

@@ -15,6 +15,9 @@ namespace sljy::win::test_support {
 // "/work/x" as Wine sees it: "Z:\work\x".
 std::wstring FromUnixPath(const std::string& unixPath);
 
+// Makes the program the system's http handler, as a browser is registered ("program" "%1").
+bool SetHttpHandler(const std::wstring& program);
+
 class ChildProcess {
  public:
   // Starts the program with the given command-line arguments appended to its quoted path.
