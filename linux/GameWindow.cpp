@@ -12,6 +12,7 @@
 #include "linux/GamePage.h"
 #include "linux/GameTitleBar.h"
 #include "linux/PortalLinks.h"
+#include "linux/WindowFront.h"
 
 namespace sljy::gtk {
 
@@ -226,7 +227,7 @@ void GameWindow::MinimiseForBossKey() {
   bossMinimised_ = true;
   webkit_web_view_set_is_muted(browser_, TRUE);
   // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
-  gtk_window_iconify(Window());
+  MinimiseWindow(Window());
   gtk_widget_show(window_.get());
 }
 
@@ -278,7 +279,7 @@ void GameWindow::ShowLauncherHome() {
   peers_.launcher.GoHome();
 }
 
-void GameWindow::Minimise() { gtk_window_iconify(Window()); }
+void GameWindow::Minimise() { MinimiseWindow(Window()); }
 
 gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);
