@@ -226,8 +226,9 @@ void GameWindow::BossKey() {
 void GameWindow::MinimiseForBossKey() {
   bossMinimised_ = true;
   webkit_web_view_set_is_muted(browser_, TRUE);
-  // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
-  MinimiseWindow(Window());
+  // Iconified before it maps when it comes back from the tray: it never flashes on the screen. Where
+  // the desktop will not minimise it, it is hidden; another start brings it back.
+  MinimiseWindow(Window(), true);
   gtk_widget_show(window_.get());
 }
 
@@ -239,7 +240,7 @@ void GameWindow::TrayUnseen() {
 void GameWindow::RestoreFromTray() {
   bossMinimised_ = false;
   webkit_web_view_set_is_muted(browser_, FALSE);
-  gtk_window_deiconify(Window());
+  UnminimiseWindow(Window());
   Show();
   peers_.tray.Remove();
   LayoutTitleBar();

@@ -8,8 +8,11 @@
 namespace sljy::gtk {
 
 // Minimises the window, and remembers that it was asked to: a Wayland compositor never says whether a
-// window is minimised.
-void MinimiseWindow(GtkWindow* window);
+// window is minimised. With `hideIfIgnored`, a window the desktop leaves on the screen (weston's X
+// window manager ignores the request) is hidden a moment later instead.
+void MinimiseWindow(GtkWindow* window, bool hideIfIgnored = false);
+// The way back from MinimiseWindow: out of the minimised state, and no longer to be hidden.
+void UnminimiseWindow(GtkWindow* window);
 
 // Brings the window, shown already, in front of the player with the keyboard, after a second start.
 // `wasMapped`: it was on the desktop (perhaps minimised) before it was shown. `token`: the second start's
