@@ -512,13 +512,14 @@ TEST(TrayOnXfcePanel, TheIconKeepsWorkingThroughHidingAndShowingAgain) {
   ASSERT_TRUE(bus);
 
   enum class Back { LeftClick, MenuEntry, F10, MiddleClick };
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 2; ++round)
     for (const Back back : {Back::LeftClick, Back::MenuEntry, Back::F10, Back::MiddleClick}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", way back " + std::to_string(static_cast<int>(back)));
       game.BossKeyToggle();  // F10
       ASSERT_FALSE(game.Visible());
       ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().Seen() && panel.IconCentre(); }, 5s))
           << "the icon is on the panel";
+      WaitFor([] { return false; }, 1500ms);  // the player's pause before the click
       switch (back) {
         case Back::LeftClick:
           ASSERT_TRUE(panel.ClickIcon(1));

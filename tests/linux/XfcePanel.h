@@ -114,8 +114,9 @@ class XfcePanel {
     const std::string x = std::to_string(centre->x);
     const std::string y = std::to_string(centre->y);
     const std::string which = std::to_string(button);
-    // Not --sync: the pointer may be there already from the last click, and would wait for a move.
-    return RunQuietly({"xdotool", "mousemove", x.c_str(), y.c_str(), "click", which.c_str()});
+    // From off the panel, as a hand comes to the icon: the panel's button sees the pointer enter first.
+    return RunQuietly({"xdotool", "mousemove", "640", "300", "sleep", "0.2", "mousemove", x.c_str(),
+                       y.c_str(), "sleep", "0.2", "click", which.c_str()});
   }
 
  private:
