@@ -2,7 +2,6 @@
 # StatusNotifierItem.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SLJY_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 libsoup-3.0 gio-2.0)
-pkg_check_modules(SLJY_TRAY REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
 pkg_check_modules(SLJY_X11 REQUIRED IMPORTED_TARGET x11)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 

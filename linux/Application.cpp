@@ -28,6 +28,10 @@ namespace {
 // The option that carries the starting executable's file name to the running launcher: the key is in
 // the name of the program that was started, not in the running one's.
 constexpr char kLaunchedAs[] = "launched-as";
+// The option that carries the starting environment's activation token (XDG_ACTIVATION_TOKEN on Wayland,
+// DESKTOP_STARTUP_ID from X11 launchers): the desktop lets the running launcher's window come to the
+// front only for the launch the player just made.
+constexpr char kActivationToken[] = "activation-token";
 constexpr char kUninstall[] = "uninstall";
 constexpr char kVersionOption[] = "version";
 constexpr char kSummary[] = SLJY_PRODUCT_NAME
@@ -43,11 +47,13 @@ int CheckCommandLine(int argc, char** argv) {
   gboolean uninstall = FALSE;
   gboolean version = FALSE;
   gchar* launchedAs = nullptr;
+  gchar* token = nullptr;
   gchar** rest = nullptr;
   const GOptionEntry entries[] = {
       {kUninstall, 0, 0, G_OPTION_ARG_NONE, &uninstall, "Remove the launcher from this account", nullptr},
       {kVersionOption, 0, 0, G_OPTION_ARG_NONE, &version, "Print the version and end", nullptr},
       {kLaunchedAs, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, &launchedAs, nullptr, nullptr},
+      {kActivationToken, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, &token, nullptr, nullptr},
       {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_STRING_ARRAY, &rest, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   std::unique_ptr<GOptionContext, Releaser<g_option_context_free>> context(g_option_context_new(nullptr));
@@ -60,6 +66,7 @@ int CheckCommandLine(int argc, char** argv) {
   const bool ok = g_option_context_parse(context.get(), &count, &parsed, &raw);
   const GErrorPtr error(raw);
   GCharPtr ownedName(launchedAs);
+  GCharPtr ownedToken(token);
   GStrvPtr ownedRest(rest);
   // Told on standard error with the usage, as command-line tools do.
   std::string problem;
@@ -78,12 +85,14 @@ struct Session {
   bool display = false;
   Folders folders;
   std::string self;  // the running executable's path, or argv[0]
+  // What the desktop handed this start, for the running launcher's window when this is a second start.
+  std::string activationToken;
   GtkApplication* application = nullptr;
   std::unique_ptr<Program> program;
   std::unique_ptr<KeyedStarts> logins;
 
   void FirstStart(const std::string& name);
-  void AnotherStart(const std::string& name);
+  void AnotherStart(const std::string& name, const std::string& activationToken);
 };
 
 void Session::FirstStart(const std::string& name) {
@@ -108,12 +117,12 @@ void Session::FirstStart(const std::string& name) {
   }
 }
 
-void Session::AnotherStart(const std::string& name) {
+void Session::AnotherStart(const std::string& name, const std::string& activationToken) {
   if (CarriesLoginKey(name)) {
     if (logins) logins->Begin(name);
     return;
   }
-  program->BringToFront();
+  program->BringToFront(activationToken);
   // Nothing but a start's answer held the launcher back; now the player has it.
   if (logins) logins->LauncherShown();
 }
@@ -165,6 +174,8 @@ gint OnHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) n
   }
   GCharPtr name(g_path_get_basename(session->self.c_str()));
   g_variant_dict_insert(options, kLaunchedAs, "s", name.get());
+  if (!session->activationToken.empty())
+    g_variant_dict_insert(options, kActivationToken, "s", session->activationToken.c_str());
   return -1;  // on to the launcher, this one or the running one
 }
 
@@ -174,11 +185,14 @@ gint OnCommandLine(GApplication*, GApplicationCommandLine* line, gpointer data) 
   const char* name = nullptr;
   if (!g_variant_dict_lookup(options, kLaunchedAs, "&s", &name)) name = "sljy";
   const std::string launchedAs = name;
+  const char* token = nullptr;
+  if (!g_variant_dict_lookup(options, kActivationToken, "&s", &token)) token = "";
+  const std::string activationToken = token;
   RunGuarded([&] {
     if (!session->program)
       session->FirstStart(launchedAs);
     else
-      session->AnotherStart(launchedAs);
+      session->AnotherStart(launchedAs, activationToken);
   });
   return 0;
 }
@@ -187,6 +201,10 @@ gint OnCommandLine(GApplication*, GApplicationCommandLine* line, gpointer data) 
 
 int RunApplication(int argc, char** argv) {
   Session session;
+  // Read before GTK opens the display, which takes DESKTOP_STARTUP_ID out of the environment.
+  for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+    if (const char* token = g_getenv(variable); token && *token && session.activationToken.empty())
+      session.activationToken = token;
   session.display = gtk_init_check(&argc, &argv);
   if (const int status = CheckCommandLine(argc, argv); status >= 0) return status;
   session.folders = Folders::ForUser();
@@ -205,6 +223,7 @@ int RunApplication(int argc, char** argv) {
       {kUninstall, 0, 0, G_OPTION_ARG_NONE, nullptr, "Remove the launcher from this account", nullptr},
       {kVersionOption, 0, 0, G_OPTION_ARG_NONE, nullptr, "Print the version and end", nullptr},
       {kLaunchedAs, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, nullptr, nullptr, nullptr},
+      {kActivationToken, 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, nullptr, nullptr, nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   g_application_add_main_option_entries(G_APPLICATION(application.get()), entries);
   g_application_set_option_context_summary(G_APPLICATION(application.get()), kSummary);

@@ -14,6 +14,7 @@
 #include "linux/GamePage.h"
 #include "linux/GameTitleBar.h"
 #include "linux/PortalLinks.h"
+#include "linux/WindowFront.h"
 
 namespace sljy::gtk {
 
@@ -264,8 +265,9 @@ void GameWindow::MinimiseForBossKey() {
   bossMinimised_ = true;
   webkit_web_view_set_is_muted(browser_, TRUE);
   pageWindows_->Hide();
-  // Iconified before it maps when it comes back from the tray: it never flashes on the screen.
-  gtk_window_iconify(Window());
+  // Iconified before it maps when it comes back from the tray: it never flashes on the screen. Where
+  // the desktop will not minimise it, it is hidden; another start brings it back.
+  MinimiseWindow(Window(), true);
   gtk_widget_show(window_.get());
 }
 
@@ -277,7 +279,7 @@ void GameWindow::TrayUnseen() {
 void GameWindow::RestoreFromTray() {
   bossMinimised_ = false;
   webkit_web_view_set_is_muted(browser_, FALSE);
-  gtk_window_deiconify(Window());
+  UnminimiseWindow(Window());
   Show();
   pageWindows_->Show();
   peers_.tray.Remove();
@@ -322,7 +324,7 @@ void GameWindow::ShowLauncherHome() {
   peers_.launcher.GoHome();
 }
 
-void GameWindow::Minimise() { gtk_window_iconify(Window()); }
+void GameWindow::Minimise() { MinimiseWindow(Window()); }
 
 gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);

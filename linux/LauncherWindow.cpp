@@ -6,6 +6,7 @@
 #include "linux/Art.h"
 #include "linux/Dialogs.h"
 #include "linux/PortalLinks.h"
+#include "linux/WindowFront.h"
 
 namespace sljy::gtk {
 
@@ -143,7 +144,7 @@ void LauncherWindow::ClearCacheCommand() {
   if (Confirmed(core::texts::kConfirmPurge.utf8)) peers_.program.Purge();
 }
 
-void LauncherWindow::Minimise() { gtk_window_iconify(Window()); }
+void LauncherWindow::Minimise() { MinimiseWindow(Window()); }
 
 void LauncherWindow::UpdateShape() {
   // With per-pixel alpha the compositor blends; without, the fully transparent pixels are cut out of

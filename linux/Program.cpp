@@ -12,6 +12,7 @@
 #include "linux/HotKeys.h"
 #include "linux/LauncherWindow.h"
 #include "linux/Tray.h"
+#include "linux/WindowFront.h"
 
 namespace sljy::gtk {
 
@@ -175,10 +176,17 @@ void Program::Purge(std::function<void()> done) {
       callback);
 }
 
-void Program::BringToFront() {
-  if (tray_->Shown() || game_->BossMinimised()) return game_->RestoreFromTray();
-  if (game_->Visible()) return game_->Show();
-  launcher_->Show();
+void Program::BringToFront(const std::string& activationToken) {
+  GtkWindow* window = launcher_->Window();
+  if (tray_->Shown() || game_->BossMinimised() || game_->Visible()) window = game_->Window();
+  const bool wasMapped = gtk_widget_get_mapped(GTK_WIDGET(window));
+  if (tray_->Shown() || game_->BossMinimised())
+    game_->RestoreFromTray();
+  else if (game_->Visible())
+    game_->Show();
+  else
+    launcher_->Show();
+  BringBack(window, wasMapped, activationToken);
 }
 
 void Program::Quit() {

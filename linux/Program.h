@@ -44,8 +44,9 @@ class Program final : public ProgramPeer, private core::HandOffSteps<std::string
   // would be logged out at every start without a word.
   bool LoginStorable() const { return loginStorable_; }
   // A second start of the launcher: the window the player was using comes to the front; a game hidden
-  // by the boss key comes back.
-  void BringToFront();
+  // by the boss key or minimised comes back. `activationToken` is the second start's token from its
+  // desktop (empty when it had none): with it the desktop lets the window take the focus.
+  void BringToFront(const std::string& activationToken = {});
   // Ends the program (the main loop's end; tests watch it).
   void Quit() override;
   void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }

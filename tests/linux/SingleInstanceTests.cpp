@@ -43,9 +43,10 @@ class Launches : public testing::Test {
   }
 
   // The index of the started process.
-  std::size_t Start(const std::string& name) {
+  std::size_t Start(const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     // A name started before is running still: its file stays as it is.
-    const GPid pid = StartProgramCopy(folder_, name);
+    const GPid pid = StartProgramCopy(folder_, name, environment);
     pids_.push_back(pid);
     return pids_.size() - 1;
   }
@@ -126,6 +127,45 @@ TEST_F(Launches, ASecondStartBringsTheRunningLauncherBackAndEnds) {
   EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
 }
 
+// The X window's text property, or "" when it has none.
+std::string WindowProperty(const std::string& window, const char* name) {
+  const char* argv[] = {"xprop", "-notype", "-id", window.c_str(), name, nullptr};
+  gchar* out = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                    nullptr, nullptr, nullptr))
+    return "";
+  const gtk::GCharPtr owned(out);
+  const std::string text = out ? out : "";
+  const std::size_t open = text.find('"');
+  const std::size_t close = text.rfind('"');
+  return open == std::string::npos || close <= open ? "" : text.substr(open + 1, close - open - 1);
+}
+
+// The launch a desktop makes of the entry carries its startup id; a second start hands it to the running
+// launcher, whose window comes back under that launch, so that the window manager lets it take the focus.
+TEST_F(Launches, ASecondStartHandsItsStartupIdToTheWindowItBringsBack) {
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  Start("sljy");
+  ASSERT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }, 30s));
+  ASSERT_TRUE(WaitFor(ApplicationOnBus));
+  const std::string window = VisibleWindows(kTitle).front();
+  ASSERT_TRUE(RunQuietly({"xdotool", "windowminimize", "--sync", window.c_str()}));
+
+  const std::size_t second = Start("sljy", {{"DESKTOP_STARTUP_ID", "openbox-launch-sljy-42"}});
+  EXPECT_TRUE(WaitFor([&] { return ExitCode(second) == 0; }, 20s));
+  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return WindowProperty(window, "_NET_STARTUP_ID") == "openbox-launch-sljy-42"; }, 5s))
+      << WindowProperty(window, "_NET_STARTUP_ID");
+
+  // A token that is no desktop's (control characters) is not handed to the display.
+  const std::size_t third = Start("sljy", {{"XDG_ACTIVATION_TOKEN", "forged\x1b]0;token"}});
+  EXPECT_TRUE(WaitFor([&] { return ExitCode(third) == 0; }, 20s));
+  WaitFor([] { return false; }, 1s);
+  EXPECT_EQ(WindowProperty(window, "_NET_STARTUP_ID").find("forged"), std::string::npos);
+}
+
 TEST_F(Launches, ASecondStartByKeyHandsTheKeyToTheRunningLauncher) {
   const std::size_t first = Start("sljy");
   ASSERT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }, 30s));
@@ -164,13 +204,17 @@ TEST_F(Launches, ASlowServiceLeavesTheLauncherAnsweringAndTheSecondStartIsAnswer
   const auto started = std::chrono::steady_clock::now();
   const std::size_t second = Start("sljy");
   int code = -1;
-  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay)) << "the second start ends";
+  EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay))
+      << "the second start ends";
   EXPECT_EQ(code, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the second start does not wait for the service";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s)
+      << "the second start does not wait for the service";
   EXPECT_LT(std::chrono::steady_clock::now() - asked, kServiceDelay) << "measured while the service delayed";
-  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; })) << "a plain second start brings the launcher";
+  EXPECT_TRUE(WaitFor([] { return VisibleWindows(kTitle).size() == 1; }))
+      << "a plain second start brings the launcher";
 
-  EXPECT_TRUE(WaitFor([&] { return CountServed(PortalLog(), "key=SLOWANSWER", before) == 1; }, kServiceDelay + 30s))
+  EXPECT_TRUE(
+      WaitFor([&] { return CountServed(PortalLog(), "key=SLOWANSWER", before) == 1; }, kServiceDelay + 30s))
       << "the answer still opens the game";
   EXPECT_EQ(ExitCode(first), -1) << "the first launcher runs on";
 }
@@ -196,7 +240,8 @@ TEST_F(Launches, ALaterStartByKeyReplacesAnEarlierOneThatHasNotAnswered) {
   EXPECT_TRUE(WaitFor([&] { return (code = ExitCode(second)) != -1; }, kServiceDelay))
       << "the later start hands its key over and ends";
   EXPECT_EQ(code, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "the later start does not wait for the earlier";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s)
+      << "the later start does not wait for the earlier";
   EXPECT_TRUE(WaitFor(
       [&] { return CountServed(PortalLog(), "/playgame_ddd/91?server=1&key=LATER", before) == 1; }, 30s))
       << "the game opens the later key's address";

@@ -194,7 +194,8 @@ void AnswerNextDialog(GtkResponseType response, Dialog* seen) {
       new Pending{response, seen});
 }
 
-GPid StartProgramCopy(const std::string& home, const std::string& name) {
+GPid StartProgramCopy(const std::string& home, const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
   const std::string program = home + "/" + name;
   if (!g_file_test(program.c_str(), G_FILE_TEST_EXISTS)) {
     gchar* data = nullptr;
@@ -209,6 +210,8 @@ GPid StartProgramCopy(const std::string& home, const std::string& name) {
   env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
   env = g_environ_setenv(env, "XDG_CACHE_HOME", (home + "/cache").c_str(), TRUE);
   env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
+  for (const auto& [variable, value] : environment)
+    env = g_environ_setenv(env, variable.c_str(), value.c_str(), TRUE);
   const char* argv[] = {program.c_str(), nullptr};
   GPid pid = 0;
   GError* error = nullptr;

@@ -104,8 +104,10 @@ struct Dialog {
 void AnswerNextDialog(GtkResponseType response, Dialog* seen);
 
 // Starts a copy of the program named `name` in `home` (copied there unless a file of that name is
-// there already), with that folder as its home and XDG folders; not reaped. 0 when it cannot start.
-GPid StartProgramCopy(const std::string& home, const std::string& name);
+// there already), with that folder as its home and XDG folders and `environment` (name, value) added to
+// the test's; not reaped. 0 when it cannot start.
+GPid StartProgramCopy(const std::string& home, const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // A program that runs beside the test on its display (a window manager, a panel), ended with the test.
 class Companion {

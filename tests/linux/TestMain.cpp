@@ -1,6 +1,7 @@
 // Each test process runs under a home of its own, so that nothing it installs or stores reaches the
 // user's folders, and opens GTK on the (virtual) display that tools/linux-ctest provides. Built with
-// SLJY_TEST_WAYLAND, it first starts weston inside that display and opens GTK on weston instead.
+// SLJY_TEST_WAYLAND, it first starts weston inside that display and opens GTK on weston instead; built
+// with SLJY_TEST_XWAYLAND as well, it opens GTK on weston's Xwayland, under weston's X window manager.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,9 +23,25 @@ namespace {
 #ifdef SLJY_TEST_WAYLAND
 // weston with its X11 back end: a Wayland desktop whose seat is fed by the virtual X display, so that
 // keys sent there with xdotool reach the Wayland window that has the focus. 0 when it did not come up.
+#ifdef SLJY_TEST_XWAYLAND
+// The X displays that have a server (or a server waiting to be started, as weston's Xwayland) now.
+std::set<std::string> XDisplayLocks() {
+  std::set<std::string> locks;
+  if (GDir* dir = g_dir_open("/tmp", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir))
+      if (g_str_has_prefix(name, ".X") && g_str_has_suffix(name, "-lock")) locks.insert(name);
+    g_dir_close(dir);
+  }
+  return locks;
+}
+#endif
+
 GPid StartWeston(const std::string& runtime) {
   g_mkdir_with_parents(runtime.c_str(), 0700);
   g_setenv("XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+#ifdef SLJY_TEST_XWAYLAND
+  const std::set<std::string> before = XDisplayLocks();
+#endif
   const char* argv[] = {"weston",
                         "--backend=x11-backend.so",
                         "--socket=sljy-test",
@@ -31,6 +49,9 @@ GPid StartWeston(const std::string& runtime) {
                         "--width=1280",
                         "--height=1000",
                         "--no-config",
+#ifdef SLJY_TEST_XWAYLAND
+                        "--xwayland",
+#endif
                         nullptr};
   GPid pid = 0;
   if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
@@ -42,7 +63,22 @@ GPid StartWeston(const std::string& runtime) {
   for (int i = 0; i < 200; ++i) {
     if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) {
       g_setenv("WAYLAND_DISPLAY", "sljy-test", TRUE);
+#ifdef SLJY_TEST_XWAYLAND
+      // weston's Xwayland display: the lock it took, which the test's programs use in place of the
+      // virtual display (kept in SLJY_OUTER_DISPLAY for the keys typed into weston).
+      std::string display;
+      for (int j = 0; j < 200 && display.empty(); ++j) {
+        for (const std::string& lock : XDisplayLocks())
+          if (!before.count(lock)) display = ":" + lock.substr(2, lock.size() - 2 - 5);
+        if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (display.empty()) break;
+      g_setenv("SLJY_OUTER_DISPLAY", g_getenv("DISPLAY"), TRUE);
+      g_setenv("DISPLAY", display.c_str(), TRUE);
+      g_setenv("GDK_BACKEND", "x11", TRUE);
+#else
       g_setenv("GDK_BACKEND", "wayland", TRUE);
+#endif
       return pid;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -54,9 +90,9 @@ GPid StartWeston(const std::string& runtime) {
 
 // The virtual display's focus on weston's window, once, before any window maps on weston. Moved there
 // while a Wayland window has the seat, it can leave weston's keyboard focus with no window at all.
-bool FocusWeston() {
-  return test_support::RunQuietly(
-      {"xdotool", "search", "--sync", "--limit", "1", "--class", "^Weston Compositor$", "windowfocus", "--sync"});
+[[maybe_unused]] bool FocusWeston() {
+  return test_support::RunQuietly({"xdotool", "search", "--sync", "--limit", "1", "--class",
+                                   "^Weston Compositor$", "windowfocus", "--sync"});
 }
 #endif
 
@@ -82,7 +118,12 @@ int main(int argc, char** argv) {
 #ifdef SLJY_TEST_WAYLAND
   const GPid weston = StartWeston(root + "/run");
   if (!weston) return 2;
-  if (!FocusWeston()) {
+#ifdef SLJY_TEST_XWAYLAND
+  const bool focused = true;  // weston's X window manager gives its windows the focus itself
+#else
+  const bool focused = FocusWeston();
+#endif
+  if (!focused) {
     kill(weston, SIGTERM);
     waitpid(weston, nullptr, 0);
     return 2;

@@ -18,6 +18,7 @@
 #include "linux/Tray.h"
 #include "tests/linux/StandInTrayHost.h"
 #include "tests/linux/Support.h"
+#include "tests/linux/XfcePanel.h"
 
 namespace sljy::gtk {
 
@@ -58,6 +59,12 @@ TEST(Tray, TheIconIsThereOnlyWhileInTheTrayAndActivatingItRestores) {
     return item && Text(item.get(), "Status") == "Active";
   }));
   EXPECT_NE(Text(item.get(), "Menu"), "<none>") << "the menu is offered";
+  // Hosts that follow ItemIsMenu (xfce4-panel, KDE Plasma) answer a left click with Activate only when
+  // the item says it is not a menu.
+  GVariant* isMenu = g_dbus_proxy_get_cached_property(item.get(), "ItemIsMenu");
+  ASSERT_TRUE(isMenu && g_variant_is_of_type(isMenu, G_VARIANT_TYPE_BOOLEAN));
+  EXPECT_FALSE(g_variant_get_boolean(isMenu));
+  g_variant_unref(isMenu);
   EXPECT_TRUE(WaitFor([&] { return program.TrayIcon().Seen(); })) << "the host took the icon";
 
   // Activating the item (a click or double click on the panel) brings the game back.
@@ -135,7 +142,7 @@ TEST(Tray, OnlyTheIconsOwnObjectRestoresTheGame) {
   };
   const Call calls[] = {
       {"/", "org.kde.StatusNotifierItem", "Activate"},
-      {"/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate"},
+      {"/MenuBar", "org.kde.StatusNotifierItem", "Activate"},
       {host.itemPath + "/Menu", "org.kde.StatusNotifierItem", "SecondaryActivate"},
       {core::names::kApplicationPath, "org.kde.StatusNotifierItem", "Activate"},
       {host.itemPath, "org.freedesktop.StatusNotifierItem", "Activate"},
@@ -200,6 +207,90 @@ TEST(Tray, TheMenuShowsTheGameFirstAndQuitsLast) {
   EXPECT_TRUE(asked.seen);
   EXPECT_EQ(asked.text, "此操作將退出游戲，是否繼續？");
   EXPECT_TRUE(quit);
+}
+
+// The answer to `method` on the program's connection (served by this very process's main loop), or null.
+gtk::GVariantPtr CallForAnswer(GDBusConnection* from, const std::string& to, const char* path,
+                               const char* interface, const char* method, GVariant* parameters) {
+  struct Answer {
+    bool done = false;
+    GVariant* reply = nullptr;
+  } answer;
+  g_dbus_connection_call(
+      from, to.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Answer*>(data);
+        out->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        out->done = true;
+      },
+      &answer);
+  EXPECT_TRUE(WaitFor([&] { return answer.done; }));
+  return gtk::GVariantPtr(answer.reply);
+}
+
+// The menu as a panel reads it over the bus (com.canonical.dbusmenu): the entries' ids and labels, a
+// separator as "-".
+std::vector<std::pair<int, std::string>> BusMenu(GDBusConnection* from, const std::string& to,
+                                                 const char* path) {
+  std::vector<std::pair<int, std::string>> entries;
+  const gtk::GVariantPtr layout =
+      CallForAnswer(from, to, path, "com.canonical.dbusmenu", "GetLayout",
+                    g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+  if (!layout) return entries;
+  GVariant* children = nullptr;
+  g_variant_get(layout.get(), "(u(ia{sv}@av))", nullptr, nullptr, nullptr, &children);
+  const gtk::GVariantPtr owned(children);
+  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+    gtk::GVariantPtr boxed(g_variant_get_child_value(children, i));
+    gtk::GVariantPtr child(g_variant_get_variant(boxed.get()));
+    gint32 id = 0;
+    GVariant* properties = nullptr;
+    g_variant_get(child.get(), "(i@a{sv}av)", &id, &properties, nullptr);
+    const gtk::GVariantPtr ownedProperties(properties);
+    const char* text = nullptr;
+    if (g_variant_lookup(properties, "label", "&s", &text))
+      entries.emplace_back(id, text);
+    else if (g_variant_lookup(properties, "type", "&s", &text) && std::string(text) == "separator")
+      entries.emplace_back(id, "-");
+  }
+  return entries;
+}
+
+// Panels draw the item's menu themselves from its dbusmenu object and send the chosen entry back.
+TEST(Tray, ThePanelDrawsTheMenuFromTheBusAndItsEntriesWork) {
+  StandInTrayHost host;
+  ASSERT_TRUE(host.Ready());
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
+  game.BossKey();
+  ASSERT_TRUE(WaitFor([&] { return !host.itemService.empty() && program.TrayIcon().Seen(); }));
+  gtk::GObjectPtr<GDBusProxy> item = host.Item();
+  ASSERT_TRUE(item);
+  const std::string menuPath = Text(item.get(), "Menu");
+  ASSERT_EQ(menuPath.front(), '/');
+  const gtk::GObjectPtr<GDBusConnection> panel = ForeignConnection();
+  ASSERT_TRUE(panel);
+
+  const auto entries = BusMenu(panel.get(), host.itemService, menuPath.c_str());
+  std::vector<std::string> labels;
+  for (const auto& [id, label] : entries) labels.push_back(label);
+  const std::vector<std::string> expected{"顯示遊戲", "-",        "刷新", "-",   "清理缓存",
+                                          "-",        "开机启动", "-",    "退出"};
+  ASSERT_EQ(labels, expected);
+
+  // An entry the menu does not have is refused, and nothing happens.
+  EXPECT_FALSE(CallForAnswer(panel.get(), host.itemService, menuPath.c_str(), "com.canonical.dbusmenu",
+                             "Event", g_variant_new("(isvu)", 99, "clicked", g_variant_new_int32(0), 0u)));
+  WaitFor([] { return false; }, 300ms);
+  EXPECT_FALSE(game.Visible());
+
+  EXPECT_TRUE(
+      CallForAnswer(panel.get(), host.itemService, menuPath.c_str(), "com.canonical.dbusmenu", "Event",
+                    g_variant_new("(isvu)", entries.front().first, "clicked", g_variant_new_int32(0), 0u)));
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); })) << "顯示遊戲 chosen on the panel";
+  EXPECT_FALSE(program.TrayIcon().Shown());
 }
 
 bool Iconified(GtkWindow* window) {
@@ -376,6 +467,85 @@ TEST(Tray, TheHiddenGameDoesNotAnimateAndIsSilent) {
   EXPECT_TRUE(WaitFor([&] { return RunScript(view, "document.visibilityState") == "visible"; }, 5s));
   EXPECT_TRUE(WaitFor(animating, 5s));
   EXPECT_FALSE(webkit_web_view_get_is_muted(view));
+}
+
+// xfce4-panel follows ItemIsMenu: a left click on an item that does not say it is no menu opens the menu.
+// Here the left click on the icon brings the game back, as the middle click does.
+TEST(TrayOnXfcePanel, ALeftClickOnTheIconRestoresTheGame) {
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  XfcePanel panel;
+  ASSERT_TRUE(panel.Ready());
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
+  EXPECT_FALSE(panel.IconCentre()) << "no icon while the game shows";
+
+  game.BossKey();
+  ASSERT_FALSE(game.Visible());
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().Seen(); }, 5s)) << "the panel took the icon";
+  ASSERT_TRUE(panel.ClickIcon(1)) << "the panel draws the icon";
+  EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 5s)) << "the left click restores";
+  EXPECT_FALSE(game.BossMinimised());
+  EXPECT_TRUE(WaitFor([&] { return !panel.IconCentre(); }, 5s)) << "and the icon leaves the panel";
+  // The menu the click would have opened instead is closed with Escape, should it be there.
+  RunQuietly({"xdotool", "key", "Escape"});
+}
+
+// Hidden and shown again in every way in turn, the icon keeps working: each hiding shows it on the panel,
+// and the game never comes back minimised for want of an icon. The panel is the one where a new indicator
+// for each hiding could be left unregistered for the rest of the run.
+TEST(TrayOnXfcePanel, TheIconKeepsWorkingThroughHidingAndShowingAgain) {
+  Companion openbox({"openbox", "--sm-disable"});
+  ASSERT_TRUE(WaitForWindowManager());
+  XfcePanel panel;
+  ASSERT_TRUE(panel.Ready());
+  ConsoleRecord console;
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().FindHost() == gtk::TrayHost::StatusNotifier; }));
+  const gtk::GObjectPtr<GDBusConnection> bus = ForeignConnection();
+  ASSERT_TRUE(bus);
+
+  enum class Back { LeftClick, MenuEntry, F10, MiddleClick };
+  for (int round = 0; round < 2; ++round)
+    for (const Back back : {Back::LeftClick, Back::MenuEntry, Back::F10, Back::MiddleClick}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", way back " + std::to_string(static_cast<int>(back)));
+      game.BossKeyToggle();  // F10
+      ASSERT_FALSE(game.Visible());
+      ASSERT_TRUE(WaitFor([&] { return program.TrayIcon().Seen() && panel.IconCentre(); }, 5s))
+          << "the icon is on the panel";
+      WaitFor([] { return false; }, 1500ms);  // the player's pause before the click
+      switch (back) {
+        case Back::LeftClick:
+          ASSERT_TRUE(panel.ClickIcon(1));
+          break;
+        case Back::MiddleClick:
+          ASSERT_TRUE(panel.ClickIcon(2));
+          break;
+        case Back::MenuEntry: {
+          // 顯示遊戲, chosen in the panel's menu: the panel sends the entry's click over the bus.
+          const std::string service = program.TrayIcon().Item()->BusName();
+          ASSERT_TRUE(CallForAnswer(bus.get(), service, gtk::StatusNotifierItem::kMenuPath,
+                                    "com.canonical.dbusmenu", "Event",
+                                    g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u)));
+          break;
+        }
+        case Back::F10:
+          game.BossKeyToggle();
+          break;
+      }
+      ASSERT_TRUE(WaitFor([&] { return game.Visible(); }, 5s));
+      EXPECT_FALSE(game.BossMinimised());
+      EXPECT_FALSE(program.TrayIcon().Shown());
+    }
+  WaitFor([] { return false; }, 3500ms);  // an icon nobody took would have given the game back by now
+  EXPECT_FALSE(game.BossMinimised());
+  EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gdk/gdkwayland.h>
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,59 @@ TEST(Wayland, WhenThePanelGoesTheGameComesBackFromItsTray) {
   EXPECT_TRUE(WaitFor([&] { return game.Visible(); }, 5s)) << "back when the panel went";
   EXPECT_TRUE(game.BossMinimised());
   EXPECT_FALSE(program.TrayIcon().Shown());
-  WaitFor([] { return false; }, 1s);  // the indicator's own fallback would come by now
+  WaitFor([] { return false; }, 1s);  // an embedded icon asked of GTK would complain by now
   EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());
+}
+
+// The colour the player sees at a point of weston's output: weston draws into its window on the test's
+// virtual X display, at the screen's top left.
+std::string ScreenColour(int x, int y) {
+  const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
+  const char* argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "txt:-", nullptr};
+  gchar* out = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                    nullptr, nullptr, nullptr))
+    return "";
+  const gtk::GCharPtr owned(out);
+  const std::string text = out ? out : "";
+  // After the enumeration's header line: "0,0: (r,g,b)  #RRGGBB  name".
+  const std::size_t hash = text.find('#', text.find('\n'));
+  return hash == std::string::npos ? "" : text.substr(hash, 7);
+}
+
+// weston has no task list and no tray: a game minimised by F10 comes back when the player starts the
+// launcher again. A Wayland client cannot take its window out of the minimised state itself.
+TEST(Wayland, AnotherStartBringsBackTheGameThatF10Minimised) {
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); }));
+  ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
+  WaitFor([] { return false; }, 500ms);  // drawn
+  // Looked at twice a second: each look holds the X server, and weston with it.
+  const auto colourBecomes = [](const std::function<bool(const std::string&)>& wanted) {
+    for (int look = 0; look < 10; ++look) {
+      WaitFor([] { return false; }, 500ms);
+      if (wanted(ScreenColour(640, 500))) return true;
+    }
+    return false;
+  };
+  const std::string shown = ScreenColour(640, 500);
+
+  ASSERT_TRUE(TypeIntoWindow(GTK_WIDGET(game.Window()), GDK_KEY_F10, "F10"));
+  ASSERT_TRUE(WaitFor([&] { return game.BossMinimised(); }));
+  ASSERT_TRUE(colourBecomes([&](const std::string& colour) { return colour != shown; }))
+      << "weston took the window off its output";
+  // weston's desktop, where the window was.
+  const std::string desktop = ScreenColour(640, 500);
+
+  program.BringToFront();  // what the second start asks of the running launcher
+  EXPECT_TRUE(colourBecomes([&](const std::string& colour) { return colour != desktop; }))
+      << "the game is back in front of weston's desktop (" << desktop << ")";
+  EXPECT_FALSE(game.BossMinimised());
+  EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+  EXPECT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; })) << "still full size";
+  EXPECT_TRUE(WaitFor([&] { return gtk_window_is_active(game.Window()); })) << "with the keyboard";
 }
 
 // Full size is the compositor's maximised state and F11 its full screen: a Wayland client cannot place

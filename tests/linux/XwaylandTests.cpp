@@ -1,0 +1,77 @@
+// The launcher as an X11 program on a Wayland desktop: GTK on weston's Xwayland, whose X window manager
+// (weston's own) ignores a minimise request and places windows as weston does.
+#include <gtest/gtest.h>
+// After gtest: X11 defines None.
+#include <gdk/gdkx.h>
+
+#include <string>
+
+#include "linux/GameWindow.h"
+#include "linux/Program.h"
+#include "linux/Tray.h"
+#include "tests/linux/Support.h"
+
+namespace sljy::gtk {
+
+namespace {
+
+using namespace test_support;
+
+std::string Placement(GtkWindow* window) {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  int rootX = 0;
+  int rootY = 0;
+  if (surface) gdk_window_get_origin(surface, &rootX, &rootY);
+  return std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(rootX) + "," +
+         std::to_string(rootY);
+}
+
+TEST(Xwayland, TheDisplayIsXwaylandUnderWestonsWindowManager) {
+  ASSERT_TRUE(GDK_IS_X11_DISPLAY(gdk_display_get_default()));
+  EXPECT_TRUE(WaitForWindowManager());
+}
+
+// weston's X window manager leaves a window that asks to be minimised where it is: F10 there hides the
+// game rather than leave it on the screen; F10 again brings it back.
+TEST(Xwayland, F10HidesTheGameWhereTheDesktopIgnoresMinimising) {
+  ASSERT_TRUE(WaitForWindowManager());
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
+  ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
+  WaitFor([] { return false; }, 1s);  // settled
+  ASSERT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::Absent);
+  const std::string before = Placement(game.Window());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    game.BossKeyToggle();
+    EXPECT_TRUE(game.BossMinimised());
+    EXPECT_TRUE(webkit_web_view_get_is_muted(game.Browser()));
+    EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s))
+        << "off the screen: " << Placement(game.Window());
+
+    game.BossKeyToggle();
+    EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s));
+    EXPECT_FALSE(game.BossMinimised());
+    EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+    // The same size; weston places the maximised window again, at the top left of its work area.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return Placement(game.Window()).substr(0, before.find(' ')) == before.substr(0, before.find(' '));
+        },
+        5s))
+        << Placement(game.Window()) << " for " << before;
+  }
+}
+
+}  // namespace
+
+}  // namespace sljy::gtk
