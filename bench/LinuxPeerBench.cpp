@@ -217,10 +217,10 @@ GPid Spawn(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   GPid pid = 0;
   GError* raw = nullptr;
-  if (!g_spawn_async(
-          nullptr, args.data(), nullptr,
-          GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-          nullptr, nullptr, &pid, &raw)) {
+  if (!g_spawn_async(nullptr, args.data(), nullptr,
+                     GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH |
+                                 G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, &pid, &raw)) {
     const GErrorPtr error(raw);
     std::fprintf(stderr, "cannot start %s: %s\n", argv[0].c_str(), error->message);
     std::exit(1);
@@ -261,41 +261,75 @@ void Stop(GPid pid) {
 }
 
 // The size of the largest viewable window of a process of the tree (by _NET_WM_PID, which GTK sets on
-// its top-level windows); 0x0 when none is on the screen.
+// its top-level windows, inside the window manager's frames); 0x0 when none is on the screen.
 std::pair<int, int> ShownWindow(pid_t root) {
   std::set<pid_t> tree;
   for (const ProcessStat& p : ProcessTree(root)) tree.insert(p.pid);
   std::pair<int, int> largest{0, 0};
   Display* display = XOpenDisplay(nullptr);
   if (!display) return largest;
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  Window rootWindow = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (pidAtom != None &&
-      XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-        continue;
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, left = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                             &left, &data) == Success &&
-          data) {
-        const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        if (items == 1 && tree.contains(owner) &&
-            attributes.width * attributes.height > largest.first * largest.second)
-          largest = {attributes.width, attributes.height};
-        XFree(data);
-      }
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  std::vector<Window> windows{DefaultRootWindow(display)};
+  while (!windows.empty()) {
+    const Window window = windows.back();
+    windows.pop_back();
+    Window rootWindow = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &rootWindow, &parent, &children, &count) && children) {
+      windows.insert(windows.end(), children, children + count);
+      XFree(children);
     }
-    if (children) XFree(children);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                           &data) == Success &&
+        data) {
+      const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+      if (items == 1 && tree.contains(owner) &&
+          attributes.width * attributes.height > largest.first * largest.second)
+        largest = {attributes.width, attributes.height};
+      XFree(data);
+    }
   }
   XCloseDisplay(display);
   return largest;
+}
+
+// Until the window manager manages new windows: it has announced itself (_NET_SUPPORTING_WM_CHECK,
+// _NET_SUPPORTED) and takes a fresh window (gives it WM_STATE). GDK reads what the manager supports
+// once, so no program may start before.
+bool WaitForWindowManager() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const auto has = [display](Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, AnyPropertyType,
+                       &type, &format, &items, &left, &data);
+    if (data) XFree(data);
+    return items > 0;
+  };
+  bool managed = false;
+  for (const double end = Now() + 20; !managed && Now() < end; Sleep(0.1)) {
+    if (!has(root, "_NET_SUPPORTING_WM_CHECK") || !has(root, "_NET_SUPPORTED")) continue;
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    for (const double probeEnd = Now() + 0.5; !managed && Now() < probeEnd; Sleep(0.02))
+      managed = has(probe, "WM_STATE");
+    XDestroyWindow(display, probe);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return managed;
 }
 
 struct Program {
@@ -463,6 +497,14 @@ int main(int argc, char** argv) {
       "MiniBrowser", {kMiniBrowser, Portal().home}, {kMiniBrowser, "--full-screen", gamePage}, false};
   LastReport();  // the portal answers, with --bench
 
+  // A window may go between two calls that look at it: Xlib's default answer would end the bench.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  // A desktop as players have it: a window manager (MiniBrowser's full screen needs one) and a tray.
+  const GPid windowManager = Spawn({"openbox", "--sm-disable"});
+  if (!WaitForWindowManager()) {
+    std::fprintf(stderr, "openbox did not start\n");
+    return 1;
+  }
   const GPid tray = Spawn({self ? self.get() : argv[0], "tray"});
   Sleep(1);
   PrintLoad("at the start");
@@ -552,9 +594,11 @@ int main(int argc, char** argv) {
     line("  RSS a minute later", rssLater[0], rssLater[1], 1.0 / 1024, " MiB", "");
   }
 
-  kill(tray, SIGTERM);
-  waitpid(tray, nullptr, 0);
-  g_spawn_close_pid(tray);
+  for (const GPid companion : {tray, windowManager}) {
+    kill(companion, SIGTERM);
+    waitpid(companion, nullptr, 0);
+    g_spawn_close_pid(companion);
+  }
   const std::string remove = "rm -rf '" + home + "' 2>/dev/null";
   static_cast<void>(std::system(remove.c_str()));
   return 0;

@@ -18,6 +18,7 @@ when it is shown or hidden, and the bench waits for those reports (GET /_bench/n
 import argparse
 import html
 import json
+import sys
 import threading
 import time
 import urllib.parse
@@ -312,6 +313,13 @@ class Handler(BaseHTTPRequestHandler):
         return self.send(404, "")
 
 
+class Server(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A program ended while its connection was open (the bench ends them) is not the portal's error.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=80)
@@ -323,7 +331,7 @@ def main():
     parser.add_argument("--bench", action="store_true", help="probe the pages for the Linux peer bench")
     parser.add_argument("--ready-file", help="written once the server listens")
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.portal = Portal(args.domain, args.game_site, args.social_host, args.social_page, args.test,
                            args.bench)
