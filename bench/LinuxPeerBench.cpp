@@ -138,6 +138,7 @@ struct ProcessStat {
   pid_t parent = 0;
   char state = '?';
   double cpuSeconds = 0;  // user + system
+  std::string name;
 };
 
 std::vector<ProcessStat> ProcessStats() {
@@ -157,7 +158,8 @@ std::vector<ProcessStat> ProcessStats() {
     if (fields.size() < 13) continue;
     stats.push_back(
         {std::atoi(name), std::atoi(fields[1].c_str()), fields[0][0],
-         (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK))});
+         (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK)),
+         line.substr(line.find('(') + 1, close - line.find('(') - 1)});
   }
   return stats;
 }
@@ -187,6 +189,26 @@ double CpuBetween(const std::map<pid_t, double>& before, const std::map<pid_t, d
   for (const auto& [pid, seconds] : after)
     if (const auto earlier = before.find(pid); earlier != before.end()) used += seconds - earlier->second;
   return used;
+}
+
+// The X server that xvfb-run started beside this program's ancestors: it puts every frame on the screen
+// for either program, and neither program's tree holds it. 0 when there is none.
+pid_t XServer() {
+  const std::vector<ProcessStat> all = ProcessStats();
+  for (pid_t ancestor = getppid(); ancestor > 1;) {
+    for (const ProcessStat& p : all)
+      if (p.parent == ancestor && p.name == "Xvfb") return p.pid;
+    const auto up =
+        std::find_if(all.begin(), all.end(), [&](const ProcessStat& p) { return p.pid == ancestor; });
+    ancestor = up == all.end() ? 0 : up->parent;
+  }
+  return 0;
+}
+
+double CpuSeconds(pid_t pid) {
+  for (const ProcessStat& p : ProcessStats())
+    if (p.pid == pid) return p.cpuSeconds;
+  return 0;
 }
 
 struct Memory {
@@ -369,6 +391,7 @@ struct GameSample {
   double fps = 0;
   double cpuPerFrame = 0;  // core-seconds
   double cpuShare = 0;     // of one core over the counted time
+  double xPerFrame = 0;    // the X server's core-seconds per frame meanwhile
   Memory playing;
   Memory later;
   bool inTray = false;
@@ -391,10 +414,13 @@ GameSample MeasureGame(const Program& program) {
   // Counted from one report to the one 20 s of the page's time later, the CPU read as each arrives.
   const auto first = NextReport(LastReport(), "frames", kGamePath, 10);
   const auto cpuBefore = TreeCpuSeconds(pid);
+  const pid_t x = XServer();
+  const double xBefore = CpuSeconds(x);
   std::optional<Report> last = first;
   while (last && last->pageMs - first->pageMs < kPlaySeconds * 1000)
     last = NextReport(last->seq, "frames", kGamePath, 10);
   const auto cpuAfter = TreeCpuSeconds(pid);
+  const double xAfter = CpuSeconds(x);
   if (!first || !last || last->frames <= first->frames) {
     std::fprintf(stderr, "%s: the game page stopped reporting its frames\n", program.name);
     Stop(pid);
@@ -406,6 +432,7 @@ GameSample MeasureGame(const Program& program) {
   sample.fps = frames / seconds;
   sample.cpuPerFrame = cpu / frames;
   sample.cpuShare = cpu / (last->at - first->at);
+  sample.xPerFrame = (xAfter - xBefore) / frames;
   sample.playing = TreeMemory(pid);
   if (program.launcher) {
     // The boss key as the player presses it: the launcher holds F10 on the X server.
@@ -464,7 +491,7 @@ int main(int argc, char** argv) {
   using namespace sljy::gtk;
   if (argc > 1 && !std::strcmp(argv[1], "tray")) return RunTray();
   const int startRounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 7;
-  const int gameRounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2;
+  const int gameRounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
   GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
   const std::string build = Folder(self ? self.get() : argv[0]);
   if (!g_file_test(kMiniBrowser, G_FILE_TEST_IS_EXECUTABLE)) {
@@ -538,7 +565,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  std::vector<double> fps[2], cpu[2], share[2], pss[2], rss[2], pssLater[2], rssLater[2];
+  std::vector<double> fps[2], cpu[2], xCpu[2], share[2], pss[2], rss[2], pssLater[2], rssLater[2];
   for (int round = 0; round < gameRounds; ++round) {
     GameSample samples[2];
     if (round % 2 == 0) {
@@ -552,14 +579,17 @@ int main(int argc, char** argv) {
       const GameSample& s = samples[i];
       std::printf(
           "game round %d, %s (%dx%d window): %.1f frames/s, %.2f %% of a core-second per frame (%.0f %% of "
-          "a core), playing PSS %.1f MiB (RSS %.1f MiB), a minute later%s PSS %.1f MiB (RSS %.1f MiB)%s\n",
+          "a core; X server %.2f %%), playing PSS %.1f MiB (RSS %.1f MiB), a minute later%s PSS %.1f MiB "
+          "(RSS %.1f MiB)%s\n",
           round + 1, i == 0 ? "game window" : "MiniBrowser full screen", s.window.first, s.window.second,
-          s.fps, s.cpuPerFrame * 100, s.cpuShare * 100, Mib(s.playing.pssKiB), Mib(s.playing.rssKiB),
+          s.fps, s.cpuPerFrame * 100, s.cpuShare * 100, s.xPerFrame * 100, Mib(s.playing.pssKiB),
+          Mib(s.playing.rssKiB),
           i == 0 ? (s.inTray ? " in the tray" : " (not in the tray)") : " still playing", Mib(s.later.pssKiB),
           Mib(s.later.rssKiB), s.ok ? "" : " (failed)");
       if (!s.ok) continue;
       fps[i].push_back(s.fps);
       cpu[i].push_back(s.cpuPerFrame);
+      xCpu[i].push_back(s.xPerFrame);
       share[i].push_back(s.cpuShare);
       pss[i].push_back(static_cast<double>(s.playing.pssKiB));
       rss[i].push_back(static_cast<double>(s.playing.rssKiB));
@@ -586,6 +616,8 @@ int main(int argc, char** argv) {
     std::printf("game page, %zu and %zu rounds of %.0f s:\n", fps[0].size(), fps[1].size(), kPlaySeconds);
     line("  frames per second", fps[0], fps[1], 1, "", " (goal >= 1)");
     line("  CPU per frame, whole process tree", cpu[0], cpu[1], 100, " % core-s", " (goal <= 1.05)");
+    line("  the X server's CPU per frame meanwhile (in neither tree)", xCpu[0], xCpu[1], 100, " % core-s",
+         "");
     line("  CPU, whole process tree", share[0], share[1], 100, " % of a core", "");
     line("  PSS playing", pss[0], pss[1], 1.0 / 1024, " MiB", "");
     line("  RSS playing", rss[0], rss[1], 1.0 / 1024, " MiB", "");
