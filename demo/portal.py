@@ -11,6 +11,10 @@ login-address service, and plain pages for the outside links. The music and the 
 With --test it also keeps a record of what it served (GET /_test/log), lets a test set the
 login-address service's next answers (POST /_test/login-reply) and serves a page the test writes
 on any of its hosts (GET /_test/page?html=...).
+
+With --bench every HTML page carries a probe for the Linux peer bench (bench/LinuxPeerBench.cpp):
+it tells the portal when the loaded page has painted, how many animation frames it has drawn and
+when it is shown or hidden, and the bench waits for those reports (GET /_bench/next).
 """
 
 import argparse
@@ -19,6 +23,7 @@ import io
 import json
 import math
 import struct
+import sys
 import threading
 import time
 import urllib.parse
@@ -76,8 +81,62 @@ def page(title, body, head=""):
 </style>{head}</head><body>{body}</body></html>"""
 
 
+# The bench's probe, put at the end of every page's head so that it sees the page's own scripts. A
+# frame is a requestAnimationFrame turn: callbacks that share a time stamp are one frame. The loaded
+# page has painted when the second animation frame after the load event runs (the first one's
+# rendering is then done); no animation frame runs while the page is hidden, so the report also
+# says the window is on the screen. Reports go by fetch to the page's own host.
+BENCH_PROBE = """<script>
+(function () {
+  var raf = window.requestAnimationFrame.bind(window), frames = 0, last = -1;
+  window.requestAnimationFrame = function (callback) {
+    return raf(function (time) {
+      if (time !== last) { last = time; frames++; }
+      callback(time);
+    });
+  };
+  function report(event) {
+    fetch('/_bench/report?event=' + event + '&path=' + encodeURIComponent(location.pathname) +
+          '&frames=' + frames + '&now=' + performance.now() + '&visibility=' + document.visibilityState,
+          {method: 'POST', keepalive: true}).catch(function () {});
+  }
+  addEventListener('load', function () { raf(function () { raf(function () { report('painted'); }); }); });
+  setInterval(function () { if (document.visibilityState === 'visible') report('frames'); }, 1000);
+  document.addEventListener('visibilitychange', function () { report('visibility'); });
+})();
+</script>"""
+
+
+class BenchReports:
+    """What the pages' probes reported, numbered, with the time each arrived (CLOCK_MONOTONIC, the
+    clock the bench's own stamps read)."""
+
+    def __init__(self):
+        self.changed = threading.Condition()
+        self.reports = []
+
+    def add(self, fields):
+        with self.changed:
+            fields["seq"] = len(self.reports) + 1
+            fields["at"] = time.monotonic()
+            self.reports.append(fields)
+            self.changed.notify_all()
+
+    def next(self, after, event, path, timeout):
+        """The first report after number `after` of that event (any if empty) from a page whose path
+        starts with `path`; None when none came within `timeout` seconds."""
+        def find():
+            for r in self.reports[after:]:
+                if (not event or r["event"] == event) and r["path"].startswith(path):
+                    return r
+            return None
+        with self.changed:
+            self.changed.wait_for(find, timeout)
+            return find()
+
+
 class Portal:
-    def __init__(self, domain, game_site, social_host, social_page, testing):
+    def __init__(self, domain, game_site, social_host, social_page, testing, bench=False):
         self.domain = domain
         self.www = "www." + domain
         self.game_site = game_site
@@ -87,6 +146,7 @@ class Portal:
         self.lock = threading.Lock()
         self.log = []  # (host, path, cookie header)
         self.login_replies = []  # queued answers of the login-address service for tests
+        self.bench = BenchReports() if bench else None
 
     def record(self, host, path, headers):
         with self.lock:
@@ -111,6 +171,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def send(self, status, body, content_type="text/html; charset=utf-8", headers=()):
         data = body.encode("utf-8") if isinstance(body, str) else body
+        if self.portal.bench and content_type.startswith("text/html"):
+            head = data.find(b"</head>")
+            data = data[:head] + BENCH_PROBE.encode() + data[head:] if head >= 0 else BENCH_PROBE.encode() + data
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
@@ -148,6 +211,8 @@ class Handler(BaseHTTPRequestHandler):
         p = self.portal
         if p.testing and url.path.startswith("/_test/"):
             return self.test_control(url)
+        if p.bench and url.path.startswith("/_bench/"):
+            return self.bench_control(url)
         if host == p.www:
             return self.www(url)
         if host == p.game_site:
@@ -295,6 +360,27 @@ class Handler(BaseHTTPRequestHandler):
         url = f"http://{self.portal.www}/playgame_ddd/{GAME_ID}?server=1&key={urllib.parse.quote(key)}"
         return self.send(200, json.dumps({"code": 1, "url": url}), "application/json")
 
+    def bench_control(self, url):
+        query = {k: v[0] for k, v in urllib.parse.parse_qs(url.query).items()}
+        if url.path == "/_bench/report":
+            try:
+                self.portal.bench.add({"event": query.get("event", ""), "path": query.get("path", ""),
+                                       "frames": int(query.get("frames", "0")),
+                                       "now": float(query.get("now", "0")),
+                                       "visibility": query.get("visibility", "")})
+            except ValueError:
+                return self.send(400, "")
+            return self.send(204, "")
+        if url.path == "/_bench/next":
+            # Waits for the report: the bench's time stamp is the report's arrival, not this answer's.
+            found = self.portal.bench.next(int(query.get("after", "0")), query.get("event", ""),
+                                           query.get("path", ""), min(float(query.get("timeout", "60")), 600))
+            return self.send(200, json.dumps(found), "application/json")
+        if url.path == "/_bench/last":
+            with self.portal.bench.changed:
+                return self.send(200, json.dumps(len(self.portal.bench.reports)), "application/json")
+        return self.send(404, "")
+
     def test_control(self, url):
         p = self.portal
         if url.path == "/_test/log":
@@ -310,6 +396,13 @@ class Handler(BaseHTTPRequestHandler):
         return self.send(404, "")
 
 
+class Server(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A program ended while its connection was open (the bench ends them) is not the portal's error.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=80)
@@ -318,11 +411,13 @@ def main():
     parser.add_argument("--social-host", default="social.example")
     parser.add_argument("--social-page", default="orvelia")
     parser.add_argument("--test", action="store_true", help="keep a record and take scripted service answers")
+    parser.add_argument("--bench", action="store_true", help="probe the pages for the Linux peer bench")
     parser.add_argument("--ready-file", help="written once the server listens")
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.portal = Portal(args.domain, args.game_site, args.social_host, args.social_page, args.test)
+    server.portal = Portal(args.domain, args.game_site, args.social_host, args.social_page, args.test,
+                           args.bench)
     if args.ready_file:
         with open(args.ready_file, "w") as ready:
             ready.write(str(server.server_address[1]))
