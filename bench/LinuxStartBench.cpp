@@ -27,6 +27,7 @@
 #include "linux/LauncherWindow.h"
 #include "linux/Owners.h"
 #include "linux/PortalLinks.h"
+#include "bench/ProcessTree.h"
 #include "linux/Program.h"
 #include "linux/Tray.h"
 #include "tests/linux/TrayWatcher.h"
@@ -37,45 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One process as /proc/<pid>/stat gives it: its parent and its CPU seconds (user + system).
-struct ProcessStat {
-  pid_t pid = 0;
-  pid_t parent = 0;
-  double cpuSeconds = 0;
-};
-
-std::vector<ProcessStat> ProcessStats() {
-  std::vector<ProcessStat> stats;
-  const std::unique_ptr<GDir, gtk::Releaser<g_dir_close>> proc(g_dir_open("/proc", 0, nullptr));
-  if (!proc) return stats;
-  while (const char* name = g_dir_read_name(proc.get())) {
-    if (!g_ascii_isdigit(name[0])) continue;
-    std::ifstream stat(std::string("/proc/") + name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The command name in parentheses may hold spaces: the fields start after its closing one.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 > line.size()) continue;
-    std::istringstream rest(line.substr(close + 2));
-    const std::vector<std::string> fields((std::istream_iterator<std::string>(rest)), {});
-    if (fields.size() < 13) continue;
-    stats.push_back({std::atoi(name), std::atoi(fields[1].c_str()),
-                     (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK)});
-  }
-  return stats;
-}
-
-// The root and every process below it, in one look at /proc.
-std::vector<ProcessStat> ProcessTree(pid_t root) {
-  const std::vector<ProcessStat> all = ProcessStats();
-  std::vector<ProcessStat> tree;
-  for (const ProcessStat& p : all)
-    if (p.pid == root) tree.push_back(p);
-  for (std::size_t i = 0; i < tree.size(); ++i)
-    for (const ProcessStat& p : all)
-      if (p.parent == tree[i].pid) tree.push_back(p);
-  return tree;
-}
+using bench::ProcessStat;
+using bench::ProcessTree;
+using bench::TreeCpuSeconds;
 
 // Resident memory of a process and all its descendants (the web processes), from /proc.
 long TreeRssKiB(pid_t root) {
@@ -94,13 +59,6 @@ long TreeRssKiB(pid_t root) {
     }
   }
   return total;
-}
-
-// CPU seconds (user + system) of each process of a tree, from /proc.
-std::map<pid_t, double> TreeCpuSeconds(pid_t root) {
-  std::map<pid_t, double> cpu;
-  for (const ProcessStat& p : ProcessTree(root)) cpu[p.pid] = p.cpuSeconds;
-  return cpu;
 }
 
 // Runs the main loop until the view has loaded its page and the window has drawn once after that.
