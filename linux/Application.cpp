@@ -12,6 +12,7 @@
 
 #include "Version.h"
 #include "core/Texts.h"
+#include "linux/Art.h"
 #include "linux/Desktop.h"
 #include "linux/Dialogs.h"
 #include "linux/GameWindow.h"
@@ -164,6 +165,8 @@ gint OnHandleLocalOptions(GApplication*, GVariantDict* options, gpointer data) n
     return 0;
   }
   if (g_variant_dict_contains(options, kUninstall)) {
+    // Its questions and answer carry the program's icon, as its windows do.
+    if (session->display) SetDefaultWindowIcon();
     int status = 1;
     RunGuarded([&] { status = RunUninstall(session->folders, session->display); });
     return status;

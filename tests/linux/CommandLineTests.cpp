@@ -37,12 +37,8 @@ class CommandLine : public testing::Test {
   }
 
   // Runs the program to its end (at most 20 s: a launcher that opens instead is ended and counts 124).
-  Outcome Run(std::vector<std::string> args, bool display) {
-    std::vector<std::string> argv{"timeout", "20", SLJY_TEST_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& arg : argv) raw.push_back(arg.data());
-    raw.push_back(nullptr);
+  // The environment of a player whose folders are the test's own.
+  gchar** Environment(bool display) const {
     gchar** env = g_get_environ();
     env = g_environ_setenv(env, "HOME", home_.c_str(), TRUE);
     env = g_environ_setenv(env, "XDG_DATA_HOME", (home_ + "/data").c_str(), TRUE);
@@ -52,6 +48,16 @@ class CommandLine : public testing::Test {
       env = g_environ_unsetenv(env, "DISPLAY");
       env = g_environ_unsetenv(env, "WAYLAND_DISPLAY");
     }
+    return env;
+  }
+
+  Outcome Run(std::vector<std::string> args, bool display) {
+    std::vector<std::string> argv{"timeout", "20", SLJY_TEST_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& arg : argv) raw.push_back(arg.data());
+    raw.push_back(nullptr);
+    gchar** env = Environment(display);
     Outcome o;
     gchar* out = nullptr;
     gchar* err = nullptr;
@@ -187,6 +193,46 @@ bool LauncherOnBus() {
   gboolean owned = FALSE;
   if (reply) g_variant_get(reply.get(), "(b)", &owned);
   return owned == TRUE;
+}
+
+// What a command prints, or "" when it cannot run.
+std::string CommandOutput(std::vector<std::string> argv) {
+  std::vector<char*> raw;
+  for (std::string& arg : argv) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  gchar* out = nullptr;
+  if (!g_spawn_sync(nullptr, raw.data(), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                    nullptr, &out, nullptr, nullptr, nullptr))
+    return "";
+  const gtk::GCharPtr owned(out);
+  return out ? out : "";
+}
+
+TEST_F(CommandLine, TheRemovalsQuestionCarriesTheProgramsIcon) {
+  // The question waits for its answer: the removal runs beside the test while its window is looked at.
+  std::vector<std::string> argv{SLJY_TEST_EXE, "--uninstall"};
+  std::vector<char*> raw;
+  for (std::string& arg : argv) raw.push_back(arg.data());
+  raw.push_back(nullptr);
+  gchar** env = Environment(true);
+  GPid pid = 0;
+  const bool started =
+      g_spawn_async(nullptr, raw.data(), env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr);
+  g_strfreev(env);
+  ASSERT_TRUE(started);
+  std::string window;
+  const bool shown = WaitFor([&] {
+    window = CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    return !window.empty();
+  });
+  const std::string icon =
+      shown ? CommandOutput({"xprop", "-id", window.substr(0, window.find('\n')), "_NET_WM_ICON"}) : "";
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  g_spawn_close_pid(pid);
+  ASSERT_TRUE(shown) << "the removal asks in a window";
+  EXPECT_TRUE(Has(icon, "_NET_WM_ICON(CARDINAL)")) << icon.substr(0, 200);
 }
 
 TEST_F(CommandLine, UninstallEndsARunningLauncherFirst) {
