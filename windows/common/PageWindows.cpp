@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/PageWindows.h"
-#include "core/PortalAddresses.h"
 #include "core/ProductNames.h"
 #include "windows/browser/PageKeys.h"
 #include "windows/browser/WebBrowser.h"
@@ -164,7 +164,8 @@ class PageWindows::PageWindow {
   int requestedHeight_ = 0;
 };
 
-PageWindows::PageWindows(HWND owner) : owner_(owner) {}
+PageWindows::PageWindows(HWND owner, std::wstring portalDomain)
+    : owner_(owner), portalDomain_(std::move(portalDomain)) {}
 
 PageWindows::~PageWindows() { CloseAll(); }
 
@@ -175,7 +176,7 @@ void PageWindows::Serve(browser::TWebBrowser& browser) {
 }
 
 void PageWindows::Open(const std::wstring& address, IDispatch** handedOver, bool& cancel) {
-  switch (platform::NewWindowTargetFor(address, core::PortalDomain.wide)) {
+  switch (platform::NewWindowTargetFor(address, portalDomain_)) {
     case core::NewWindowTarget::ProgramWindow: {
       windows_.reserve(windows_.size() + 1);
       auto window = std::make_unique<PageWindow>(*this, owner_);

@@ -19,8 +19,9 @@ namespace sljy::win::common {
 
 class PageWindows {
  public:
-  // The windows stand centred on the monitor of `owner`, above it, and go with it.
-  explicit PageWindows(HWND owner);
+  // The windows stand centred on the monitor of `owner`, above it, and go with it. `portalDomain`: the
+  // pages below it are the portal's (the window units hold the portal's addresses, not this one).
+  PageWindows(HWND owner, std::wstring portalDomain);
   ~PageWindows();
   PageWindows(const PageWindows&) = delete;
   PageWindows& operator=(const PageWindows&) = delete;
@@ -46,6 +47,7 @@ class PageWindows {
   void Closed(PageWindow* window) noexcept;
 
   HWND owner_;
+  std::wstring portalDomain_;
   std::vector<std::unique_ptr<PageWindow>> windows_;
   std::vector<HWND> hidden_;  // those the last HideAll hid
 };

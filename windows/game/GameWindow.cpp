@@ -83,7 +83,7 @@ GameWindow::GameWindow(ui::TApplication* owner, const common::WindowPeers& peers
       Browser(Handle(), 1, 90, 488, 321),
       TrayMenu(MenuItems(this)),
       ApplicationEvents(owner),
-      OpenedPages(Handle()),
+      OpenedPages(Handle(), core::PortalDomain.wide),
       peers_(peers),
       scriptActions_(std::make_shared<const ScriptActions>(
           ScriptActions{[this] { HideCloseButton(); }, [this] { ShowCloseButton(); }})),

@@ -96,7 +96,7 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
       CommunityButton(this, {.Picture = art::CommunityButton, .Stretch = true}),
       Browser(MakeBrowser(*this)),
       ApplicationEvents(owner),
-      OpenedPages(Handle()),
+      OpenedPages(Handle(), core::PortalDomain.wide),
       peers_(peers) {
   OnShow = [this](ui::TObject* sender) { FormShow(sender); };
   OnDpiChanged = [this](ui::TObject*) {
