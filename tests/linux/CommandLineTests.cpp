@@ -195,20 +195,6 @@ bool LauncherOnBus() {
   return owned == TRUE;
 }
 
-// What a command prints, or "" when it cannot run.
-std::string CommandOutput(std::vector<std::string> argv) {
-  std::vector<char*> raw;
-  for (std::string& arg : argv) raw.push_back(arg.data());
-  raw.push_back(nullptr);
-  gchar* out = nullptr;
-  if (!g_spawn_sync(nullptr, raw.data(), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                    nullptr, &out, nullptr, nullptr, nullptr))
-    return "";
-  const gtk::GCharPtr owned(out);
-  return out ? out : "";
-}
-
 TEST_F(CommandLine, TheRemovalsQuestionCarriesTheProgramsIcon) {
   // The question waits for its answer: the removal runs beside the test while its window is looked at.
   std::vector<std::string> argv{SLJY_TEST_EXE, "--uninstall"};
@@ -223,11 +209,13 @@ TEST_F(CommandLine, TheRemovalsQuestionCarriesTheProgramsIcon) {
   ASSERT_TRUE(started);
   std::string window;
   const bool shown = WaitFor([&] {
-    window = CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    const std::string process = std::to_string(pid);
+    window = CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", process.c_str()});
     return !window.empty();
   });
   const std::string icon =
-      shown ? CommandOutput({"xprop", "-id", window.substr(0, window.find('\n')), "_NET_WM_ICON"}) : "";
+      shown ? CommandOutput({"xprop", "-id", window.substr(0, window.find('\n')).c_str(), "_NET_WM_ICON"})
+            : "";
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
   g_spawn_close_pid(pid);

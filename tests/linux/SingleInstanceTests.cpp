@@ -71,8 +71,8 @@ class Launches : public testing::Test {
     }
     gtk::GVariantPtr reply(g_dbus_connection_call_sync(
         bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", gtk::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, nullptr));
+        g_variant_new("(s)", gtk::kApplicationId), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        nullptr));
     gboolean owned = FALSE;
     if (reply) g_variant_get(reply.get(), "(b)", &owned);
     return owned == TRUE;
@@ -129,13 +129,7 @@ TEST_F(Launches, ASecondStartBringsTheRunningLauncherBackAndEnds) {
 
 // The X window's text property, or "" when it has none.
 std::string WindowProperty(const std::string& window, const char* name) {
-  const char* argv[] = {"xprop", "-notype", "-id", window.c_str(), name, nullptr};
-  gchar* out = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                    nullptr, nullptr, nullptr))
-    return "";
-  const gtk::GCharPtr owned(out);
-  const std::string text = out ? out : "";
+  const std::string text = CommandOutput({"xprop", "-notype", "-id", window.c_str(), name});
   const std::size_t open = text.find('"');
   const std::size_t close = text.rfind('"');
   return open == std::string::npos || close <= open ? "" : text.substr(open + 1, close - open - 1);

@@ -353,6 +353,17 @@ bool RunQuietly(std::vector<const char*> argv) {
          g_spawn_check_wait_status(status, nullptr);
 }
 
+std::string CommandOutput(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  gchar* out = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr,
+                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &out,
+                    nullptr, nullptr, nullptr))
+    return "";
+  const gtk::GCharPtr owned(out);
+  return out ? out : "";
+}
+
 bool WaitForWindowManager(std::chrono::milliseconds limit) {
   Display* display = XDisplay();
   if (!display) return false;

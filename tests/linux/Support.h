@@ -136,6 +136,9 @@ int LoudestSample(std::chrono::milliseconds span = 1500ms);
 // Runs a program found on PATH, its output discarded; true when it ran and exited with 0.
 bool RunQuietly(std::vector<const char*> argv);
 
+// What a program found on PATH printed (its errors discarded); "" when it could not run.
+std::string CommandOutput(std::vector<const char*> argv);
+
 // Until a window manager has announced itself on the X display (_NET_SUPPORTING_WM_CHECK), said what
 // it supports (_NET_SUPPORTED) and manages the windows mapped from now on.
 bool WaitForWindowManager(std::chrono::milliseconds limit = 15s);

@@ -112,13 +112,7 @@ TEST(Wayland, WhenThePanelGoesTheGameComesBackFromItsTray) {
 // virtual X display, at the screen's top left.
 std::string ScreenColour(int x, int y) {
   const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
-  const char* argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "txt:-", nullptr};
-  gchar* out = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                    nullptr, nullptr, nullptr))
-    return "";
-  const gtk::GCharPtr owned(out);
-  const std::string text = out ? out : "";
+  const std::string text = CommandOutput({"import", "-window", "root", "-crop", crop.c_str(), "txt:-"});
   // After the enumeration's header line: "0,0: (r,g,b)  #RRGGBB  name".
   const std::size_t hash = text.find('#', text.find('\n'));
   return hash == std::string::npos ? "" : text.substr(hash, 7);
