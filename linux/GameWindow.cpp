@@ -147,6 +147,7 @@ void GameWindow::WorkAreaPlacement() {
 
 void GameWindow::ToggleNormalFull() {
   const core::ModeChange change = core::ToggleNormalFull({fullMode_, titleBarShown_});
+  placeBeforeFullScreen_.reset();
   if (change.placing == core::Placing::NormalPlace) {
     gtk_window_unmaximize(Window());
     Place(normalLeft_, normalTop_, kNormalWidth, kNormalHeight);
@@ -180,6 +181,14 @@ void GameWindow::SwitchFullScreen() {
     if (!titleBarShown_) {
       if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
         gtk_window_get_position(Window(), &normalLeft_, &normalTop_);
+      placeBeforeFullScreen_.reset();
+      GdkWindow* surface = gtk_widget_get_window(window_.get());
+      if (surface && (windowState_ & GDK_WINDOW_STATE_MAXIMIZED) &&
+          !(windowState_ & GDK_WINDOW_STATE_FULLSCREEN)) {
+        GdkPoint origin{};
+        gdk_window_get_origin(surface, &origin.x, &origin.y);
+        placeBeforeFullScreen_ = origin;
+      }
       gtk_window_fullscreen(Window());
     } else {
       gtk_window_unfullscreen(Window());
@@ -360,7 +369,25 @@ gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer 
     window->width_ = event->width;
     window->LayoutTitleBar();
   }
+  window->KeepPlaceAfterFullScreen();
   return FALSE;
+}
+
+void GameWindow::KeepPlaceAfterFullScreen() {
+  // Back from full screen, a maximised window is where it was. weston's X window manager puts it
+  // back its frame's shadow (32 px) up and to the left of that at each round; maximised afresh, it
+  // is placed over the work area again. Once: a desktop that keeps it elsewhere is left to do so.
+  if (!placeBeforeFullScreen_ || !titleBarShown_ || (windowState_ & GDK_WINDOW_STATE_FULLSCREEN) ||
+      !(windowState_ & GDK_WINDOW_STATE_MAXIMIZED))
+    return;
+  GdkWindow* surface = gtk_widget_get_window(window_.get());
+  if (!surface) return;
+  GdkPoint origin{};
+  gdk_window_get_origin(surface, &origin.x, &origin.y);
+  if (origin.x == placeBeforeFullScreen_->x && origin.y == placeBeforeFullScreen_->y) return;
+  placeBeforeFullScreen_.reset();
+  gtk_window_unmaximize(Window());
+  gtk_window_maximize(Window());
 }
 
 gboolean GameWindow::OnTitleBarPress(GtkWidget*, GdkEventButton* event, gpointer self) noexcept {

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer) noexcept;
   static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept;
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer) noexcept;
+  void KeepPlaceAfterFullScreen();
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
   static gboolean OnTitleBarDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
   static gboolean OnTitleBarMotion(GtkWidget*, GdkEvent*, gpointer) noexcept;
@@ -127,6 +129,8 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   GdkWindowState windowState_ = GdkWindowState{};
   int normalLeft_ = 0;
   int normalTop_ = 0;
+  // Where the maximised window was as it went full screen, until it is back there.
+  std::optional<GdkPoint> placeBeforeFullScreen_;
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
   int width_ = art::GameSize.width;

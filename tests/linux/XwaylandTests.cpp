@@ -72,6 +72,39 @@ TEST(Xwayland, F10HidesTheGameWhereTheDesktopIgnoresMinimising) {
   }
 }
 
+// Leaving full screen (F11) puts the window back over the work area, every time; weston's X window
+// manager alone puts a maximised window back 32 px further up and to the left at each round, half off
+// the screen.
+TEST(Xwayland, LeavingFullScreenPutsTheWindowBackOverTheWorkArea) {
+  ASSERT_TRUE(WaitForWindowManager());
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
+  ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
+  WaitFor([] { return false; }, 1s);  // settled
+  const std::string workArea = Placement(game.Window());
+
+  // From full size, and from normal size, which F11 leaves at full size.
+  for (const bool full : {true, true, true, false, true}) {
+    SCOPED_TRACE(std::string(full ? "from full size, " : "from normal size, ") +
+                 "before: " + Placement(game.Window()));
+    if (game.FullMode() != full) {
+      game.ToggleNormalFull();
+      WaitFor([] { return false; }, 1s);
+    }
+    game.ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN; }, 5s));
+    WaitFor([] { return false; }, 500ms);
+    game.ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return !(game.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN); }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return Placement(game.Window()) == workArea; }, 5s))
+        << Placement(game.Window()) << " for " << workArea;
+    EXPECT_TRUE(game.FullMode());
+    EXPECT_TRUE(game.TitleBarShown());
+  }
+}
+
 }  // namespace
 
 }  // namespace sljy::gtk
