@@ -105,6 +105,38 @@ TEST(Xwayland, LeavingFullScreenPutsTheWindowBackOverTheWorkArea) {
   }
 }
 
+// The way back that works on every desktop: another start brings the game that F10 hid.
+TEST(Xwayland, AnotherStartBringsBackTheGameThatF10Hid) {
+  ASSERT_TRUE(WaitForWindowManager());
+  gtk::Program program(TestFolders());
+  gtk::GameWindow& game = program.Game();
+  program.HandOff("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
+  WaitFor([] { return false; }, 1s);  // settled
+  const std::string before = Placement(game.Window());
+
+  for (const char* token : {"", "sljy-test_TIME12345"}) {
+    SCOPED_TRACE(std::string("token: ") + token);
+    game.BossKeyToggle();
+    ASSERT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s));
+    program.BringToFront(token);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(game.Window()));
+          return gtk_widget_get_mapped(GTK_WIDGET(game.Window())) && surface &&
+                 !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) &&
+                 Placement(game.Window()) == before;
+        },
+        5s))
+        << Placement(game.Window()) << " for " << before;
+    EXPECT_FALSE(game.BossMinimised());
+    EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+    // Still there a moment later: the check that hides an ignored minimise has gone with it.
+    WaitFor([] { return false; }, 1500ms);
+    EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(game.Window())));
+  }
+}
+
 }  // namespace
 
 }  // namespace sljy::gtk
