@@ -329,8 +329,9 @@ void GameWindow::EndGamePage() {
 void GameWindow::GameEnded() { peers_.program.GameEnded(); }
 
 void GameWindow::ShowLauncherHome() {
-  peers_.launcher.Show();
+  // Home first: a launcher whose page rested loads it once.
   peers_.launcher.GoHome();
+  peers_.launcher.Show();
 }
 
 void GameWindow::Minimise() { MinimiseWindow(Window()); }

@@ -126,13 +126,36 @@ PictureButton* LauncherWindow::Button(const char* plainPicture) const {
 }
 
 void LauncherWindow::Show() {
+  if (resting_) GoHome();
   gtk_widget_show(window_.get());
   gtk_window_present(Window());  // also out of the taskbar when minimised
 }
 
 void LauncherWindow::Hide() { gtk_widget_hide(window_.get()); }
 
-void LauncherWindow::GoHome() { webkit_web_view_load_uri(browser_, Portal().home.c_str()); }
+void LauncherWindow::GoHome() {
+  // A page asked for is wanted: no rest that was still to come.
+  restSoon_.reset();
+  resting_ = false;
+  webkit_web_view_load_uri(browser_, Portal().home.c_str());
+}
+
+void LauncherWindow::RestPage() {
+  // From the main loop: the hand-off may come from inside the page's own navigation.
+  restSoon_.reset(g_idle_add(
+      [](gpointer self) noexcept -> gboolean {
+        auto* launcher = static_cast<LauncherWindow*>(self);
+        launcher->restSoon_.release();
+        if (!gtk_widget_get_visible(launcher->window_.get()) && launcher->pageWindows_->Windows().empty() &&
+            !launcher->resting_) {
+          launcher->resting_ = true;
+          RunGuarded(
+              [launcher] { launcher->comeback_->EndProcess([launcher] { return !launcher->resting_; }); });
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
 
 void LauncherWindow::QuitCommand() {
   if (!Confirmed(core::texts::kConfirmQuit.utf8)) return;

@@ -28,6 +28,11 @@ class LauncherWindow {
   void Show();
   void Hide();
   void GoHome();
+  // Once the game window has the game: the hidden page's web process ends, its memory given back,
+  // and the home page loads again when the launcher shows. Not while a window of its page is open,
+  // which shares that process. The cookies and the cache are the context's and stay.
+  void RestPage();
+  bool PageResting() const { return resting_; }
 
   // Commands of the buttons.
   void QuitCommand();
@@ -65,6 +70,8 @@ class LauncherWindow {
   std::vector<std::pair<const char*, std::unique_ptr<PictureButton>>> buttons_;
   std::unique_ptr<PageComeback> comeback_;
   std::unique_ptr<PageWindows> pageWindows_;
+  bool resting_ = false;
+  SourceId restSoon_;
   // Last, so disconnected first: no handler runs while the window is taken apart.
   std::vector<SignalConnection> signals_;
 };

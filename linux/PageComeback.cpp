@@ -36,13 +36,26 @@ std::string StoppedPage(const std::string& address) {
 }  // namespace
 
 PageComeback::PageComeback(WebKitWebView* view, const char* which, std::function<std::string()> address)
-    : which_(which),
+    : view_(view),
+      which_(which),
       address_(std::move(address)),
       terminated_(Connect(view, "web-process-terminated", G_CALLBACK(OnTerminated), this)) {}
+
+void PageComeback::EndProcess(std::function<bool()> wantedBack) {
+  wantedBack_ = std::move(wantedBack);
+  webkit_web_view_terminate_web_process(view_);
+}
 
 void PageComeback::OnTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                 gpointer self) noexcept {
   auto* comeback = static_cast<PageComeback*>(self);
+  if (const std::function<bool()> wantedBack = std::exchange(comeback->wantedBack_, nullptr);
+      wantedBack && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    RunGuarded([comeback, view, &wantedBack] {
+      if (wantedBack()) webkit_web_view_load_uri(view, comeback->address_().c_str());
+    });
+    return;
+  }
   g_warning("The %s page's web process ended: %s", comeback->which_, Reason(reason));
   RunGuarded([comeback, view] {
     const std::string address = comeback->address_();

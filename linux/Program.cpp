@@ -146,7 +146,10 @@ void Program::ShowGameOverWorkArea() {
 
 void Program::OpenInGame(const std::string& address) { game_->Navigate(address); }
 
-void Program::HideLauncher() { launcher_->Hide(); }
+void Program::HideLauncher() {
+  launcher_->Hide();
+  launcher_->RestPage();
+}
 
 void Program::GameStarted() {
   hasGame_ = true;

@@ -58,6 +58,10 @@ class Pages : public testing::Test {
   std::string Www() { return "http://www." + gtk::Portal().domain; }
   std::string GamePage() { return Www() + "/playgame_ddd/91?server=1"; }
 
+  static std::string UriOf(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri ? uri : "";
+  }
   bool LauncherShown() { return gtk_widget_get_visible(GTK_WIDGET(program_->Launcher().Window())); }
 
   std::unique_ptr<gtk::Program> program_;
@@ -70,7 +74,9 @@ TEST_F(Pages, ThePlayLinkOpensTheGameWindowAndNeverLoadsInTheLauncher) {
   ASSERT_TRUE(WaitForPage(GamePageView(), "/mini/play/91"));
   EXPECT_TRUE(program_->Game().Visible());
   EXPECT_FALSE(LauncherShown());
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
+  // Home, or nothing at all once the hidden page has rested.
+  const std::string launcherPage = UriOf(LauncherView());
+  EXPECT_TRUE(program_->Launcher().PageResting() || launcherPage == gtk::Portal().home) << launcherPage;
   // One request for the play page: the game window's.
   EXPECT_EQ(CountServed(PortalLog(), "/mini/play/91", before), 1u);
 }
@@ -96,7 +102,8 @@ TEST_F(Pages, OnlyThePortalsPlayAddressesAreHandedOff) {
     if (c.handedOff) {
       EXPECT_TRUE(WaitFor([&] { return program_->Game().Visible(); }));
       EXPECT_STREQ(webkit_web_view_get_uri(GamePageView()), c.address.c_str());
-      EXPECT_EQ(std::string(webkit_web_view_get_uri(LauncherView())), gtk::Portal().home);
+      EXPECT_TRUE(program_->Launcher().PageResting() || UriOf(LauncherView()) == gtk::Portal().home)
+          << UriOf(LauncherView());
     } else {
       // The navigation goes on in the launcher, like any other.
       EXPECT_TRUE(WaitFor([&] {
@@ -311,6 +318,71 @@ TEST_F(Pages, TheLaunchersButtonsRunTheirCommands) {
   EXPECT_TRUE(backHome.WaitFor("/mini/index/91"));
 }
 
+// The web processes this test program runs now: one for each page that has one.
+std::size_t WebProcesses() {
+  std::size_t count = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    std::ifstream stat(it->path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...
+    const std::size_t close = line.rfind(')');
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != getpid()) continue;
+    if (line.compare(open + 1, close - open - 1, "WebKitWebProces") == 0) ++count;
+  }
+  return count;
+}
+
+// While the game plays, the hidden launcher's page costs nothing: its process ends, and the home page
+// comes back, still logged in, when the player leaves the game.
+TEST_F(Pages, TheHiddenLaunchersPageEndsWhileTheGamePlaysAndComesBackLoggedIn) {
+  RunScript(LauncherView(), "document.getElementById('login').click()");
+  ASSERT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
+           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
+  })) << "logged in";
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  EXPECT_TRUE(WaitFor([&] { return program_->Launcher().PageResting() && WebProcesses() == 1; }))
+      << WebProcesses() << " web processes";
+  EXPECT_TRUE(WaitFor([] { return false; }, 1s) || program_->Launcher().PageResting())
+      << "not loaded again behind the player's back";
+  EXPECT_EQ(WebProcesses(), 1u);
+
+  Dialog close;
+  AnswerNextDialog(GTK_RESPONSE_OK, &close);
+  const std::size_t before = PortalLog().size();
+  program_->Game().CloseGame();
+  EXPECT_TRUE(LauncherShown());
+  ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
+  EXPECT_FALSE(program_->Launcher().PageResting());
+  const std::vector<Served> log = PortalLog();
+  EXPECT_EQ(CountServed(log, "/mini/index/91", before), 1u) << "the home page, once";
+  for (std::size_t i = before; i < log.size(); ++i) {
+    if (log[i].path.find("/mini/index/91") != std::string::npos) {
+      EXPECT_NE(log[i].cookie.find("demo_login="), std::string::npos) << "still logged in";
+    }
+  }
+}
+
+// A window the launcher's page opened shares its process: the page stays while the window is open.
+TEST_F(Pages, TheLaunchersPageStaysWhileAWindowItOpenedIsOpen) {
+  RunScript(LauncherView(), "window.open('/events'); 'ok'");
+  const gtk::PageWindows& opened = program_->Launcher().OpenedWindows();
+  ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; }));
+  ASSERT_TRUE(WaitForPage(opened.PageOf(opened.Windows().front()), "/events"));
+  program_->HandOff(GamePage());
+  ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
+  WaitFor([] { return false; }, 1s);
+  EXPECT_FALSE(program_->Launcher().PageResting());
+  EXPECT_EQ(RunScript(opened.PageOf(opened.Windows().front()), "location.pathname"), "/events");
+}
+
 // The engine process behind a page may end (a crash, no memory, a kill): each window's page comes back
 // at once; ended again within a minute, the program's own message offers to load it again.
 TEST_F(Pages, APageWhoseProcessEndsComesBackAndASecondEndOffersToLoadItAgain) {
@@ -326,6 +398,11 @@ TEST_F(Pages, APageWhoseProcessEndsComesBackAndASecondEndOffersToLoadItAgain) {
   } cases[] = {{"launcher", LauncherView(), "/mini/index/91"},
                {"game window", GamePageView(), "/playgame_ddd/91"}};
   for (const auto& c : cases) {
+    // The launcher's page has a process while the launcher shows.
+    if (c.view == LauncherView()) {
+      program_->Launcher().Show();
+      ASSERT_TRUE(WaitForPage(LauncherView(), c.page));
+    }
     Loads again(c.view);
     webkit_web_view_terminate_web_process(c.view);
     ASSERT_TRUE(again.WaitFor(c.page)) << c.window << ": loaded again at once";
@@ -493,6 +570,7 @@ TEST_F(Pages, TheLaunchersWindowsFollowTheRuleAndThePlayPageStillGoesToTheGame) 
 
   program_->Game().Hide();
   program_->Launcher().Show();
+  ASSERT_TRUE(WaitForPage(LauncherView(), "/mini/index/91"));
   RunScript(LauncherView(), "window.open('/events'); 'ok'");
   ASSERT_TRUE(WaitFor([&] { return opened.Windows().size() == 1; }));
   WebKitWebView* events = opened.PageOf(opened.Windows().front());
