@@ -71,11 +71,11 @@ struct Run {
 // program has stamped `paintMark`, then ends it through `mainClass`, the window whose closing ends
 // the program.
 Run TimeStart(const std::wstring& exe, const std::wstring& trace, const wchar_t* shownClass,
-              const wchar_t* mainClass, const char* paintMark) {
+              const wchar_t* mainClass, const char* paintMark, const std::wstring& arguments = L"") {
   ::DeleteFileW(trace.c_str());
   Run run;
   const long long start = Counter();
-  test_support::ChildProcess process(exe);
+  test_support::ChildProcess process(exe, arguments);
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   HWND shown = nullptr;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -155,14 +155,21 @@ int wmain(int argc, wchar_t** argv) {
     return run;
   };
   auto baseline = [&] { return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint"); };
+  // The same program showing the windows the launcher shows (an owner, two layered windows): what the
+  // system spends on those, told apart from what the launcher spends.
+  auto skinnedBaseline = [&] {
+    return TimeStart(bare, trace, L"BareWindow", L"BareWindow", "first paint", L"/skinned");
+  };
   // Alternating, so that all see the same machine load; the first pair warms the file cache and
   // Wine's services.
   launcher(sljy);
   if (!earlierSljy.empty()) launcher(earlierSljy);
   baseline();
-  std::vector<Run> ours, theirs, earlier;
+  skinnedBaseline();
+  std::vector<Run> ours, theirs, skinned, earlier;
   std::vector<std::function<void()>> round{[&] { ours.push_back(launcher(sljy)); },
-                                           [&] { theirs.push_back(baseline()); }};
+                                           [&] { theirs.push_back(baseline()); },
+                                           [&] { skinned.push_back(skinnedBaseline()); }};
   if (!earlierSljy.empty()) round.push_back([&] { earlier.push_back(launcher(earlierSljy)); });
   for (int i = 0; i < runs; ++i) {
     // Each program takes each place in the round in turn: the start right after a launcher's end
@@ -171,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   auto failed = [](const Run& r) { return r.visible < 0 || r.firstPaint < 0; };
   if (std::any_of(ours.begin(), ours.end(), failed) || std::any_of(theirs.begin(), theirs.end(), failed) ||
+      std::any_of(skinned.begin(), skinned.end(), failed) ||
       std::any_of(earlier.begin(), earlier.end(), failed)) {
     std::fprintf(stderr,
                  "a program did not show and paint its window in time (is it built with the trace?)\n");
@@ -188,15 +196,22 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  launcher (LauncherWindow)  %8.1f ms  %8.1f ms\n", oursVisible, oursPaint);
   std::printf("  bare Win32 window  %8.1f ms  %8.1f ms\n", theirsVisible, theirsPaint);
   std::printf("  ratio              %8.2f     %8.2f\n", oursVisible / theirsVisible, oursPaint / theirsPaint);
+  const double skinnedVisible = median(skinned, &Run::visible),
+               skinnedPaint = median(skinned, &Run::firstPaint);
+  std::printf("  bare skinned windows %6.1f ms  %8.1f ms\n", skinnedVisible, skinnedPaint);
+  std::printf("  their ratio to bare %7.2f     %8.2f\n", skinnedVisible / theirsVisible,
+              skinnedPaint / theirsPaint);
+  std::printf("  launcher / skinned %8.2f     %8.2f\n", oursVisible / skinnedVisible,
+              oursPaint / skinnedPaint);
   if (!earlier.empty()) {
     const double visible = median(earlier, &Run::visible), paint = median(earlier, &Run::firstPaint);
     std::printf("  earlier launcher   %8.1f ms  %8.1f ms\n", visible, paint);
     std::printf("  its ratio to bare  %8.2f     %8.2f\n", visible / theirsVisible, paint / theirsPaint);
     std::printf("  launcher / earlier %8.2f     %8.2f\n", oursVisible / visible, oursPaint / paint);
   }
-  std::printf("  each run, first paint (launcher/bare%s):", earlier.empty() ? "" : "/earlier");
+  std::printf("  each run, first paint (launcher/bare/skinned%s):", earlier.empty() ? "" : "/earlier");
   for (int i = 0; i < runs; ++i) {
-    std::printf(" %.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint);
+    std::printf(" %.0f/%.0f/%.0f", ours[i].firstPaint, theirs[i].firstPaint, skinned[i].firstPaint);
     if (!earlier.empty()) std::printf("/%.0f", earlier[i].firstPaint);
   }
   std::printf("\n\n");
