@@ -55,6 +55,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LoadDllsFromSystem32Only();
   platform::StartupMark("process entry");
   ui::TApplication application;
+  // Its first calls to the window system start the display driver (the bare window pays this too, in
+  // its first window).
+  platform::StartupMark("application object");
   // The one argument the program reads; the shortcut's "/n" means nothing.
   if (const std::optional<app::UninstallRequest> request = app::UninstallRequestFromCommandLine()) {
     int result = 2;

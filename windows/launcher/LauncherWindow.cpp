@@ -137,6 +137,7 @@ LauncherWindow::LauncherWindow(ui::TApplication* owner, const common::WindowPeer
   PlayGameText = core::PlayGameMarker.wide;
   HomeUrl = core::PortalHomeUrl.wide;
   Browser.Navigate(HomeUrl);
+  platform::StartupMark("launcher home page asked for");
   const core::ScaledBounds browserBounds = BrowserBoundsAt(Dpi());
   Browser.SetBounds(browserBounds.left, browserBounds.top, browserBounds.width, browserBounds.height);
   ApplicationEvents.OnMessage = [this](MSG& msg, bool& handled) { RoutePageKeys(msg, handled); };
@@ -365,6 +366,7 @@ void LauncherWindow::LoginAnswered(WPARAM ticket) {
 void LauncherWindow::FormShow(ui::TObject*) {
   logins_.LauncherShown();
   UpdateBackdrop();
+  platform::StartupMark("backdrop skin");
   peers_.backdrop.Show();
 }
 
