@@ -350,9 +350,11 @@ TEST_F(Pages, TheHiddenLaunchersPageEndsWhileTheGamePlaysAndComesBackLoggedIn) {
   ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   EXPECT_TRUE(WaitFor([&] { return program_->Launcher().PageResting() && WebProcesses() == 1; }))
       << WebProcesses() << " web processes";
-  EXPECT_TRUE(WaitFor([] { return false; }, 1s) || program_->Launcher().PageResting())
-      << "not loaded again behind the player's back";
+  WaitFor([] { return false; }, 1s);
+  EXPECT_TRUE(program_->Launcher().PageResting()) << "not loaded again behind the player's back";
   EXPECT_EQ(WebProcesses(), 1u);
+  // The game's title stays the game page's: the launcher's page ending says nothing to it.
+  EXPECT_EQ(program_->Game().TitleText(), "ORVELIA霜林紀元 - 一服 晨霜");
 
   Dialog close;
   AnswerNextDialog(GTK_RESPONSE_OK, &close);
