@@ -1,6 +1,7 @@
 #include "linux/GameWindow.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 
 #include <utility>
 
@@ -23,6 +24,8 @@ namespace {
 constexpr int kTitleBarHeight = art::TitleBar.height;
 constexpr int kNormalWidth = art::GameNormalSize.width;
 constexpr int kNormalHeight = art::GameNormalSize.height;
+// How long the window is to stay where the desktop put it back from full screen before it is looked at.
+constexpr guint kPlaceSettledMs = 250;
 
 }  // namespace
 
@@ -182,8 +185,10 @@ void GameWindow::SwitchFullScreen() {
       if (!(windowState_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
         gtk_window_get_position(Window(), &normalLeft_, &normalTop_);
       placeBeforeFullScreen_.reset();
+      placeCheck_.reset();
+      // Only X11 tells where a window is.
       GdkWindow* surface = gtk_widget_get_window(window_.get());
-      if (surface && (windowState_ & GDK_WINDOW_STATE_MAXIMIZED) &&
+      if (surface && GDK_IS_X11_WINDOW(surface) && (windowState_ & GDK_WINDOW_STATE_MAXIMIZED) &&
           !(windowState_ & GDK_WINDOW_STATE_FULLSCREEN)) {
         GdkPoint origin{};
         gdk_window_get_origin(surface, &origin.x, &origin.y);
@@ -354,6 +359,9 @@ gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) noexce
 gboolean GameWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
   auto* window = static_cast<GameWindow*>(self);
   window->windowState_ = event->new_window_state;
+  if (window->placeBeforeFullScreen_ && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
+      !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN))
+    window->CheckPlaceOnceSettled();
   // Brought back by the player from the taskbar rather than by F10: the sound comes back with it.
   if (window->bossMinimised_ && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
       !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED)) {
@@ -370,23 +378,36 @@ gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer 
     window->width_ = event->width;
     window->LayoutTitleBar();
   }
-  window->KeepPlaceAfterFullScreen();
+  // Still being placed back from full screen: looked at once the moves have stopped.
+  if (window->placeCheck_) window->CheckPlaceOnceSettled();
   return FALSE;
+}
+
+void GameWindow::CheckPlaceOnceSettled() {
+  placeCheck_.reset(g_timeout_add(
+      kPlaceSettledMs,
+      [](gpointer self) noexcept -> gboolean {
+        auto* window = static_cast<GameWindow*>(self);
+        window->placeCheck_.release();
+        window->KeepPlaceAfterFullScreen();
+        return G_SOURCE_REMOVE;
+      },
+      this));
 }
 
 void GameWindow::KeepPlaceAfterFullScreen() {
   // Back from full screen, a maximised window is where it was. weston's X window manager puts it
   // back its frame's shadow (32 px) up and to the left of that at each round; maximised afresh, it
-  // is placed over the work area again. Once: a desktop that keeps it elsewhere is left to do so.
-  if (!placeBeforeFullScreen_ || !titleBarShown_ || (windowState_ & GDK_WINDOW_STATE_FULLSCREEN) ||
-      !(windowState_ & GDK_WINDOW_STATE_MAXIMIZED))
-    return;
+  // is placed over the work area again. Looked at once, when the desktop has had time to place it:
+  // a desktop that keeps it elsewhere is left to do so.
+  if (!titleBarShown_ || (windowState_ & GDK_WINDOW_STATE_FULLSCREEN)) return;  // full screen again
+  const std::optional<GdkPoint> before = std::exchange(placeBeforeFullScreen_, std::nullopt);
+  if (!before || !(windowState_ & GDK_WINDOW_STATE_MAXIMIZED)) return;
   GdkWindow* surface = gtk_widget_get_window(window_.get());
   if (!surface) return;
   GdkPoint origin{};
   gdk_window_get_origin(surface, &origin.x, &origin.y);
-  if (origin.x == placeBeforeFullScreen_->x && origin.y == placeBeforeFullScreen_->y) return;
-  placeBeforeFullScreen_.reset();
+  if (origin.x == before->x && origin.y == before->y) return;
   gtk_window_unmaximize(Window());
   gtk_window_maximize(Window());
 }

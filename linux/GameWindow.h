@@ -98,6 +98,7 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer) noexcept;
   static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept;
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer) noexcept;
+  void CheckPlaceOnceSettled();
   void KeepPlaceAfterFullScreen();
   static gboolean OnTitleBarPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
   static gboolean OnTitleBarDraw(GtkWidget*, cairo_t*, gpointer) noexcept;
@@ -131,6 +132,7 @@ class GameWindow final : private core::LeaveGameSteps, private core::BossKeyStep
   int normalTop_ = 0;
   // Where the maximised window was as it went full screen, until it is back there.
   std::optional<GdkPoint> placeBeforeFullScreen_;
+  SourceId placeCheck_;
   int closeLeft_ = 0;
   int paymentLeft_ = 0;
   int width_ = art::GameSize.width;
