@@ -62,6 +62,14 @@ class Pages : public testing::Test {
     const char* uri = webkit_web_view_get_uri(view);
     return uri ? uri : "";
   }
+  // The demo portal's login on the launcher's page: its cookie is sent from then on.
+  bool LogIn() {
+    RunScript(LauncherView(), "document.getElementById('login').click()");
+    return WaitFor([&] {
+      return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
+             PortalLog().back().cookie.find("demo_login=") != std::string::npos;
+    });
+  }
   bool LauncherShown() { return gtk_widget_get_visible(GTK_WIDGET(program_->Launcher().Window())); }
 
   std::unique_ptr<gtk::Program> program_;
@@ -223,11 +231,7 @@ TEST_F(Pages, TheLauncherPageHasNoMarginsAndTheGamePageDoesNotScroll) {
 }
 
 TEST_F(Pages, ThePurgeKeepsTheLoginCookieAndDropsTheCachedFiles) {
-  RunScript(LauncherView(), "document.getElementById('login').click()");
-  ASSERT_TRUE(WaitFor([&] {
-    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
-           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
-  })) << "logged in";
+  ASSERT_TRUE(LogIn()) << "logged in";
 
   const auto visitHome = [&] {
     const std::size_t before = PortalLog().size();
@@ -341,11 +345,7 @@ std::size_t WebProcesses() {
 // While the game plays, the hidden launcher's page costs nothing: its process ends, and the home page
 // comes back, still logged in, when the player leaves the game.
 TEST_F(Pages, TheHiddenLaunchersPageEndsWhileTheGamePlaysAndComesBackLoggedIn) {
-  RunScript(LauncherView(), "document.getElementById('login').click()");
-  ASSERT_TRUE(WaitFor([&] {
-    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
-           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
-  })) << "logged in";
+  ASSERT_TRUE(LogIn()) << "logged in";
   program_->HandOff(GamePage());
   ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   EXPECT_TRUE(WaitFor([&] { return program_->Launcher().PageResting() && WebProcesses() == 1; }))
@@ -427,11 +427,7 @@ TEST_F(Pages, APageWhoseProcessEndsComesBackAndASecondEndOffersToLoadItAgain) {
 // The windows the game page opens, as a real game uses them: the portal's payment page in a window of
 // the program, logged in, which reports the purchase back to the game and closes itself.
 TEST_F(Pages, ThePaymentPageOpensInAWindowOfTheProgramLoggedInAndReportsBack) {
-  RunScript(LauncherView(), "document.getElementById('login').click()");
-  ASSERT_TRUE(WaitFor([&] {
-    return !webkit_web_view_is_loading(LauncherView()) && !PortalLog().empty() &&
-           PortalLog().back().cookie.find("demo_login=") != std::string::npos;
-  })) << "logged in";
+  ASSERT_TRUE(LogIn()) << "logged in";
   program_->HandOff(GamePage());
   ASSERT_TRUE(WaitForPage(GamePageView(), "/playgame_ddd/91"));
   const gtk::PageWindows& opened = program_->Game().OpenedWindows();

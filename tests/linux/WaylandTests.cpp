@@ -200,6 +200,8 @@ TEST(Wayland, FullIsMaximisedAndF11IsFullScreen) {
   game.ToggleNormalFull();
   EXPECT_TRUE(WaitFor([&] { return !state(GDK_WINDOW_STATE_MAXIMIZED) && size() == "1000x700"; }))
       << described();
+  // Again once the normal size has been drawn, for the same reason as F11's way back above.
+  WaitFor([] { return false; }, 1s);
   game.ToggleNormalFull();
   EXPECT_TRUE(WaitFor([&] { return maximised() && size() == full; })) << described();
   EXPECT_TRUE(console.Lines().empty()) << Joined(console.Lines());

@@ -37,103 +37,99 @@ TEST(Xwayland, TheDisplayIsXwaylandUnderWestonsWindowManager) {
   EXPECT_TRUE(WaitForWindowManager());
 }
 
+// A game window over the work area, settled, on weston's Xwayland.
+class GameOnXwayland : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WaitForWindowManager());
+    program_.HandOff("about:blank");
+    ASSERT_TRUE(
+        WaitFor([&] { return game_.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game_.Window())); }));
+    ASSERT_TRUE(WaitFor([&] { return game_.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
+    WaitFor([] { return false; }, 1s);  // settled
+  }
+
+  gtk::Program program_{TestFolders()};
+  gtk::GameWindow& game_ = program_.Game();
+};
+
 // weston's X window manager leaves a window that asks to be minimised where it is: F10 there hides the
 // game rather than leave it on the screen; F10 again brings it back.
-TEST(Xwayland, F10HidesTheGameWhereTheDesktopIgnoresMinimising) {
-  ASSERT_TRUE(WaitForWindowManager());
-  gtk::Program program(TestFolders());
-  gtk::GameWindow& game = program.Game();
-  program.HandOff("about:blank");
-  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
-  ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
-  WaitFor([] { return false; }, 1s);  // settled
-  ASSERT_EQ(program.TrayIcon().FindHost(), gtk::TrayHost::Absent);
-  const std::string before = Placement(game.Window());
+TEST_F(GameOnXwayland, F10HidesTheGameWhereTheDesktopIgnoresMinimising) {
+  ASSERT_EQ(program_.TrayIcon().FindHost(), gtk::TrayHost::Absent);
+  const std::string before = Placement(game_.Window());
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    game.BossKeyToggle();
-    EXPECT_TRUE(game.BossMinimised());
-    EXPECT_TRUE(webkit_web_view_get_is_muted(game.Browser()));
-    EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s))
-        << "off the screen: " << Placement(game.Window());
+    game_.BossKeyToggle();
+    EXPECT_TRUE(game_.BossMinimised());
+    EXPECT_TRUE(webkit_web_view_get_is_muted(game_.Browser()));
+    EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game_.Window())); }, 5s))
+        << "off the screen: " << Placement(game_.Window());
 
-    game.BossKeyToggle();
-    EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s));
-    EXPECT_FALSE(game.BossMinimised());
-    EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+    game_.BossKeyToggle();
+    EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(game_.Window())); }, 5s));
+    EXPECT_FALSE(game_.BossMinimised());
+    EXPECT_FALSE(webkit_web_view_get_is_muted(game_.Browser()));
     // The same size; weston places the maximised window again, at the top left of its work area.
     EXPECT_TRUE(WaitFor(
         [&] {
-          return Placement(game.Window()).substr(0, before.find(' ')) == before.substr(0, before.find(' '));
+          return Placement(game_.Window()).substr(0, before.find(' ')) == before.substr(0, before.find(' '));
         },
         5s))
-        << Placement(game.Window()) << " for " << before;
+        << Placement(game_.Window()) << " for " << before;
   }
 }
 
 // Leaving full screen (F11) puts the window back over the work area, every time; weston's X window
 // manager alone puts a maximised window back 32 px further up and to the left at each round, half off
 // the screen.
-TEST(Xwayland, LeavingFullScreenPutsTheWindowBackOverTheWorkArea) {
-  ASSERT_TRUE(WaitForWindowManager());
-  gtk::Program program(TestFolders());
-  gtk::GameWindow& game = program.Game();
-  program.HandOff("about:blank");
-  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
-  ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_MAXIMIZED; }));
-  WaitFor([] { return false; }, 1s);  // settled
-  const std::string workArea = Placement(game.Window());
+TEST_F(GameOnXwayland, LeavingFullScreenPutsTheWindowBackOverTheWorkArea) {
+  const std::string workArea = Placement(game_.Window());
 
   // From full size, and from normal size, which F11 leaves at full size.
   for (const bool full : {true, true, true, false, true}) {
     SCOPED_TRACE(std::string(full ? "from full size, " : "from normal size, ") +
-                 "before: " + Placement(game.Window()));
-    if (game.FullMode() != full) {
-      game.ToggleNormalFull();
+                 "before: " + Placement(game_.Window()));
+    if (game_.FullMode() != full) {
+      game_.ToggleNormalFull();
       WaitFor([] { return false; }, 1s);
     }
-    game.ToggleFullScreen();
-    ASSERT_TRUE(WaitFor([&] { return game.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN; }, 5s));
+    game_.ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return game_.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN; }, 5s));
     WaitFor([] { return false; }, 500ms);
-    game.ToggleFullScreen();
-    ASSERT_TRUE(WaitFor([&] { return !(game.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN); }, 5s));
-    EXPECT_TRUE(WaitFor([&] { return Placement(game.Window()) == workArea; }, 5s))
-        << Placement(game.Window()) << " for " << workArea;
-    EXPECT_TRUE(game.FullMode());
-    EXPECT_TRUE(game.TitleBarShown());
+    game_.ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return !(game_.DesktopState() & GDK_WINDOW_STATE_FULLSCREEN); }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return Placement(game_.Window()) == workArea; }, 5s))
+        << Placement(game_.Window()) << " for " << workArea;
+    EXPECT_TRUE(game_.FullMode());
+    EXPECT_TRUE(game_.TitleBarShown());
   }
 }
 
 // The way back that works on every desktop: another start brings the game that F10 hid.
-TEST(Xwayland, AnotherStartBringsBackTheGameThatF10Hid) {
-  ASSERT_TRUE(WaitForWindowManager());
-  gtk::Program program(TestFolders());
-  gtk::GameWindow& game = program.Game();
-  program.HandOff("about:blank");
-  ASSERT_TRUE(WaitFor([&] { return game.Visible() && gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }));
-  WaitFor([] { return false; }, 1s);  // settled
-  const std::string before = Placement(game.Window());
+TEST_F(GameOnXwayland, AnotherStartBringsBackTheGameThatF10Hid) {
+  const std::string before = Placement(game_.Window());
 
   for (const char* token : {"", "sljy-test_TIME12345"}) {
     SCOPED_TRACE(std::string("token: ") + token);
-    game.BossKeyToggle();
-    ASSERT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game.Window())); }, 5s));
-    program.BringToFront(token);
+    game_.BossKeyToggle();
+    ASSERT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(GTK_WIDGET(game_.Window())); }, 5s));
+    program_.BringToFront(token);
     EXPECT_TRUE(WaitFor(
         [&] {
-          GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(game.Window()));
-          return gtk_widget_get_mapped(GTK_WIDGET(game.Window())) && surface &&
+          GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(game_.Window()));
+          return gtk_widget_get_mapped(GTK_WIDGET(game_.Window())) && surface &&
                  !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) &&
-                 Placement(game.Window()) == before;
+                 Placement(game_.Window()) == before;
         },
         5s))
-        << Placement(game.Window()) << " for " << before;
-    EXPECT_FALSE(game.BossMinimised());
-    EXPECT_FALSE(webkit_web_view_get_is_muted(game.Browser()));
+        << Placement(game_.Window()) << " for " << before;
+    EXPECT_FALSE(game_.BossMinimised());
+    EXPECT_FALSE(webkit_web_view_get_is_muted(game_.Browser()));
     // Still there a moment later: the check that hides an ignored minimise has gone with it.
     WaitFor([] { return false; }, 1500ms);
-    EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(game.Window())));
+    EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(game_.Window())));
   }
 }
 
