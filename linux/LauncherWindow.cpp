@@ -146,12 +146,13 @@ void LauncherWindow::RestPage() {
       [](gpointer self) noexcept -> gboolean {
         auto* launcher = static_cast<LauncherWindow*>(self);
         launcher->restSoon_.release();
-        if (!gtk_widget_get_visible(launcher->window_.get()) && launcher->pageWindows_->Windows().empty() &&
-            !launcher->resting_) {
+        RunGuarded([launcher] {
+          if (gtk_widget_get_visible(launcher->window_.get()) || !launcher->pageWindows_->Windows().empty() ||
+              launcher->resting_)
+            return;
           launcher->resting_ = true;
-          RunGuarded(
-              [launcher] { launcher->comeback_->EndProcess([launcher] { return !launcher->resting_; }); });
-        }
+          launcher->comeback_->EndProcess([launcher] { return !launcher->resting_; });
+        });
         return G_SOURCE_REMOVE;
       },
       this));
